@@ -1,0 +1,14 @@
+#pragma once
+// Product constants shown in the about box, the menus and the defaults of a few fields.
+
+namespace folio::product {
+inline constexpr const char* kName = "FolioEXE";
+inline constexpr const char* kMaker = "Kestrix";
+inline constexpr const char* kVersion = "1.0.0";
+inline constexpr const char* kVersionText = "Version: 1.0.0";
+inline constexpr const char* kWebSite = "https://www.kestrix.com/";
+inline constexpr const char* kWebHost = "www.kestrix.com";
+inline constexpr const char* kSupportMail = "support@kestrix.com";
+inline constexpr const char* kMakerLine = "Kestrix Software";
+inline constexpr const char* kRights = "Copyright (C) 2026 Kestrix. All rights reserved.";
+}  // namespace folio::product

@@ -1,0 +1,46 @@
+#pragma once
+// COMPRESSFUNCTION: writes the Output EXE container (stub, transformed document, archive of
+// option files and images, trailer filler). File operations return true/false; only
+// errors while reading or compressing a packed file escape AppendArchive as exceptions.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "convert/progress.h"
+
+namespace folio {
+
+inline constexpr std::size_t kTransferChunk = 61440;
+inline constexpr std::size_t kCompressorBuffer = 65536;
+inline constexpr std::size_t kTrailerFillerSize = 256;
+inline constexpr std::uint8_t kTrailerByte = 0x0E;
+inline constexpr std::uint8_t kArchiveMarker[4] = {0x7A, 0x73, 0x66, 0x01};  // "zsf" 1
+
+// Raised for a packed file that cannot be opened, read or compressed, or a failed write
+// inside the archive.
+class PackError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Nibble transform in place, key position starting at 0.
+void TransformBuffer(std::uint8_t* buffer, std::size_t count);
+
+// Writes the stub from a resource whose content is a 4-byte size and a zlib stream.
+bool ExtractStubFrom(std::span<const std::uint8_t> resource, const std::filesystem::path& output);
+// Looks up the program's own resource (type, name) and extracts it.
+bool ExtractStub(const std::string& type, const std::string& name, const std::filesystem::path& output);
+
+bool AppendDocument(const std::filesystem::path& document, const std::filesystem::path& output,
+                    BuildProgress& progress);
+// names may be empty (each file then keeps its own file name).
+bool AppendArchive(const std::filesystem::path& output, const std::vector<std::filesystem::path>& files,
+                   const std::vector<std::string>* names, BuildProgress& progress);
+bool AppendTrailerFiller(const std::filesystem::path& output);
+bool DeleteFolderTree(const std::filesystem::path& folder);
+
+}  // namespace folio

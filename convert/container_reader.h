@@ -1,0 +1,50 @@
+#pragma once
+// The one reader of the Output EXE container: used by the viewer stub, the CLI's inspect
+// and the tests. It never trusts the file: every offset is checked before it is used.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace folio {
+
+struct ArchiveEntry {
+    std::string name;            // as stored (ANSI bytes)
+    std::uint32_t length = 0;    // n(k): size word + zlib stream
+    std::uint64_t offset = 0;    // offset of the size word in the file
+};
+
+struct ContainerLayout {
+    std::uint64_t fileSize = 0;
+    std::uint64_t fillerOffset = 0;     // F
+    std::uint64_t archiveOffset = 0;
+    std::uint64_t directoryOffset = 0;
+    std::uint32_t directoryLength = 0;  // T
+    std::uint64_t documentOffset = 0;   // first byte of the document blob (= stub size)
+    std::uint64_t documentSize = 0;     // W - 4
+    std::vector<ArchiveEntry> entries;
+};
+
+class ContainerReader {
+public:
+    // Opens and parses; check ok() / error().
+    explicit ContainerReader(const std::filesystem::path& file);
+    bool ok() const { return ok_; }
+    const std::string& error() const { return error_; }
+    const ContainerLayout& layout() const { return layout_; }
+
+    const ArchiveEntry* find(const std::string& name) const;  // exact, case-sensitive, first match
+    // Inflates an entry. Returns nullopt on a damaged entry.
+    std::optional<std::vector<std::uint8_t>> readEntry(const std::string& name) const;
+    // Writes the restored document (transform undone) to `target`, streaming.
+    bool restoreDocument(const std::filesystem::path& target) const;
+
+private:
+    std::filesystem::path file_;
+    ContainerLayout layout_;
+    bool ok_ = false;
+    std::string error_;
+};
+
+}  // namespace folio

@@ -1,0 +1,29 @@
+#pragma once
+// The option files packed into every Output EXE: each a list of lines whose meaning is
+// their position, written in an ANSI code page with CR LF after every line.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "convert/build_settings.h"
+
+namespace folio {
+
+using Lines = std::vector<std::string>;  // UTF-8 text, one entry per line
+
+// The part of a file name from its last dot on, dot included, in its own case; "" if none.
+std::string imageExtension(const std::filesystem::path& file);
+// The file name without folder and without its last extension.
+std::string baseNameWithoutExtension(const std::filesystem::path& file);
+
+Lines mainOptionLines(const std::filesystem::path& source, bool beforeShown, bool afterShown);
+Lines viewerOptionLines(const std::filesystem::path& source, const ViewerOptions& options);
+// imageExists: the image watermark's file exists (else the image mode writes "0").
+Lines watermarkOptionLines(const WatermarkSettings& watermark, bool imageExists, unsigned codePage);
+// digit '1' for the picture before the document, '2' for the one after it.
+Lines splashOptionLines(char digit, const SplashImage& image);
+
+// Writes the lines in the code page, CR LF after each. Throws std::runtime_error on failure.
+void saveLines(const std::filesystem::path& file, const Lines& lines, unsigned codePage);
+
+}  // namespace folio

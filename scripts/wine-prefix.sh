@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# wine-prefix.sh start|stop PREFIX [display]
+#   start: create the prefix once (fonts for Chinese captions; with no "display" argument
+#          also the null graphics driver, so windows work without an X server), then keep
+#          one wineserver running so every test program starts warm.
+#   stop:  end that wineserver (it writes the registry to disk).
+set -eu
+action=$1
+prefix=$(realpath -m "$2")
+mode=${3:-null}
+here=$(cd "$(dirname "$0")" && pwd)
+export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+
+case "$action" in
+start)
+  if [ ! -f "$prefix/.folio-ready" ]; then
+    rm -rf "$prefix"
+    mkdir -p "$(dirname "$prefix")"
+    wineboot -i </dev/null >/dev/null 2>&1 || true
+    wineserver -w
+    if [ "$mode" = null ]; then
+      wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f </dev/null >/dev/null 2>&1
+    fi
+    # Chinese captions: map the Chinese and MS fonts to WenQuanYi Micro Hei.
+    reg=$(mktemp --suffix=.reg)
+    iconv -f UTF-8 -t UTF-16LE "$here/wine-fonts.reg" | { printf '\xff\xfe'; cat; } > "$reg"
+    wine regedit /S "$(winepath -w "$reg")" </dev/null >/dev/null 2>&1
+    rm -f "$reg"
+    wineserver -w
+    touch "$prefix/.folio-ready"
+  fi
+  # A persistent server, started with every stream redirected so that ctest does not wait
+  # on the pipes it inherited.
+  wineserver -p </dev/null >/dev/null 2>&1
+  wine wineboot </dev/null >/dev/null 2>&1 || true
+  ;;
+stop)
+  wineserver -k </dev/null >/dev/null 2>&1 || true
+  ;;
+*)
+  echo "usage: $0 start|stop PREFIX [display]" >&2; exit 2 ;;
+esac
