@@ -1,0 +1,321 @@
+// COMPRESSFUNCTION: the writer of the Output EXE container.
+#include "convert/compressfunction.h"
+
+#include <zlib.h>
+
+#include <cstring>
+#include <exception>
+#include <limits>
+#include <memory>
+#include <system_error>
+#include <vector>
+
+#include "convert/document_key.h"
+#include "platform/file.h"
+#include "platform/system.h"
+#include "platform/text.h"
+
+namespace folio {
+
+namespace {
+
+// The key's low nibbles laid out over 96 bytes (a multiple of both 12 and the widest
+// vector registers), so the transform is one XOR per machine word on whole blocks.
+struct KeyMask {
+    alignas(32) std::uint8_t bytes[96];
+    KeyMask() {
+        for (std::size_t i = 0; i < sizeof bytes; ++i) bytes[i] = kDocumentKey[i % kDocumentKey.size()] & 0x0F;
+    }
+};
+const KeyMask kKeyMask;
+
+// Copy buffers are allocated for the copy at hand and released on every path.
+std::vector<std::uint8_t> transferBuffer(std::uint64_t size) {
+    return std::vector<std::uint8_t>(static_cast<std::size_t>(std::min<std::uint64_t>(size, kTransferChunk)));
+}
+
+bool writeWord(File& file, std::uint32_t value) {
+    std::uint8_t word[4];
+    putWord(word, value);
+    return file.writeAll(word, sizeof word);
+}
+
+// zlib deflate at level 6 / window bits 15 / memory level 8 writing into a target file
+// through a 65,536-byte output buffer; every full buffer written raises the progress
+// event with the number of input bytes taken in so far.
+class Compressor {
+public:
+    Compressor(File& target, BuildProgress& progress) : target_(target), progress_(progress), buffer_(kCompressorBuffer) {
+        std::memset(&stream_, 0, sizeof stream_);
+        if (deflateInit2(&stream_, 6, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+            throw PackError("The compressor could not be started");
+        initialised_ = true;
+        resetOutput();
+    }
+    ~Compressor() {
+        if (initialised_) deflateEnd(&stream_);
+    }
+    Compressor(const Compressor&) = delete;
+    Compressor& operator=(const Compressor&) = delete;
+
+    void write(const std::uint8_t* data, std::size_t count) {
+        stream_.next_in = const_cast<Bytef*>(data);
+        stream_.avail_in = static_cast<uInt>(count);
+        while (stream_.avail_in > 0) {
+            if (deflate(&stream_, Z_NO_FLUSH) == Z_STREAM_ERROR) throw PackError("Compression failed");
+            if (stream_.avail_out == 0) flushFull();
+        }
+    }
+
+    void finish() {
+        for (;;) {
+            int result = deflate(&stream_, Z_FINISH);
+            if (result == Z_STREAM_ERROR) throw PackError("Compression failed");
+            if (result == Z_STREAM_END) break;
+            if (stream_.avail_out == 0) flushFull();
+        }
+        std::size_t pending = buffer_.size() - stream_.avail_out;
+        if (pending > 0 && !target_.writeAll(buffer_.data(), pending)) throw PackError("Write error in the archive");
+        resetOutput();
+    }
+
+private:
+    void resetOutput() {
+        stream_.next_out = buffer_.data();
+        stream_.avail_out = static_cast<uInt>(buffer_.size());
+    }
+    void flushFull() {
+        if (!target_.writeAll(buffer_.data(), buffer_.size())) throw PackError("Write error in the archive");
+        resetOutput();
+        progress_.reportCompression(stream_.total_in);
+    }
+
+    File& target_;
+    BuildProgress& progress_;
+    std::vector<std::uint8_t> buffer_;
+    z_stream stream_;
+    bool initialised_ = false;
+};
+
+std::string fileNameOf(const std::filesystem::path& file) { return utf8FromPath(file.filename()); }
+
+}  // namespace
+
+void TransformBuffer(std::uint8_t* buffer, std::size_t count) {
+    constexpr std::size_t block = sizeof kKeyMask.bytes;
+    constexpr std::size_t words = block / sizeof(std::uint64_t);
+    std::uint64_t mask[words];
+    std::memcpy(mask, kKeyMask.bytes, block);
+    std::size_t i = 0;
+    for (; i + block <= count; i += block) {
+        std::uint64_t data[words];
+        std::memcpy(data, buffer + i, block);
+        for (std::size_t w = 0; w < words; ++w) data[w] ^= mask[w];
+        std::memcpy(buffer + i, data, block);
+    }
+    // i is a multiple of 96 and so of 12: the tail's key position starts at 0 again.
+    for (std::size_t k = 0; i < count; ++i, ++k) buffer[i] ^= kKeyMask.bytes[k];
+}
+
+// Copies `count` bytes from the source's position to the target's, transformed, checking
+// the Cancel flag before every chunk. False on a short read or write.
+bool CopyTransformed(File& source, File& target, std::uint64_t count, BuildProgress& progress) {
+    std::vector<std::uint8_t> buffer = transferBuffer(count);
+    while (count > 0) {
+        if (progress.cancel) break;
+        std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(count, kTransferChunk));
+        if (!source.readExact(buffer.data(), chunk)) return false;
+        TransformBuffer(buffer.data(), chunk);  // a chunk starts at a multiple of 12
+        if (!target.writeAll(buffer.data(), chunk)) return false;
+        progress.reportBytes(static_cast<std::uint32_t>(chunk));
+        count -= chunk;
+    }
+    return true;
+}
+
+// Feeds `count` bytes of the source to the compressor, checking the Cancel flag first.
+void CopyInChunks(File& source, Compressor& compressor, std::uint64_t count, BuildProgress& progress) {
+    std::vector<std::uint8_t> buffer = transferBuffer(count);
+    while (count > 0) {
+        if (progress.cancel) break;
+        std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(count, kTransferChunk));
+        if (!source.readExact(buffer.data(), chunk)) throw PackError("Read error in a packed file");
+        compressor.write(buffer.data(), chunk);
+        count -= chunk;
+    }
+}
+
+// Appends one archive entry (size word and zlib stream) and returns its length n(k).
+std::int32_t PackFile(const std::filesystem::path& file, File& target, BuildProgress& progress) {
+    File source(file, File::Mode::Read);
+    if (!source.isOpen()) throw PackError("Cannot open the packed file " + utf8FromPath(file));
+    auto size = source.size();
+    if (!size) throw PackError("Cannot read the size of " + utf8FromPath(file));
+    // The entry's size word holds 32 bits; a larger file cannot be represented.
+    if (*size > std::numeric_limits<std::uint32_t>::max())
+        throw PackError("The packed file is too large: " + utf8FromPath(file));
+    auto start = target.position();
+    if (!start) throw PackError("Write error in the archive");
+    if (!writeWord(target, static_cast<std::uint32_t>(*size))) throw PackError("Write error in the archive");
+    {
+        Compressor compressor(target, progress);
+        CopyInChunks(source, compressor, *size, progress);
+        compressor.finish();  // a cancelled file still ends as a complete stream
+    }
+    if (!source.close()) throw PackError("Read error in a packed file");
+    auto end = target.position();
+    if (!end) throw PackError("Write error in the archive");
+    std::uint64_t length = *end - *start;
+    if (length > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
+        throw PackError("The archive entry is too large: " + utf8FromPath(file));
+    return static_cast<std::int32_t>(length);
+}
+
+// Appends every entry, then the directory, its length and the marker (unless cancelled).
+// Returns the number of entries written.
+int PackFiles(const std::vector<std::filesystem::path>& files, const std::vector<std::string>* names, File& target,
+              BuildProgress& progress) {
+    std::vector<std::string> directory;
+    int count = 0;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        std::string name;
+        if (names && i < names->size()) name = (*names)[i];
+        if (name.empty()) name = fileNameOf(files[i]);
+        if (progress.cancel) break;
+        std::int32_t length = PackFile(files[i], target, progress);
+        directory.push_back(name + "|" + std::to_string(length));
+        ++count;
+        if (progress.cancel) break;
+        progress.addPackedFile(FileSizeOf(files[i]));
+    }
+    if (progress.cancel) return count;
+
+    std::string text;
+    for (const std::string& line : directory) text += toAnsi(line, 0) + "\r\n";
+    // The directory's length counts up to a zero byte, as a C string would.
+    if (auto zero = text.find('\0'); zero != std::string::npos) text.resize(zero);
+    if (text.size() > std::numeric_limits<std::uint32_t>::max()) throw PackError("The archive directory is too large");
+    if (!target.writeAll(text.data(), text.size()) || !writeWord(target, static_cast<std::uint32_t>(text.size())) ||
+        !target.writeAll(kArchiveMarker, sizeof kArchiveMarker))
+        throw PackError("Write error in the archive");
+    return count;
+}
+
+bool ExtractStubFrom(std::span<const std::uint8_t> resource, const std::filesystem::path& output) {
+    try {
+        if (resource.size() < 4) return false;
+        std::error_code error;
+        std::filesystem::path folder = output.parent_path();
+        if (!folder.empty() && !std::filesystem::is_directory(folder, error)) {
+            std::filesystem::create_directories(folder, error);
+            if (error) return false;
+        }
+        std::uint32_t stubSize = getWord(resource.data());
+        bool ok = true;
+        {
+            File file(output, File::Mode::Create, File::Share::Exclusive);
+            if (!file.isOpen()) return false;
+            if (stubSize > 0) {
+                z_stream stream;
+                std::memset(&stream, 0, sizeof stream);
+                if (inflateInit(&stream) != Z_OK) return false;
+                std::unique_ptr<z_stream, int (*)(z_stream*)> guard(&stream, inflateEnd);
+                std::vector<std::uint8_t> buffer(kCompressorBuffer);
+                std::span<const std::uint8_t> packed = resource.subspan(4);
+                stream.next_in = const_cast<Bytef*>(packed.data());
+                stream.avail_in = static_cast<uInt>(packed.size());
+                std::uint32_t remaining = stubSize;
+                while (ok && remaining > 0) {
+                    std::size_t want = std::min<std::size_t>(remaining, buffer.size());
+                    stream.next_out = buffer.data();
+                    stream.avail_out = static_cast<uInt>(want);
+                    int result = inflate(&stream, Z_NO_FLUSH);
+                    std::size_t got = want - stream.avail_out;
+                    if (got > 0 && !file.writeAll(buffer.data(), got)) ok = false;
+                    remaining -= static_cast<std::uint32_t>(got);
+                    if (result == Z_STREAM_END) {
+                        if (remaining > 0) ok = false;  // the stream is shorter than its size says
+                    } else if (result != Z_OK) {
+                        ok = false;  // damaged data, or input used up before the size was reached
+                    }
+                }
+            }
+            if (!file.close()) ok = false;
+        }
+        if (!ok) {
+            // A half-written stub is not a stub: leave nothing that a later append could
+            // turn into a plausible-looking output.
+            std::filesystem::remove(output, error);
+        }
+        return ok;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool ExtractStub(const std::string& type, const std::string& name, const std::filesystem::path& output) {
+    auto resource = ownResource(type, name);
+    if (!resource) return false;
+    return ExtractStubFrom(*resource, output);
+}
+
+bool AppendDocument(const std::filesystem::path& document, const std::filesystem::path& output,
+                    BuildProgress& progress) {
+    try {
+        File target(output, File::Mode::Write, File::Share::Exclusive);
+        if (!target.isOpen()) return false;
+        auto start = target.seekEnd();
+        if (!start) return false;
+        File source(document, File::Mode::Read, File::Share::Exclusive);
+        if (!source.isOpen()) return false;
+        auto size = source.size();
+        // The document length word holds 32 bits and counts itself.
+        if (!size || *size > std::numeric_limits<std::uint32_t>::max() - 4u) return false;
+        if (!CopyTransformed(source, target, *size, progress)) return false;
+        source.close();
+        auto end = target.position();
+        if (!end) return false;
+        // A cancelled copy still gets its length word: the bytes actually written, plus 4.
+        std::uint64_t word = (*end - *start) + 4;
+        if (!writeWord(target, static_cast<std::uint32_t>(word))) return false;
+        return target.close();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool AppendArchive(const std::filesystem::path& output, const std::vector<std::filesystem::path>& files,
+                   const std::vector<std::string>* names, BuildProgress& progress) {
+    File target(output, File::Mode::Write, File::Share::Exclusive);
+    if (!target.isOpen()) return false;
+    auto start = target.seekEnd();
+    if (!start) return false;
+    // Errors of a packed file or of the archive writes leave here as PackError, with the
+    // packed file and the output already closed by their owners.
+    PackFiles(files, names, target, progress);
+    if (progress.cancel) return false;
+    auto end = target.position();
+    if (!end) throw PackError("Write error in the archive");
+    std::uint64_t length = *end - *start;
+    if (length > std::numeric_limits<std::uint32_t>::max()) throw PackError("The archive is too large");
+    if (!writeWord(target, static_cast<std::uint32_t>(length))) throw PackError("Write error in the archive");
+    if (!target.close()) throw PackError("Write error in the archive");
+    return true;
+}
+
+bool AppendTrailerFiller(const std::filesystem::path& output) {
+    try {
+        File target(output, File::Mode::Write, File::Share::Exclusive);
+        if (!target.isOpen() || !target.seekEnd()) return false;
+        std::uint8_t filler[kTrailerFillerSize];
+        std::memset(filler, kTrailerByte, sizeof filler);
+        if (!target.writeAll(filler, sizeof filler)) return false;
+        return target.close();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool DeleteFolderTree(const std::filesystem::path& folder) { return deleteFolderTree(folder); }
+
+}  // namespace folio

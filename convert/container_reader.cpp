@@ -1,0 +1,254 @@
+#include "convert/container_reader.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
+#include <limits>
+#include <memory>
+#include <system_error>
+
+#include "convert/compressfunction.h"
+#include "platform/file.h"
+
+namespace folio {
+
+namespace {
+
+// How far from the end the trailer filler is looked for.
+constexpr std::uint64_t kTailWindow = 100001;
+// A directory is a few short lines; anything near this size is not one of ours.
+constexpr std::uint32_t kMaxDirectory = 16u << 20;
+// Deflate cannot expand data by more than about 1,032 : 1; an entry claiming more than
+// this from its stream is damaged, and must not make us allocate its claimed size.
+constexpr std::uint64_t kMaxInflateRatio = 1040;
+
+bool readAt(File& file, std::uint64_t offset, void* buffer, std::size_t count) {
+    return file.seek(offset) && file.readExact(buffer, count);
+}
+
+// Splits the directory text into lines at CR LF, CR or LF; a final line break ends the
+// last line rather than starting an empty one.
+std::vector<std::string> splitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string::npos) {
+            lines.push_back(text.substr(start));
+            break;
+        }
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+        if (text[end] == '\r' && start < text.size() && text[start] == '\n') ++start;
+    }
+    return lines;
+}
+
+// A decimal entry length as "%d" writes it; at least the 4-byte size word.
+bool parseLength(const std::string& text, std::uint32_t& value) {
+    if (text.empty() || text.size() > 10) return false;
+    std::uint64_t v = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + static_cast<unsigned>(c - '0');
+    }
+    if (v < 4 || v > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) return false;
+    value = static_cast<std::uint32_t>(v);
+    return true;
+}
+
+}  // namespace
+
+ContainerReader::ContainerReader(const std::filesystem::path& file) : file_(file) {
+    try {
+        File in(file, File::Mode::Read, File::Share::All);
+        if (!in.isOpen()) {
+            error_ = "cannot open the file";
+            return;
+        }
+        auto size = in.size();
+        if (!size) {
+            error_ = "cannot read the file's size";
+            return;
+        }
+        ContainerLayout layout;
+        layout.fileSize = *size;
+
+        // 1. The trailer filler: the first run of 256 filler bytes counted from the end.
+        std::uint64_t tailLength = std::min(layout.fileSize, kTailWindow);
+        std::uint64_t tailStart = layout.fileSize - tailLength;
+        std::vector<std::uint8_t> tail(static_cast<std::size_t>(tailLength));
+        if (!readAt(in, tailStart, tail.data(), tail.size())) {
+            error_ = "cannot read the end of the file";
+            return;
+        }
+        std::size_t run = 0;
+        bool found = false;
+        for (std::size_t i = tail.size(); i-- > 0;) {
+            if (tail[i] == kTrailerByte) {
+                if (++run == kTrailerFillerSize) {
+                    layout.fillerOffset = tailStart + i;
+                    found = true;
+                    break;
+                }
+            } else {
+                run = 0;
+            }
+        }
+        if (!found) {
+            error_ = "no trailer filler";
+            return;
+        }
+
+        // 2. Marker and directory length just before the filler (the archive length word
+        // sits between them and is not needed).
+        std::uint64_t f = layout.fillerOffset;
+        if (f < 12) {
+            error_ = "no archive marker";
+            return;
+        }
+        std::uint8_t words[8];  // T at F-12, marker at F-8
+        if (!readAt(in, f - 12, words, sizeof words) || std::memcmp(words + 4, kArchiveMarker, 4) != 0) {
+            error_ = "no archive marker";
+            return;
+        }
+        layout.directoryLength = getWord(words);
+        if (layout.directoryLength > kMaxDirectory || layout.directoryLength > f - 12) {
+            error_ = "bad directory length";
+            return;
+        }
+        layout.directoryOffset = f - 12 - layout.directoryLength;
+        std::string directory(layout.directoryLength, '\0');
+        if (!readAt(in, layout.directoryOffset, directory.data(), directory.size())) {
+            error_ = "cannot read the directory";
+            return;
+        }
+
+        // 3. Entries, placed by walking back from the directory.
+        std::uint64_t total = 0;
+        for (const std::string& line : splitLines(directory)) {
+            std::size_t bar = line.find('|');
+            ArchiveEntry entry;
+            if (bar == std::string::npos || !parseLength(line.substr(bar + 1), entry.length)) {
+                error_ = "bad directory line";
+                return;
+            }
+            entry.name = line.substr(0, bar);
+            total += entry.length;
+            layout.entries.push_back(std::move(entry));
+        }
+        // The archive needs the 4-byte document length word in front of it.
+        if (total > layout.directoryOffset || layout.directoryOffset - total < 4) {
+            error_ = "entries run past the start of the file";
+            return;
+        }
+        layout.archiveOffset = layout.directoryOffset - total;
+        std::uint64_t at = layout.archiveOffset;
+        for (ArchiveEntry& entry : layout.entries) {
+            entry.offset = at;
+            at += entry.length;
+        }
+
+        // 4. The document: W counts the blob and itself.
+        std::uint8_t word[4];
+        if (!readAt(in, layout.archiveOffset - 4, word, sizeof word)) {
+            error_ = "cannot read the document length";
+            return;
+        }
+        std::uint32_t w = getWord(word);
+        if (w < 4 || w > layout.archiveOffset) {
+            error_ = "bad document length";
+            return;
+        }
+        layout.documentSize = w - 4u;
+        layout.documentOffset = layout.archiveOffset - w;
+
+        layout_ = std::move(layout);
+        ok_ = true;
+    } catch (const std::exception& e) {
+        error_ = e.what();
+        ok_ = false;
+    }
+}
+
+const ArchiveEntry* ContainerReader::find(const std::string& name) const {
+    for (const ArchiveEntry& entry : layout_.entries)
+        if (entry.name == name) return &entry;
+    return nullptr;
+}
+
+std::optional<std::vector<std::uint8_t>> ContainerReader::readEntry(const std::string& name) const {
+    const ArchiveEntry* entry = ok_ ? find(name) : nullptr;
+    if (!entry) return std::nullopt;
+    try {
+        File in(file_, File::Mode::Read, File::Share::All);
+        std::uint8_t word[4];
+        if (!in.isOpen() || !readAt(in, entry->offset, word, sizeof word)) return std::nullopt;
+        std::uint32_t size = getWord(word);
+        std::vector<std::uint8_t> out;
+        if (size == 0) return out;  // an empty file
+        std::uint64_t packedLength = entry->length - 4u;
+        if (static_cast<std::uint64_t>(size) > packedLength * kMaxInflateRatio + 64) return std::nullopt;
+        out.resize(size);
+
+        z_stream stream;
+        std::memset(&stream, 0, sizeof stream);
+        if (inflateInit(&stream) != Z_OK) return std::nullopt;
+        std::unique_ptr<z_stream, int (*)(z_stream*)> guard(&stream, inflateEnd);
+        stream.next_out = out.data();
+        stream.avail_out = size;
+        std::vector<std::uint8_t> input(static_cast<std::size_t>(std::min<std::uint64_t>(packedLength, kTransferChunk)));
+        std::uint64_t left = packedLength;
+        while (stream.avail_out > 0) {
+            if (stream.avail_in == 0) {
+                if (left == 0) return std::nullopt;  // the entry ends before the data does
+                std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(left, input.size()));
+                if (!in.readExact(input.data(), chunk)) return std::nullopt;
+                left -= chunk;
+                stream.next_in = input.data();
+                stream.avail_in = static_cast<uInt>(chunk);
+            }
+            int result = inflate(&stream, Z_NO_FLUSH);
+            if (result == Z_STREAM_END) break;
+            if (result != Z_OK) return std::nullopt;
+        }
+        if (stream.avail_out != 0) return std::nullopt;  // the stream held less than its size word
+        return out;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+bool ContainerReader::restoreDocument(const std::filesystem::path& target) const {
+    if (!ok_) return false;
+    bool restored = false;
+    try {
+        File in(file_, File::Mode::Read, File::Share::All);
+        File out(target, File::Mode::Create);
+        if (in.isOpen() && out.isOpen() && in.seek(layout_.documentOffset)) {
+            std::uint64_t left = layout_.documentSize;
+            std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(left, kTransferChunk)));
+            restored = true;
+            while (left > 0) {
+                // Chunks are multiples of 12 bytes, so each restarts at key position 0.
+                std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(left, kTransferChunk));
+                if (!in.readExact(buffer.data(), chunk)) { restored = false; break; }
+                TransformBuffer(buffer.data(), chunk);
+                if (!out.writeAll(buffer.data(), chunk)) { restored = false; break; }
+                left -= chunk;
+            }
+            if (!out.close()) restored = false;
+        }
+    } catch (const std::exception&) {
+        restored = false;
+    }
+    if (!restored) {
+        std::error_code ignored;
+        std::filesystem::remove(target, ignored);
+    }
+    return restored;
+}
+
+}  // namespace folio

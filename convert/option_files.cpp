@@ -1,0 +1,101 @@
+#include "convert/option_files.h"
+
+#include <stdexcept>
+
+#include "platform/file.h"
+#include "platform/text.h"
+
+namespace folio {
+
+namespace {
+
+// The file name part of a path as the user sees it. Both separators count, so a path
+// typed the Windows way names the same file on every platform.
+std::string fileNamePart(const std::filesystem::path& file) {
+    std::string text = utf8FromPath(file);
+    std::size_t slash = text.find_last_of("/\\");
+    return slash == std::string::npos ? text : text.substr(slash + 1);
+}
+
+const char* yesNo(bool value) { return value ? "1" : "0"; }
+// The viewer's own file says no with "2".
+const char* yesNoViewer(bool value) { return value ? "1" : "2"; }
+
+}  // namespace
+
+std::string imageExtension(const std::filesystem::path& file) {
+    std::string name = fileNamePart(file);
+    std::size_t dot = name.rfind('.');
+    return dot == std::string::npos ? std::string() : name.substr(dot);
+}
+
+std::string baseNameWithoutExtension(const std::filesystem::path& file) {
+    std::string name = fileNamePart(file);
+    std::size_t dot = name.rfind('.');
+    return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+Lines mainOptionLines(const std::filesystem::path& source, bool beforeShown, bool afterShown) {
+    return {"~~~~~" + imageExtension(source), yesNo(beforeShown), yesNo(afterShown)};
+}
+
+Lines viewerOptionLines(const std::filesystem::path& source, const ViewerOptions& options) {
+    std::string title = options.fileNameInTitle ? baseNameWithoutExtension(source) + options.titleText
+                                                : options.titleText;
+    return {title,
+            "0",
+            yesNoViewer(options.openWebOnClose),
+            options.webAddress,
+            yesNoViewer(options.fullScreen),
+            yesNoViewer(options.contextMenu)};
+}
+
+Lines watermarkOptionLines(const WatermarkSettings& w, bool imageExists, unsigned codePage) {
+    switch (w.kind) {
+    case WatermarkKind::None:
+        return {"0"};
+    case WatermarkKind::Text:
+        return {"1",
+                w.webAddress,
+                w.text,
+                w.left,
+                w.top,
+                w.everySeconds,
+                w.hideAfterSeconds,
+                yesNo(w.transparentBackground),
+                FontToText(w.font, codePage),
+                ColorToText(w.backgroundColor),
+                std::to_string(w.positionMode),
+                yesNo(w.periodic),
+                std::to_string(w.horizontalIndex),
+                std::to_string(w.verticalIndex)};
+    case WatermarkKind::Image:
+        // Without its picture the image watermark is no watermark at all.
+        if (!imageExists) return {"0"};
+        return {"2", w.webAddress, w.imageLeft, w.imageTop, std::to_string(w.imageTransparency)};
+    }
+    return {"0"};
+}
+
+Lines splashOptionLines(char digit, const SplashImage& image) {
+    return {std::string("option\\") + digit + imageExtension(image.file),
+            yesNo(image.fadeIn),
+            yesNo(image.closeAfterSeconds),
+            image.seconds,
+            yesNo(image.waitForClick),
+            yesNo(image.fadeOut)};
+}
+
+void saveLines(const std::filesystem::path& file, const Lines& lines, unsigned codePage) {
+    std::string text;
+    for (const std::string& line : lines) {
+        text += toAnsi(line, codePage);
+        text += "\r\n";
+    }
+    File out(file, File::Mode::Create);
+    if (!out.isOpen()) throw std::runtime_error("Cannot create file \"" + utf8FromPath(file) + "\"");
+    if (!out.writeAll(text.data(), text.size()) || !out.close())
+        throw std::runtime_error("Cannot write file \"" + utf8FromPath(file) + "\"");
+}
+
+}  // namespace folio

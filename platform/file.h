@@ -1,0 +1,65 @@
+#pragma once
+// A file opened for one operation and closed when it goes out of scope. 64-bit offsets on
+// every platform; short reads and writes are reported, never ignored.
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+
+namespace folio {
+
+class File {
+public:
+    enum class Mode {
+        Read,    // existing file, read only
+        Write,   // existing file, write only, not truncated
+        Create,  // create or truncate, write only
+    };
+    // Exclusive: no other opener may read or write while we hold the file (Windows only;
+    // POSIX has no mandatory sharing modes).
+    enum class Share { All, Exclusive };
+
+    File() = default;
+    File(const std::filesystem::path& path, Mode mode, Share share = Share::All);
+    ~File();
+    File(File&& other) noexcept;
+    File& operator=(File&& other) noexcept;
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+
+    bool isOpen() const;
+    std::optional<std::uint64_t> size() const;
+    bool seek(std::uint64_t offset);
+    // Moves to the end; returns the new position (the file's length).
+    std::optional<std::uint64_t> seekEnd();
+    std::optional<std::uint64_t> position() const;
+    // Reads up to count bytes; returns how many were read (0 at the end), or nullopt on error.
+    std::optional<std::size_t> readSome(void* buffer, std::size_t count);
+    // True only when exactly count bytes were read.
+    bool readExact(void* buffer, std::size_t count);
+    // True only when every byte was written.
+    bool writeAll(const void* buffer, std::size_t count);
+    // Closes now; false when the system reports an error (data may not have been written).
+    bool close();
+
+private:
+#ifdef _WIN32
+    void* handle_ = nullptr;  // HANDLE; nullptr when closed
+#else
+    int fd_ = -1;
+#endif
+};
+
+// Little-endian 32-bit word helpers used by the container writer and reader.
+inline void putWord(std::uint8_t* out, std::uint32_t value) {
+    out[0] = static_cast<std::uint8_t>(value);
+    out[1] = static_cast<std::uint8_t>(value >> 8);
+    out[2] = static_cast<std::uint8_t>(value >> 16);
+    out[3] = static_cast<std::uint8_t>(value >> 24);
+}
+inline std::uint32_t getWord(const std::uint8_t* in) {
+    return static_cast<std::uint32_t>(in[0]) | (static_cast<std::uint32_t>(in[1]) << 8) |
+           (static_cast<std::uint32_t>(in[2]) << 16) | (static_cast<std::uint32_t>(in[3]) << 24);
+}
+
+}  // namespace folio
