@@ -1,0 +1,12 @@
+#pragma once
+// Everything of the form layer in one include.
+#include "forms/application.h"
+#include "forms/control.h"
+#include "forms/controls.h"
+#include "forms/dialogs.h"
+#include "forms/dpi.h"
+#include "forms/font.h"
+#include "forms/form.h"
+#include "forms/handles.h"
+#include "forms/menu.h"
+#include "forms/timer.h"

@@ -1,0 +1,101 @@
+#pragma once
+// RAII owners for the Win32 handles the forms create: each is released exactly once, by
+// the object that acquired it.
+#include <memory>
+#include <type_traits>
+
+#include "forms/win.h"
+
+namespace forms {
+
+namespace detail {
+struct WindowDeleter { void operator()(HWND h) const { if (h) DestroyWindow(h); } };
+struct GdiDeleter { void operator()(HGDIOBJ h) const { if (h) DeleteObject(h); } };
+struct IconDeleter { void operator()(HICON h) const { if (h) DestroyIcon(h); } };
+struct MenuDeleter { void operator()(HMENU h) const { if (h) DestroyMenu(h); } };
+}  // namespace detail
+
+using WindowHandle = std::unique_ptr<std::remove_pointer_t<HWND>, detail::WindowDeleter>;
+using IconHandle = std::unique_ptr<std::remove_pointer_t<HICON>, detail::IconDeleter>;
+using MenuHandle = std::unique_ptr<std::remove_pointer_t<HMENU>, detail::MenuDeleter>;
+
+// GDI objects of one kind (HFONT, HBRUSH, HBITMAP).
+template <class H>
+class GdiObject {
+public:
+    GdiObject() = default;
+    explicit GdiObject(H handle) : handle_(handle) {}
+    GdiObject(GdiObject&& other) noexcept : handle_(other.release()) {}
+    GdiObject& operator=(GdiObject&& other) noexcept {
+        if (this != &other) reset(other.release());
+        return *this;
+    }
+    GdiObject(const GdiObject&) = delete;
+    GdiObject& operator=(const GdiObject&) = delete;
+    ~GdiObject() { reset(); }
+
+    H get() const { return handle_; }
+    explicit operator bool() const { return handle_ != nullptr; }
+    H release() { H h = handle_; handle_ = nullptr; return h; }
+    void reset(H handle = nullptr) {
+        if (handle_ && handle_ != handle) DeleteObject(handle_);
+        handle_ = handle;
+    }
+
+private:
+    H handle_ = nullptr;
+};
+
+using FontHandle = GdiObject<HFONT>;
+using BrushHandle = GdiObject<HBRUSH>;
+using BitmapHandle = GdiObject<HBITMAP>;
+
+// A device context obtained with GetDC, given back with ReleaseDC.
+class WindowDC {
+public:
+    explicit WindowDC(HWND hwnd) : hwnd_(hwnd), dc_(GetDC(hwnd)) {}
+    ~WindowDC() { if (dc_) ReleaseDC(hwnd_, dc_); }
+    WindowDC(const WindowDC&) = delete;
+    WindowDC& operator=(const WindowDC&) = delete;
+    HDC get() const { return dc_; }
+
+private:
+    HWND hwnd_;
+    HDC dc_;
+};
+
+// A memory device context with one object selected into it for its lifetime.
+class MemoryDC {
+public:
+    explicit MemoryDC(HDC compatible) : dc_(CreateCompatibleDC(compatible)) {}
+    ~MemoryDC() {
+        if (old_) SelectObject(dc_, old_);
+        if (dc_) DeleteDC(dc_);
+    }
+    MemoryDC(const MemoryDC&) = delete;
+    MemoryDC& operator=(const MemoryDC&) = delete;
+    HDC get() const { return dc_; }
+    void select(HGDIOBJ object) {
+        HGDIOBJ previous = SelectObject(dc_, object);
+        if (!old_) old_ = previous;
+    }
+
+private:
+    HDC dc_;
+    HGDIOBJ old_ = nullptr;
+};
+
+// Selects a GDI object into a DC for one scope.
+class SelectScope {
+public:
+    SelectScope(HDC dc, HGDIOBJ object) : dc_(dc), old_(SelectObject(dc, object)) {}
+    ~SelectScope() { SelectObject(dc_, old_); }
+    SelectScope(const SelectScope&) = delete;
+    SelectScope& operator=(const SelectScope&) = delete;
+
+private:
+    HDC dc_;
+    HGDIOBJ old_;
+};
+
+}  // namespace forms
