@@ -1,0 +1,195 @@
+#include "app/main_window_win.h"
+
+#include <system_error>
+
+#include "app/aboutfr_win.h"
+#include "app/product.h"
+#include "convert/compressfunction.h"
+#include "platform/file.h"
+#include "platform/system.h"
+#include "platform/text.h"
+
+namespace {
+
+// The picture of SpeedButton2: a small yellow folder on the button face.
+forms::BitmapHandle folderPicture(int dpi) {
+    const int size = forms::scale(16, dpi);
+    auto at = [&](int v) { return forms::scale(v, dpi); };
+    forms::WindowDC screen(nullptr);
+    forms::BitmapHandle bitmap(CreateCompatibleBitmap(screen.get(), size, size));
+    if (!bitmap) return bitmap;
+    forms::MemoryDC dc(screen.get());
+    dc.select(bitmap.get());
+    RECT all{0, 0, size, size};
+    FillRect(dc.get(), &all, GetSysColorBrush(COLOR_BTNFACE));
+    forms::BrushHandle fill(CreateSolidBrush(RGB(0xF4, 0xC8, 0x42)));
+    forms::GdiObject<HPEN> outline(CreatePen(PS_SOLID, 1, RGB(0x9A, 0x6E, 0x10)));
+    forms::SelectScope pen(dc.get(), outline.get());
+    forms::SelectScope brush(dc.get(), fill.get());
+    POINT folder[] = {{at(1), at(3)}, {at(6), at(3)}, {at(7), at(5)}, {at(14), at(5)},
+                      {at(14), at(13)}, {at(1), at(13)}};
+    Polygon(dc.get(), folder, static_cast<int>(std::size(folder)));
+    MoveToEx(dc.get(), at(1), at(6), nullptr);
+    LineTo(dc.get(), at(14), at(6));
+    return bitmap;
+}
+
+// "<temp>\kestrix\<GUID>" for a scratch folder of this run, created with its parents.
+std::filesystem::path makeScratchFolder(const std::string& tempFolder) {
+    std::string guid = folio::NewGuidText();
+    // Without a GUID the name would be the shared "kestrix" folder itself, which exit
+    // would then delete with every other copy's folders in it: use no folder instead.
+    if (tempFolder.empty() || guid.empty()) return {};
+    std::filesystem::path folder = folio::pathFromUtf8(tempFolder) / "kestrix" / folio::pathFromUtf8(guid);
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);  // a failure is noticed by whoever needs the folder
+    return folder;
+}
+
+}  // namespace
+
+TForm1::TForm1() {
+    openLink = [](const std::string& target) { (void)folio::shellOpen(target); };
+    create({.caption = folio::product::kName,
+            .clientWidth = 512,
+            .clientHeight = 511,
+            .border = forms::BorderStyle::FixedSingle,
+            .borderIcons = forms::biSystemMenu | forms::biMinimize,
+            .centred = true});
+    onClose = [this] { FormClose(); };
+    onDestroy = [this] { FormDestroy(); };
+    createMenu();
+    createControls();
+
+    // Start-up sequence.
+    createScratchFolders();
+    PageControl1.setActivePage(TabSheet1);
+    loadStoredSettings();
+}
+
+TForm1::~TForm1() { destroyHandle(); }
+
+void TForm1::createMenu() {
+    File1 = &MainMenu1.addMenu("文件");
+    Singleconversion1 = &MainMenu1.addItem(*File1, "转换", [this] { Singleconversion1Click(); });
+    Logosetup1 = &MainMenu1.addItem(*File1, "Logo设置", [this] { Logosetup1Click(); });
+    Watermark1 = &MainMenu1.addItem(*File1, "水印", [this] { Watermark1Click(); });
+    Close1 = &MainMenu1.addItem(*File1, "关闭", [this] { Close1Click(); });
+    Help1 = &MainMenu1.addMenu("帮助");
+    no2 = &MainMenu1.addItem(*Help1, "帮助", [this] { no2Click(); });
+    no5 = &MainMenu1.addItem(*Help1, "Kestrix网站", [this] { no5Click(); });
+    Emailsupport1 = &MainMenu1.addItem(*Help1, "电子邮件", [this] { Emailsupport1Click(); });
+    About1 = &MainMenu1.addItem(*Help1, "关于", [this] { About1Click(); });
+    setMenu(&MainMenu1);
+}
+
+void TForm1::createControls() {
+    PageControl1.create(*this, {.alignClient = true});
+    TabSheet1.create(PageControl1, "转换");
+    TabSheet3.create(PageControl1, "Logo设置");
+    TabSheet11.create(PageControl1, "水印");
+
+    // Convert page. The buttons of the source list, the output folder and the conversion
+    // get their commands with those features.
+    Label1.create(TabSheet1, {.caption = "PDF格式文件：", .bounds = {24, 4, 0, 0}});
+    ListView1.create(TabSheet1, {.bounds = {24, 26, 377, 135}, .columns = {{"文件列表", 360}}});
+    bitb1.create(TabSheet1, {.caption = "添加文件", .bounds = {408, 24, 73, 25}});
+    bitb2.create(TabSheet1, {.caption = "添加文件夹", .bounds = {408, 52, 73, 25}});
+    BitBtn9.create(TabSheet1, {.caption = "添加文件夹", .bounds = {408, 80, 73, 25}});
+    bitb3.create(TabSheet1, {.caption = "删除", .bounds = {408, 108, 73, 25}, .enabled = false});
+    bitb4.create(TabSheet1, {.caption = "删除所有", .bounds = {408, 136, 73, 25}, .enabled = false});
+    Label2.create(TabSheet1, {.caption = "可执行输出文件夹：", .bounds = {24, 173, 0, 0}});
+    Edit2.create(TabSheet1, {.text = "请点击右键选择输出EXE文件夹->", .bounds = {24, 190, 425, 21}, .readOnly = true});
+    SpeedButton2.create(TabSheet1, {.bounds = {451, 189, 22, 22}, .picture = folderPicture(dpi()), .hint = "点击选择"});
+    CheckBox1.create(TabSheet1, {.caption = "生成一个自动运行的文件/ dvd光盘VCD", .bounds = {24, 215, 241, 17}});
+    GroupBox3.create(TabSheet1, {.caption = "选项：", .bounds = {24, 235, 465, 205}});
+    Button1.create(TabSheet1, {.caption = "转换", .bounds = {56, 447, 80, 25}});
+    Button6.create(TabSheet1, {.caption = "打开输出目录", .bounds = {193, 447, 105, 25}, .enabled = false});
+    Button2.create(TabSheet1, {.caption = "关闭", .bounds = {368, 447, 80, 25}});
+    Button2.onClick = [this] { Button2Click(); };
+
+    // Logo and Watermark pages: their Close buttons where the Convert page has its own.
+    Button14.create(TabSheet3, {.caption = "关闭", .bounds = {368, 447, 80, 25}});
+    Button14.onClick = [this] { Button14Click(); };
+    Button12.create(TabSheet11, {.caption = "关闭", .bounds = {368, 447, 80, 25}});
+    Button12.onClick = [this] { Button12Click(); };
+}
+
+void TForm1::createScratchFolders() {
+    std::string temp = folio::TempFolderPath();
+    while (!temp.empty() && (temp.back() == '\\' || temp.back() == '/')) temp.pop_back();
+    iconFolder = makeScratchFolder(temp);
+    defaultIconFile = iconFolder.empty() ? std::filesystem::path() : iconFolder / "myico.ico";
+    iconImageFolder = makeScratchFolder(temp);
+
+    // Written at every start, replacing whatever stands there. When the folder could not be
+    // made or the file cannot be written, the program still starts and says nothing: the
+    // default icon file is then simply missing, which every reader of it treats as "no
+    // icon" (the icon picker shows no images), and outputs still carry the viewer stub's
+    // own icon, which is this same picture. A message here would come at every start
+    // with nothing the user could do about it.
+    if (defaultIconFile.empty()) return;
+    auto icon = folio::ownResource("ICONFILE", "KESICON");
+    if (!icon) return;
+    folio::File file(defaultIconFile, folio::File::Mode::Create);
+    bool written = file.isOpen() && file.writeAll(icon->data(), icon->size());
+    written = file.close() && written;
+    if (!written) {
+        std::error_code error;
+        std::filesystem::remove(defaultIconFile, error);  // no half-written icon for the picker to trip over
+    }
+}
+
+void TForm1::loadStoredSettings() {
+    // The stored defaults come back here, in this order, once their pages exist: the Logo
+    // page's load button (Button20Click), the Watermark page's load button (Button11Click),
+    // then LoadViewerOptions. Button20Click needs the default icon file, so this runs after
+    // createScratchFolders().
+}
+
+folio::BuildSettings TForm1::gatherBuildSettings() {
+    // The groups whose controls are not on the pages yet keep the values the controls will
+    // start with; each group is read from its controls here once they exist.
+    folio::BuildSettings settings = folio::initialBuildSettings();
+    settings.autorun = CheckBox1.checked();
+    return settings;
+}
+
+std::optional<std::filesystem::path> TForm1::pickFolder(const std::string& prompt) {
+    return forms::dialogs().browseForFolder(hwnd(), prompt);
+}
+
+std::string TForm1::mailLink() {
+    return std::string("mailto:") + folio::product::kSupportMail + "?subject=" + folio::product::kName;
+}
+
+void TForm1::Button2Click() { close(); }
+void TForm1::Button12Click() { close(); }
+void TForm1::Button14Click() { close(); }
+void TForm1::Close1Click() { close(); }
+
+void TForm1::Singleconversion1Click() { PageControl1.setActivePage(TabSheet1); }
+void TForm1::Logosetup1Click() { PageControl1.setActivePage(TabSheet3); }
+void TForm1::Watermark1Click() { PageControl1.setActivePage(TabSheet11); }
+
+void TForm1::no2Click() { openLink(folio::utf8FromPath(folio::moduleFolder()) + "\\Help.chm"); }
+void TForm1::no5Click() { openLink(folio::product::kWebSite); }
+void TForm1::Emailsupport1Click() { openLink(mailLink()); }
+
+void TForm1::About1Click() {
+    Tform4 box(openLink);
+    box.showModal();
+}
+
+void TForm1::FormClose() {
+    // SaveViewerOptions runs here, whatever closed the window, once the options group exists.
+}
+
+void TForm1::FormDestroy() {
+    // Failures are ignored: a file still open elsewhere keeps its folder, and the program
+    // ends regardless.
+    std::error_code error;
+    if (!iconImageFolder.empty() && std::filesystem::exists(iconImageFolder, error))
+        (void)folio::DeleteFolderTree(iconImageFolder);
+    if (!iconFolder.empty() && std::filesystem::exists(iconFolder, error)) (void)folio::DeleteFolderTree(iconFolder);
+}

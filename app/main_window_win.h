@@ -1,0 +1,97 @@
+#pragma once
+// TForm1: the main window with the Convert, Logo and Watermark pages, the main menu and
+// the per-run state that the conversion hands from one window to the other.
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "convert/build_settings.h"
+#include "forms/forms.h"
+
+class TForm1 : public forms::Form {
+public:
+    TForm1();
+    ~TForm1() override;
+
+    // ---- Pages
+    forms::PageControl PageControl1;
+    forms::TabSheet TabSheet1;   // "转换"
+    forms::TabSheet TabSheet3;   // "Logo设置"
+    forms::TabSheet TabSheet11;  // "水印"
+
+    // ---- Convert page
+    forms::Label Label1;
+    forms::ListView ListView1;
+    forms::Button bitb1;
+    forms::Button bitb2;
+    forms::Button BitBtn9;
+    forms::Button bitb3;
+    forms::Button bitb4;
+    forms::Label Label2;
+    forms::Edit Edit2;
+    forms::SpeedButton SpeedButton2;
+    forms::CheckBox CheckBox1;
+    forms::GroupBox GroupBox3;
+    forms::Button Button1;
+    forms::Button Button6;
+    forms::Button Button2;
+
+    // ---- Logo and Watermark pages
+    forms::Button Button14;
+    forms::Button Button12;
+
+    // ---- Main menu
+    forms::MainMenu MainMenu1;
+    forms::MenuItem* File1 = nullptr;
+    forms::MenuItem* Singleconversion1 = nullptr;
+    forms::MenuItem* Logosetup1 = nullptr;
+    forms::MenuItem* Watermark1 = nullptr;
+    forms::MenuItem* Close1 = nullptr;
+    forms::MenuItem* Help1 = nullptr;
+    forms::MenuItem* no2 = nullptr;
+    forms::MenuItem* no5 = nullptr;
+    forms::MenuItem* Emailsupport1 = nullptr;
+    forms::MenuItem* About1 = nullptr;
+
+    // ---- Per-run state
+    std::filesystem::path currentSourcePath;  // set by the Convert command before each build
+    std::filesystem::path currentOutputPath;
+    std::filesystem::path iconFolder;         // <temp>\kestrix\<GUID>, holds the default icon file
+    std::filesystem::path defaultIconFile;    // iconFolder\myico.ico
+    std::filesystem::path iconImageFolder;    // <temp>\kestrix\<GUID>, images split out of an icon
+
+    // Every setting the output builder needs, read from the controls now.
+    folio::BuildSettings gatherBuildSettings();
+
+    // Folder picker: the browse-for-folder dialog owned by this window. The folder's full
+    // path, or nothing when the user cancelled or chose no file-system folder.
+    std::optional<std::filesystem::path> pickFolder(const std::string& prompt);
+
+    // Opens a file, web address or mail link with its default handler; the result is of
+    // no interest to any caller. Tests replace it to see what would be opened.
+    std::function<void(const std::string&)> openLink;
+
+    // Handlers
+    void Button2Click();
+    void Button12Click();
+    void Button14Click();
+    void Singleconversion1Click();
+    void Logosetup1Click();
+    void Watermark1Click();
+    void Close1Click();
+    void no2Click();
+    void no5Click();
+    void Emailsupport1Click();
+    void About1Click();
+    void FormClose();
+    void FormDestroy();
+
+    static std::string mailLink();
+
+private:
+    void createControls();
+    void createMenu();
+    void createScratchFolders();
+    void loadStoredSettings();
+};
