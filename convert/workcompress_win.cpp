@@ -1,0 +1,96 @@
+#include "convert/workcompress_win.h"
+
+#include "app/main_window_win.h"
+
+class TForm2::Observer : public folio::BuildObserver {
+public:
+    explicit Observer(TForm2& dialog) : dialog_(dialog) {}
+
+    void stage(folio::BuildStage stage, const std::string& text) override {
+        switch (stage) {
+        case folio::BuildStage::Preparing:
+            dialog_.Label2.setText(text.empty() ? "preparing.." : text);
+            dialog_.processMessages();
+            break;
+        case folio::BuildStage::Named:
+            dialog_.Label2.setText(text);
+            dialog_.Label2.setWidth(345);
+            break;
+        case folio::BuildStage::MaximumSet:
+            dialog_.ProgressBar1.setPosition(0);
+            dialog_.ProgressBar1.setMax(dialog_.progress.progressMaximum);
+            break;
+        // Plain sleeps: no messages are handled while the appends are prepared.
+        case folio::BuildStage::BeforeDocument:
+        case folio::BuildStage::BeforeArchive:
+        case folio::BuildStage::BeforeTrailer:
+            Sleep(100);
+            break;
+        case folio::BuildStage::BeforeCleanup:
+            Sleep(10);
+            break;
+        case folio::BuildStage::Finished:
+            dialog_.Label2.setText("");
+            break;
+        }
+    }
+
+private:
+    TForm2& dialog_;
+};
+
+TForm2::TForm2(TForm1& mainWindow) : progress(this), mainWindow_(mainWindow) {
+    create({.caption = "工作…",
+            .clientWidth = 365,
+            .clientHeight = 93,
+            .border = forms::BorderStyle::Dialog,
+            .borderIcons = 0,
+            .centred = true,
+            .font = forms::FontDesc{.face = "MS Sans Serif", .height = -11, .charset = GB2312_CHARSET}});
+    Label2.create(*this, {.bounds = {16, 8, 0, 0}});
+    ProgressBar1.create(*this, {.bounds = {16, 24, 281, 16}, .smooth = true, .max = 0});
+    Label1.create(*this, {.bounds = {303, 27, 0, 0}});
+    Button1.create(*this, {.caption = "取消", .bounds = {152, 50, 75, 25}});
+    Button1.onClick = [this] { Button1Click(); };
+
+    onShow = [this] { armedThisShowing_ = false; };
+    onActivate = [this] { ResetProgress(); };
+    Timer1.onTimer = [this] { StartBuild(); };
+}
+
+TForm2::~TForm2() { destroyHandle(); }
+
+void TForm2::ResetProgress() {
+    if (armedThisShowing_) return;
+    armedThisShowing_ = true;
+    processMessages();
+    ProgressBar1.setPosition(0);
+    progress.reset();
+    Label1.setText("");
+    Label2.setText("");
+    Timer1.setEnabled(true);
+}
+
+void TForm2::StartBuild() {
+    Timer1.setEnabled(false);
+    BuildOutput();
+}
+
+void TForm2::Button1Click() { progress.cancel = true; }
+
+void TForm2::BuildOutput() {
+    folio::BuildRequest request{mainWindow_.currentSourcePath, mainWindow_.currentOutputPath,
+                                mainWindow_.gatherBuildSettings()};
+    Observer observer(*this);
+    lastOutcome_ = folio::BuildOutput(request, progress, observer, environment);
+    close();
+}
+
+int TForm2::barPosition() const { return ProgressBar1.position(); }
+
+void TForm2::showProgress(int position, const std::string& percentText) {
+    ProgressBar1.setPosition(position);
+    Label1.setText(percentText);
+}
+
+void TForm2::processMessages() { forms::application().processMessages(); }

@@ -1,0 +1,46 @@
+#pragma once
+// TForm2 (unit workcompress): the modal progress dialog in which each Output EXE is built.
+// It carries the state the driver, the builder and the packer share during a build.
+#include "convert/output_builder.h"
+#include "convert/progress.h"
+#include "forms/forms.h"
+
+class TForm1;
+
+class TForm2 : public forms::Form, public folio::ProgressView {
+public:
+    explicit TForm2(TForm1& mainWindow);
+    ~TForm2() override;
+
+    forms::Label Label2;
+    forms::ProgressBar ProgressBar1;
+    forms::Label Label1;
+    forms::Button Button1;
+    forms::Timer Timer1{10, false};
+
+    // Cancel flag, progress maximum and total, stub written and build result flags.
+    folio::BuildProgress progress;
+    // Where the stub comes from and how the icon is replaced.
+    folio::BuildEnvironment environment = folio::BuildEnvironment::platformDefault();
+    // What the last build did (its working folder, an unexpected error).
+    const folio::BuildOutcome& lastOutcome() const { return lastOutcome_; }
+
+    void ResetProgress();
+    void StartBuild();
+    void Button1Click();
+    void BuildOutput();
+
+    // ProgressView
+    int barPosition() const override;
+    void showProgress(int position, const std::string& percentText) override;
+    void processMessages() override;
+
+private:
+    class Observer;
+
+    TForm1& mainWindow_;
+    folio::BuildOutcome lastOutcome_;
+    // One build per showing: OnActivate comes again whenever the dialog gets the focus
+    // back, and must not start a second build or reset the counters of the running one.
+    bool armedThisShowing_ = false;
+};

@@ -1,0 +1,23 @@
+#pragma once
+// TForm8: the window of the folder scan, which searches a folder tree for PDF files while
+// staying responsive and cancellable.
+#include <filesystem>
+
+#include "forms/forms.h"
+
+class TForm8 : public forms::Form {
+public:
+    TForm8();
+    ~TForm8() override;
+
+    forms::Memo Memo1;  // status: the folder being searched
+    forms::Button Button1;
+    forms::Timer Timer1{100, false};
+
+    std::filesystem::path scanFolder;  // set by the caller before each showing
+    bool scanCancel = false;
+    bool added = false;                // the last scan appended at least one entry
+
+    void Button1Click();
+    void FormClose();
+};
