@@ -1,13 +1,17 @@
 #include "convert/build_settings.h"
 
+#include <string>
+
 #include "app/product.h"
 
 namespace folio {
 
+// Strings are built whole and moved in: assigning a literal in place makes GCC 12 report a
+// bogus overlapping copy (-Wrestrict) in the optimised Windows build.
 BuildSettings initialBuildSettings() {
     BuildSettings s;
-    s.viewer.titleText = "-为您提供有用的知识";
-    s.viewer.webAddress = product::kWebSite;
+    s.viewer.titleText = std::string("-为您提供有用的知识");
+    s.viewer.webAddress = std::string(product::kWebSite);
 
     // The picture fields start with a hint text, which names no file: no picture chosen.
     for (SplashImage* image : {&s.before, &s.after}) {
@@ -15,21 +19,21 @@ BuildSettings initialBuildSettings() {
         image->file.clear();
         image->fadeIn = false;
         image->closeAfterSeconds = true;
-        image->seconds = "3";
+        image->seconds = std::string("3");
         image->waitForClick = false;
         image->fadeOut = false;
     }
 
     WatermarkSettings& w = s.watermark;
     w.kind = WatermarkKind::None;
-    w.webAddress = product::kWebSite;
-    w.text = "请在这里输入你的水印！";
-    w.left = "0";
-    w.top = "0";
-    w.everySeconds = "60";
-    w.hideAfterSeconds = "5";
+    w.webAddress = std::string(product::kWebSite);
+    w.text = std::string("请在这里输入你的水印！");
+    w.left = std::string("0");
+    w.top = std::string("0");
+    w.everySeconds = std::string("60");
+    w.hideAfterSeconds = std::string("5");
     w.transparentBackground = false;
-    w.font.name = "宋体";
+    w.font.name = std::string("宋体");
     w.font.height = -16;
     w.font.size = 12;
     w.font.pixelsPerInch = 96;
@@ -43,8 +47,8 @@ BuildSettings initialBuildSettings() {
     w.horizontalIndex = 0;
     w.verticalIndex = 0;
     w.imageFile.clear();
-    w.imageLeft = "0";
-    w.imageTop = "0";
+    w.imageLeft = std::string("0");
+    w.imageTop = std::string("0");
     w.imageTransparency = 0;
 
     s.icon.replace = false;
