@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "convert/compressfunction.h"
+#include "convert/icon_replace.h"
 #include "convert/option_files.h"
 #include "platform/system.h"
 #include "platform/text.h"
@@ -65,6 +66,9 @@ std::filesystem::path makeWorkingFolder(const BuildEnvironment& environment) {
 BuildEnvironment BuildEnvironment::platformDefault() {
     BuildEnvironment environment;
     environment.extractStub = [](const std::filesystem::path& output) { return ExtractStub("exefile", "head", output); };
+    environment.replaceIcon = [](const std::filesystem::path& exe, const std::filesystem::path& icon) {
+        ReplaceMainIcon(exe, icon);  // its errors are swallowed by the builder
+    };
     environment.tempFolder = [] { return TempFolderPath(); };
     environment.newGuid = [] { return NewGuidText(); };
     return environment;
