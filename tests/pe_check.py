@@ -3,7 +3,9 @@
 
   pe_check.py EXE         checks the image's layout and prints its resources, one line each
                           in directory order: type|name|language|size|crc32
-  pe_check.py --same A B  checks both images and that they hold the same resources
+  pe_check.py --same A B  checks both images and that they hold the same resources; A is
+                          the one written by the Windows functions, which leave the
+                          checksum as it was, so its checksum is not checked
 
 Layout checks: sections in ascending, adjacent virtual order; raw data aligned and inside the
 file; SizeOfImage; the resource directory at the start of its section; every resource's
@@ -23,7 +25,7 @@ def entry_key(entry):
     return (0, str(entry.name).upper(), 0) if entry.name is not None else (1, "", entry.id)
 
 
-def check(path):
+def check(path, checksum=True):
     problems = []
     data = open(path, "rb").read()
     pe = pefile.PE(data=data)
@@ -44,7 +46,7 @@ def check(path):
                 problems.append(f"section {name} raw data past the end of the file")
     if oh.SizeOfImage != expected_va:
         problems.append(f"SizeOfImage {oh.SizeOfImage:#x}, expected {expected_va:#x}")
-    if oh.CheckSum and oh.CheckSum != pe.generate_checksum():
+    if checksum and oh.CheckSum and oh.CheckSum != pe.generate_checksum():
         problems.append(f"checksum {oh.CheckSum:#x}, expected {pe.generate_checksum():#x}")
     for w in pe.get_warnings():
         # A statistical hint about mostly-zero files, not a fault of the layout.
@@ -86,7 +88,7 @@ def check(path):
 
 def main(args):
     if len(args) == 3 and args[0] == "--same":
-        (pa, la), (pb, lb) = check(args[1]), check(args[2])
+        (pa, la), (pb, lb) = check(args[1], checksum=False), check(args[2])
         for p in pa:
             print(f"FAIL {args[1]}: {p}")
         for p in pb:
