@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "convert/compressfunction.h"
+#include "convert/container_reader.h"
 #include "convert/icon_replace.h"
+#include "convert/output_builder.h"
 #include "convert/pe_resources.h"
 #include "platform/system.h"
 #include "platform/text.h"
@@ -317,6 +319,31 @@ TEST_F(IconTest, WindowsReadsTheNewIconFromBothBackendsResults) {
         if (large) DestroyIcon(large);
         if (small) DestroyIcon(small);
     }
+}
+
+// The whole road: the builder replaces the icon of a real Output EXE, and the container
+// appended after it still reads back the document.
+TEST_F(IconTest, OutputBuiltWithAChosenIconCarriesItAndItsDocument) {
+    fs::path source = dir / "doc.pdf";
+    Bytes pdf = {'%', 'P', 'D', 'F', '-', '1', '.', '4', '\n'};
+    for (int i = 0; i < 5000; ++i) pdf.push_back(static_cast<std::uint8_t>(i * 7));
+    writeAll(source, pdf);
+    BuildRequest request;
+    request.source = source;
+    request.output = dir / "doc.exe";
+    request.settings = initialBuildSettings();
+    request.settings.icon.replace = true;
+    request.settings.icon.file = dataFile("four.ico");
+    BuildProgress progress;
+    BuildObserver observer;
+    BuildOutcome outcome = BuildOutput(request, progress, observer, BuildEnvironment::platformDefault());
+    ASSERT_TRUE(outcome.built) << outcome.error;
+
+    EXPECT_EQ(systemIconResources(request.output), expectedIconResources(readAll(dataFile("four.ico"))));
+    ContainerReader reader(request.output);
+    ASSERT_TRUE(reader.ok()) << reader.error();
+    ASSERT_TRUE(reader.restoreDocument(dir / "restored.pdf"));
+    EXPECT_EQ(readAll(dir / "restored.pdf"), pdf);
 }
 
 }  // namespace
