@@ -260,6 +260,14 @@ HBRUSH GroupBox::onCtlColor(HDC dc, UINT) { return faceBackground(dc); }
 LRESULT GroupBox::windowProc(UINT msg, WPARAM wp, LPARAM lp) {
     // A group box holds controls: it must not claim the mouse over them.
     if (msg == WM_NCHITTEST) return HTCLIENT;
+    // The button class paints only the frame and the caption; the inside is ours to fill,
+    // since the page around the group does not paint under its children.
+    if (msg == WM_ERASEBKGND) {
+        RECT r;
+        GetClientRect(hwnd(), &r);
+        FillRect(reinterpret_cast<HDC>(wp), &r, GetSysColorBrush(COLOR_BTNFACE));
+        return TRUE;
+    }
     return Control::windowProc(msg, wp, lp);
 }
 

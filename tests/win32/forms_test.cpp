@@ -1,0 +1,106 @@
+// The form layer itself: modal loops, timers inside them, notifications of nested controls.
+#include <gtest/gtest.h>
+
+#include "forms/forms.h"
+#include "support/gui_support.h"
+
+namespace {
+
+class Dialog : public forms::Form {
+public:
+    Dialog() {
+        create({.caption = "Dialog", .clientWidth = 200, .clientHeight = 120, .border = forms::BorderStyle::Dialog});
+        pages.create(*this, {.bounds = {4, 4, 192, 80}});
+        first.create(pages, "one");
+        second.create(pages, "two");
+        group.create(second, {.caption = "group", .bounds = {4, 4, 170, 40}});
+        nested.create(group, {.caption = "nested", .bounds = {8, 14, 60, 20}});
+        check.create(group, {.caption = "check", .bounds = {80, 14, 60, 20}});
+        ok.create(*this, {.caption = "OK", .bounds = {60, 90, 75, 25}, .modalResult = forms::mrOk});
+    }
+    ~Dialog() override { destroyHandle(); }
+
+    forms::PageControl pages;
+    forms::TabSheet first, second;
+    forms::GroupBox group;
+    forms::Button nested;
+    forms::CheckBox check;
+    forms::Button ok;
+};
+
+class Owner : public forms::Form {
+public:
+    Owner() { create({.caption = "Owner", .clientWidth = 100, .clientHeight = 100}); }
+    ~Owner() override { destroyHandle(); }
+};
+
+TEST(FormsModal, TimersRunInsideTheLoopAndOtherWindowsAreDisabledUntilItEnds) {
+    Owner owner;
+    owner.show();
+    Dialog dialog;
+    forms::Timer timer(10, false);
+    bool ownerEnabledDuringLoop = true;
+    int activations = 0;
+    dialog.onActivate = [&] { ++activations; timer.setEnabled(true); };
+    timer.onTimer = [&] {
+        timer.setEnabled(false);
+        ownerEnabledDuringLoop = owner.enabled();
+        dialog.close();
+    };
+
+    EXPECT_EQ(dialog.showModal(), forms::mrCancel);
+    EXPECT_FALSE(ownerEnabledDuringLoop);
+    EXPECT_TRUE(owner.enabled());
+    EXPECT_GE(activations, 1);
+    EXPECT_FALSE(dialog.visible());
+}
+
+TEST(FormsModal, ClosingAndModalResultButtonsEndTheLoopWithTheirResult) {
+    Dialog dialog;
+    int closes = 0;
+    dialog.onClose = [&] { ++closes; };
+    PostMessageW(dialog.ok.hwnd(), BM_CLICK, 0, 0);
+    EXPECT_EQ(dialog.showModal(), forms::mrOk);
+    PostMessageW(dialog.hwnd(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(dialog.showModal(), forms::mrCancel);
+    EXPECT_EQ(closes, 2);
+}
+
+TEST(FormsNotifications, ReachControlsNestedInPagesAndGroups) {
+    Dialog dialog;
+    int clicks = 0, checks = 0;
+    dialog.nested.onClick = [&] { ++clicks; };
+    dialog.check.onClick = [&] { ++checks; };
+    dialog.pages.setActivePage(dialog.second);
+
+    testsupport::click(dialog.nested);
+    testsupport::click(dialog.check);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(checks, 1);
+    EXPECT_TRUE(dialog.check.checked());
+}
+
+TEST(FormsNotifications, ChoosingATabShowsItsPage) {
+    Dialog dialog;
+    int changes = 0;
+    dialog.pages.onChange = [&] { ++changes; };
+    // What the tab control does on a click: select, then tell its parent.
+    SendMessageW(dialog.pages.hwnd(), TCM_SETCURSEL, 1, 0);
+    NMHDR header{dialog.pages.hwnd(), static_cast<UINT_PTR>(GetDlgCtrlID(dialog.pages.hwnd())), static_cast<UINT>(TCN_SELCHANGE)};
+    SendMessageW(dialog.hwnd(), WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
+    EXPECT_EQ(changes, 1);
+    EXPECT_TRUE(dialog.second.visible());
+    EXPECT_FALSE(dialog.first.visible());
+}
+
+TEST(FormsMemo, LinesSplitOnEveryLineBreakAndComeBackWithCrLf) {
+    Dialog dialog;
+    forms::Memo memo;
+    memo.create(dialog, {.bounds = {0, 0, 100, 50}});
+    memo.setText("a\r\nb\nc\rd");
+    EXPECT_EQ(memo.lines(), (std::vector<std::string>{"a", "b", "c", "d"}));
+    memo.setLines({"C:\\out\\一.exe", "C:\\out\\two.exe"});
+    EXPECT_EQ(memo.text(), "C:\\out\\一.exe\r\nC:\\out\\two.exe\r\n");
+}
+
+}  // namespace

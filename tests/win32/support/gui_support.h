@@ -1,0 +1,67 @@
+#pragma once
+// Helpers shared by the tests of the windows: scratch folders, whole-file reads, and
+// driving controls through the messages a user's input produces.
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "forms/forms.h"
+#include "platform/system.h"
+#include "platform/text.h"
+
+namespace testsupport {
+
+// A fresh folder under the temporary folder, removed with everything in it at the end.
+class ScratchFolder {
+public:
+    explicit ScratchFolder(const std::string& name) {
+        path_ = folio::pathFromUtf8(folio::TempFolderPath()) / "folio-tests" / folio::pathFromUtf8(folio::NewGuidText() + "-" + name);
+        std::filesystem::create_directories(path_);
+    }
+    ~ScratchFolder() {
+        std::error_code error;
+        std::filesystem::remove_all(path_, error);
+    }
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+inline std::vector<std::uint8_t> readAll(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A PDF-like document of `size` bytes: a header, random bytes, a trailer.
+inline void writePdfLike(const std::filesystem::path& file, std::size_t size, unsigned seed) {
+    std::string head = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
+    std::string tail = "\n%%EOF\n";
+    std::vector<char> bytes(size);
+    std::mt19937 random(seed);
+    for (auto& b : bytes) b = static_cast<char>(random() & 0xFF);
+    std::copy(head.begin(), head.end(), bytes.begin());
+    std::copy(tail.begin(), tail.end(), bytes.end() - static_cast<std::ptrdiff_t>(tail.size()));
+    std::ofstream out(file, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A click as the mouse gives it: the control handles it and notifies its parent.
+inline void click(const forms::Control& control) { SendMessageW(control.hwnd(), BM_CLICK, 0, 0); }
+
+// Takes the quit message that ending the application posts; true if there was one.
+inline bool takeQuitMessage() {
+    MSG msg;
+    return PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != 0;
+}
+
+// Chooses a menu item as the user's click on it does.
+inline void chooseMenuItem(const forms::Form& form, const forms::MenuItem& item) {
+    SendMessageW(form.hwnd(), WM_COMMAND, MAKEWPARAM(item.id(), 0), 0);
+}
+
+}  // namespace testsupport
