@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 #include <thread>
@@ -61,10 +62,22 @@ struct RunResult {
     DWORD exitCode = 0;
 };
 
+struct WindowVisit {
+    DWORD pid;
+    const std::function<void(HWND)>* onWindow;
+};
+
+BOOL CALLBACK visitWindow(HWND hwnd, LPARAM lp) {
+    auto* visit = reinterpret_cast<WindowVisit*>(lp);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(hwnd, &pid);
+    if (pid == visit->pid && IsWindowVisible(hwnd)) (*visit->onWindow)(hwnd);
+    return TRUE;
+}
+
 // Runs a program and waits for it. `onWindow` is called with each top-level window the
 // process shows (a test answers message boxes through it, standing in for the user).
-template <typename OnWindow>
-RunResult run(const fs::path& exe, OnWindow onWindow, int seconds = 60) {
+RunResult run(const fs::path& exe, const std::function<void(HWND)>& onWindow, int seconds = 60) {
     STARTUPINFOW si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
@@ -80,14 +93,8 @@ RunResult run(const fs::path& exe, OnWindow onWindow, int seconds = 60) {
             result.finished = true;
             break;
         }
-        struct Ctx { DWORD pid; OnWindow* fn; } ctx{pi.dwProcessId, &onWindow};
-        EnumWindows([](HWND hwnd, LPARAM lp) -> BOOL {
-            auto* c = reinterpret_cast<Ctx*>(lp);
-            DWORD pid = 0;
-            GetWindowThreadProcessId(hwnd, &pid);
-            if (pid == c->pid && IsWindowVisible(hwnd)) (*c->fn)(hwnd);
-            return TRUE;
-        }, reinterpret_cast<LPARAM>(&ctx));
+        WindowVisit visit{pi.dwProcessId, &onWindow};
+        EnumWindows(visitWindow, reinterpret_cast<LPARAM>(&visit));
     }
     if (!result.finished) TerminateProcess(pi.hProcess, 99);
     GetExitCodeProcess(pi.hProcess, &result.exitCode);
