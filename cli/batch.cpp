@@ -1,0 +1,200 @@
+#include "cli/batch.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "convert/option_files.h"
+#include "platform/text.h"
+
+namespace folio::cli {
+
+namespace {
+
+// Two paths name the same output when they are equal as the file system compares them:
+// without case on Windows.
+std::string outputKey(const std::filesystem::path& output) {
+    std::string key = utf8FromPath(std::filesystem::absolute(output).lexically_normal());
+#ifdef _WIN32
+    std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+#endif
+    return key;
+}
+
+// The per-build view of progress. The builder calls it on the build's own thread; this is
+// where a Ctrl-C reaches the build's Cancel flag, so the flag is only ever touched by the
+// thread that runs the build.
+class JobView : public ProgressView, public BuildObserver {
+public:
+    JobView(BuildProgress& progress, const std::atomic<bool>& stop, std::function<void(std::uint64_t)> addBytes)
+        : progress_(progress), stop_(stop), addBytes_(std::move(addBytes)) {}
+
+    int barPosition() const override { return position_; }
+    void showProgress(int position, const std::string&) override {
+        // The bar counts KiB of the document and of the archive; only the document part is
+        // reported so that the batch total stays the sum of the sources.
+        std::uint64_t kib = static_cast<std::uint64_t>(std::max(position, 0));
+        std::uint64_t bytes = std::min<std::uint64_t>(kib * 1024, limit_);
+        if (bytes > reported_) {
+            addBytes_(bytes - reported_);
+            reported_ = bytes;
+        }
+        position_ = position;
+    }
+    void processMessages() override { checkStop(); }
+    void stage(BuildStage, const std::string&) override { checkStop(); }
+
+    void setLimit(std::uint64_t bytes) { limit_ = bytes; }
+    // Brings the batch total to the whole document once the build is over.
+    void complete() {
+        if (limit_ > reported_) addBytes_(limit_ - reported_);
+        reported_ = limit_;
+    }
+
+private:
+    void checkStop() {
+        if (stop_.load(std::memory_order_relaxed)) progress_.cancel = true;
+    }
+
+    BuildProgress& progress_;
+    const std::atomic<bool>& stop_;
+    std::function<void(std::uint64_t)> addBytes_;
+    int position_ = 0;
+    std::uint64_t reported_ = 0;
+    std::uint64_t limit_ = 0;
+};
+
+bool readable(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return static_cast<bool>(in);
+}
+
+std::string failureReason(const BatchItem& item, const BuildOutcome& outcome, const BuildProgress& progress) {
+    if (!outcome.error.empty()) return outcome.error;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(item.source, error)) return "the source is not a file";
+    if (!readable(item.source)) return "the source cannot be read";
+    if (!progress.stubWritten) return "the viewer could not be written to the output path";
+    return "the output could not be written";
+}
+
+}  // namespace
+
+std::filesystem::path outputPathFor(const std::filesystem::path& source, const std::filesystem::path& folder,
+                                    bool autorun) {
+    std::string b = baseNameWithoutExtension(source);
+    std::filesystem::path e = pathFromUtf8(b + ".exe");
+    return autorun ? folder / pathFromUtf8(b) / e : folder / e;
+}
+
+std::vector<std::vector<BatchItem>> planBatch(const ConvertCommand& command) {
+    std::vector<std::vector<BatchItem>> groups;
+    std::map<std::string, std::size_t> groupOf;
+    for (std::size_t i = 0; i < command.sources.size(); ++i) {
+        BatchItem item;
+        item.index = i;
+        item.source = command.sources[i];
+        item.output = outputPathFor(item.source, command.outputFolder, command.settings.autorun);
+        std::error_code error;
+        auto size = std::filesystem::file_size(item.source, error);
+        item.sourceBytes = error ? 0 : size;
+        auto [found, added] = groupOf.emplace(outputKey(item.output), groups.size());
+        if (added) groups.emplace_back();
+        groups[found->second].push_back(std::move(item));
+    }
+    return groups;
+}
+
+BatchResult runBatch(const ConvertCommand& command, const BuildEnvironment& environment,
+                     const std::atomic<bool>& stop, BatchListener& listener) {
+    const auto groups = planBatch(command);
+    std::mutex lock;  // guards the results and serialises the listener
+    std::vector<ItemResult> results;
+    std::uint64_t bytesDone = 0;
+    std::atomic<std::size_t> nextGroup{0};
+
+    auto addBytes = [&](std::uint64_t count) {
+        std::lock_guard guard(lock);
+        bytesDone += count;
+        listener.bytes(bytesDone);
+    };
+
+    auto buildOne = [&](const BatchItem& item) {
+        ItemResult result;
+        result.item = item;
+        {
+            std::lock_guard guard(lock);
+            listener.started(item);
+        }
+        bool madeFolder = false;
+        std::error_code error;
+        bool skip = false;
+        if (command.settings.autorun) {
+            // Each output stands in its own subfolder; an earlier output there goes first,
+            // and one that cannot be deleted leaves this document unbuilt.
+            if (std::filesystem::exists(item.output, error)) {
+                if (!std::filesystem::remove(item.output, error) || error) {
+                    result.reason = "the existing output cannot be deleted";
+                    skip = true;
+                }
+            }
+            if (!skip && !std::filesystem::is_directory(item.output.parent_path(), error))
+                madeFolder = std::filesystem::create_directories(item.output.parent_path(), error);
+        }
+        if (!skip) {
+            BuildProgress progress;
+            JobView view(progress, stop, addBytes);
+            view.setLimit(item.sourceBytes);
+            progress.setView(&view);
+            BuildRequest request{item.source, item.output, command.settings};
+            BuildOutcome outcome = BuildOutput(request, progress, view, environment);
+            result.built = outcome.built;
+            result.cancelled = progress.cancel;
+            if (!result.built && !result.cancelled) result.reason = failureReason(item, outcome, progress);
+            view.complete();
+        }
+        if (!result.built && madeFolder) {
+            // Nothing of an unbuilt document stays, not even its empty subfolder.
+            std::filesystem::remove(item.output.parent_path(), error);
+        }
+        std::lock_guard guard(lock);
+        listener.finished(result);
+        results.push_back(std::move(result));
+    };
+
+    auto worker = [&] {
+        for (;;) {
+            std::size_t g = nextGroup.fetch_add(1);
+            if (g >= groups.size()) return;
+            for (const BatchItem& item : groups[g]) {
+                if (stop.load()) return;
+                buildOne(item);
+            }
+        }
+    };
+
+    unsigned jobs = command.jobs ? command.jobs : std::max(1u, std::thread::hardware_concurrency());
+    jobs = static_cast<unsigned>(std::min<std::size_t>(jobs, std::max<std::size_t>(groups.size(), 1)));
+    if (jobs <= 1) {
+        worker();
+    } else {
+        std::vector<std::thread> threads;
+        for (unsigned i = 0; i < jobs; ++i) threads.emplace_back(worker);
+        for (auto& thread : threads) thread.join();
+    }
+
+    BatchResult batch;
+    batch.cancelled = stop.load();
+    std::sort(results.begin(), results.end(),
+              [](const ItemResult& a, const ItemResult& b) { return a.item.index < b.item.index; });
+    for (auto& result : results) {
+        if (result.built) ++batch.built;
+        else if (!result.cancelled) batch.failed.push_back(std::move(result));
+    }
+    return batch;
+}
+
+}  // namespace folio::cli

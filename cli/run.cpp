@@ -1,0 +1,118 @@
+#include "cli/run.h"
+
+#include <cstdio>
+#include <numeric>
+
+#ifdef _WIN32
+#include <io.h>
+#define FOLIO_ISATTY(f) _isatty(_fileno(f))
+#else
+#include <unistd.h>
+#define FOLIO_ISATTY(f) isatty(fileno(f))
+#endif
+
+#include "app/product.h"
+#include "cli/batch.h"
+#include "cli/cli_options.h"
+#include "cli/inspect.h"
+#include "cli/progress_display.h"
+#include "convert/icon_replace.h"
+#include "platform/file.h"
+#include "platform/text.h"
+
+namespace folio::cli {
+
+namespace {
+
+// The icon is checked before the batch starts: the builder ignores a failed replacement
+// (the output keeps the stub's icon), which a command line should not do silently.
+void checkIcon(const IconChoice& icon) {
+    if (!icon.replace) return;
+    File file(icon.file, File::Mode::Read);
+    auto size = file.size();
+    if (!file.isOpen() || !size) throw UsageError("--icon: cannot read " + utf8FromPath(icon.file));
+    if (*size > kMaxIconFileSize) throw UsageError("--icon: the icon file is larger than 1 MiB");
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(*size));
+    if (!file.readExact(bytes.data(), bytes.size()) || !IsValidIconFile(bytes.data(), bytes.size()))
+        throw UsageError("--icon: " + utf8FromPath(icon.file) + " is not an icon file");
+}
+
+int runConvert(const ConvertCommand& command, const std::atomic<bool>& stop) {
+    checkIcon(command.settings.icon);
+    std::error_code error;
+    if (!std::filesystem::is_directory(command.outputFolder, error)) {
+        std::filesystem::create_directories(command.outputFolder, error);
+        if (error || !std::filesystem::is_directory(command.outputFolder))
+            throw UsageError("Please select the EXE output folder! (cannot create " +
+                             utf8FromPath(command.outputFolder) + ")");
+    }
+
+    std::uint64_t totalBytes = 0;
+    for (const auto& source : command.sources) {
+        auto size = std::filesystem::file_size(source, error);
+        if (!error) totalBytes += size;
+    }
+    ProgressDisplay::Mode mode = command.quiet            ? ProgressDisplay::Mode::Quiet
+                                 : FOLIO_ISATTY(stderr) ? ProgressDisplay::Mode::Bar
+                                                          : ProgressDisplay::Mode::Lines;
+    ProgressDisplay display(mode, command.sources.size(), totalBytes,
+                            mode == ProgressDisplay::Mode::Bar ? stderr : stdout);
+
+    BatchResult result = runBatch(command, BuildEnvironment::platformDefault(), stop, display);
+    display.close();
+
+    if (result.cancelled) {
+        std::fprintf(stderr, "folioexe-cli: stopped; %zu output(s) built before the stop are kept\n", result.built);
+        return kExitStopped;
+    }
+    if (!result.failed.empty()) {
+        std::fprintf(stderr, "folioexe-cli: %zu of %zu output(s) were not built:\n", result.failed.size(),
+                     command.sources.size());
+        for (const ItemResult& failed : result.failed)
+            std::fprintf(stderr, "  %s  (from %s: %s)\n", utf8FromPath(failed.item.output).c_str(),
+                         utf8FromPath(failed.item.source).c_str(), failed.reason.c_str());
+        return kExitSomeFailed;
+    }
+    if (!command.quiet) std::fprintf(stdout, "Convert finished! %zu output(s) built.\n", result.built);
+    return kExitOk;
+}
+
+int runInspect(const InspectCommand& command) {
+    std::string error;
+    auto inspection = inspectOutput(command.file, command.codePage, error);
+    if (!inspection) {
+        std::fprintf(stderr, "folioexe-cli: %s is not a valid Output EXE: %s\n", utf8FromPath(command.file).c_str(),
+                     error.c_str());
+        return kExitSomeFailed;
+    }
+    std::string text = command.json ? inspectionJson(*inspection) : inspectionText(*inspection);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return kExitOk;
+}
+
+}  // namespace
+
+int runCli(const std::vector<std::string>& args, const std::atomic<bool>& stop) {
+    try {
+        Command command = parseCommandLine(args);
+        switch (command.kind) {
+        case Command::Kind::Convert: return runConvert(command.convert, stop);
+        case Command::Kind::Inspect: return runInspect(command.inspect);
+        case Command::Kind::Version:
+            std::printf("folioexe-cli %s (%s)\n", product::kVersion, product::kName);
+            return kExitOk;
+        case Command::Kind::Help:
+            std::fputs(usageText().c_str(), stdout);
+            return kExitOk;
+        }
+    } catch (const UsageError& e) {
+        std::fprintf(stderr, "folioexe-cli: %s\nRun \"folioexe-cli help\" for the options.\n", e.what());
+        return kExitUsage;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "folioexe-cli: %s\n", e.what());
+        return kExitSomeFailed;
+    }
+    return kExitUsage;
+}
+
+}  // namespace folio::cli
