@@ -1,0 +1,135 @@
+// Batch conversion through the built folioexe-cli: naming, failures, serialised outputs,
+// Ctrl-C.
+#include <chrono>
+#include <thread>
+
+#include "cli/cli_support.h"
+#include "convert/container_reader.h"
+
+namespace folio::test {
+namespace {
+
+class CliConvert : public CliTest {
+protected:
+    // The document restored from an output, as the viewer would restore it.
+    Bytes restored(const std::filesystem::path& output) {
+        ContainerReader reader(output);
+        EXPECT_TRUE(reader.ok()) << output << ": " << reader.error();
+        std::filesystem::path target = dir / "restored.bin";
+        EXPECT_TRUE(reader.restoreDocument(target));
+        return readAll(target);
+    }
+};
+
+TEST_F(CliConvert, OneUnreadableSourceIsListedAndTheRestAreBuilt) {
+    auto first = pdf("first.pdf", 70000, 1);
+    auto third = pdf("third.pdf", 1000, 3);
+    std::filesystem::create_directories(dir / "src" / "folder.pdf");  // a folder, not a document
+    std::string missing = (dir / "src" / "missing.pdf").string();
+    std::string out = (dir / "out").string();
+
+    CliRun result = run({"convert", "-j2", first.string(), (dir / "src" / "folder.pdf").string(), missing,
+                         third.string(), "--out", out});
+
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    EXPECT_NE(result.err.find("2 of 4 output(s) were not built"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find(out + "/folder.exe"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find(out + "/missing.exe"), std::string::npos) << result.err;
+    EXPECT_EQ(restored(dir / "out" / "first.exe"), readAll(first));
+    EXPECT_EQ(restored(dir / "out" / "third.exe"), readAll(third));
+    EXPECT_FALSE(std::filesystem::exists(dir / "out" / "folder.exe"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "out" / "missing.exe"));
+    EXPECT_TRUE(leftoverWorkingFolders().empty());
+    // Not a terminal: one plain line per document.
+    EXPECT_NE(result.out.find("built " + out + "/first.exe"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("not built " + out + "/missing.exe"), std::string::npos) << result.out;
+}
+
+TEST_F(CliConvert, OutputNamesFollowTheDocumentNames) {
+    struct Case {
+        const char* source;
+        bool autorun;
+        const char* output;  // relative to the output folder
+    };
+    const std::vector<Case> cases = {
+        {"report.final.pdf", false, "report.final.exe"},
+        {"report.final.pdf", true, "report.final/report.final.exe"},
+        {"NoExtension", false, "NoExtension.exe"},
+        {"Upper.PDF", true, "Upper/Upper.exe"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.source) + (c.autorun ? " autorun" : ""));
+        auto source = pdf(c.source, 5000, 9);
+        auto out = dir / (c.autorun ? "auto" : "plain");
+        std::vector<std::string> args = {"convert", "--quiet", source.string(), "--out", out.string()};
+        if (c.autorun) args.push_back("--autorun");
+        CliRun result = run(args);
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(result.out, "");  // --quiet
+        EXPECT_EQ(restored(out / c.output), readAll(source));
+        auto autorun = (out / c.output).parent_path() / "Autorun.inf";
+        if (c.autorun) {
+            std::string name = std::filesystem::path(c.output).filename().string();
+            EXPECT_EQ(readText(autorun), "[AutoRun]\r\nicon=" + name + ",0\r\nopen=" + name + "\r\n");
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(autorun));
+        }
+    }
+}
+
+TEST_F(CliConvert, SourcesWithTheSameOutputNameAreBuiltInTurnAndTheLaterWins) {
+    // Several pairs so that with parallel builds a race would have a chance to show.
+    std::vector<std::string> args = {"convert", "-j2", "--autorun", "--out", (dir / "out").string()};
+    std::vector<std::filesystem::path> later;
+    for (int i = 0; i < 4; ++i) {
+        std::string name = "doc" + std::to_string(i) + ".pdf";
+        auto a = dir / "a" / name, b = dir / "b" / name;
+        std::filesystem::create_directories(a.parent_path());
+        std::filesystem::create_directories(b.parent_path());
+        writeAll(a, randomBytes(400000, 10 + i));
+        writeAll(b, randomBytes(300000, 20 + i));
+        args.push_back(a.string());
+        args.push_back(b.string());
+        later.push_back(b);
+    }
+    CliRun result = run(args);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    for (int i = 0; i < 4; ++i) {
+        std::string stem = "doc" + std::to_string(i);
+        EXPECT_EQ(restored(dir / "out" / stem / (stem + ".exe")), readAll(later[i])) << stem;
+    }
+}
+
+TEST_F(CliConvert, CtrlCDuringALargeConversionLeavesNothingBehind) {
+    // A sparse document: large enough that the copy is still running when the signal
+    // comes, cheap to make. Below 2 GiB: the progress reports, through which a stop reaches
+    // the build, count a signed 32-bit byte total and stay silent above it.
+    auto source = dir / "src" / "huge.pdf";
+    std::filesystem::create_directories(source.parent_path());
+    { std::ofstream(source, std::ios::binary); }
+    std::filesystem::resize_file(source, 1536ull << 20);
+    auto out = dir / "out";
+    auto output = out / "huge" / "huge.exe";
+
+    CliProcess process({"convert", "--autorun", source.string(), "--out", out.string()}, temp_, dir);
+    // Wait until the document is being appended: the output is larger than the stub.
+    std::uintmax_t size = 0;
+    for (int i = 0; i < 20000 && size < (4u << 20); ++i) {
+        std::error_code error;
+        size = std::filesystem::file_size(output, error);
+        if (error) size = 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_GE(size, 4u << 20) << "the conversion never got going";
+    process.signal(SIGINT);
+    CliRun result = process.wait();
+
+    EXPECT_EQ(result.exitCode, 130) << result.err;
+    EXPECT_NE(result.err.find("stopped"), std::string::npos) << result.err;
+    EXPECT_FALSE(std::filesystem::exists(output));
+    EXPECT_FALSE(std::filesystem::exists(out / "huge"));  // not even its subfolder
+    EXPECT_TRUE(leftoverWorkingFolders().empty());
+}
+
+}  // namespace
+}  // namespace folio::test
