@@ -107,12 +107,16 @@ void TForm1::createControls() {
     Button6.create(TabSheet1, {.caption = "打开输出目录", .bounds = {193, 447, 105, 25}, .enabled = false});
     Button2.create(TabSheet1, {.caption = "关闭", .bounds = {368, 447, 80, 25}});
     Button2.onClick = [this] { Button2Click(); };
+    createOptionsGroup();
+    wireConvertCommands();
 
     // Logo and Watermark pages: their Close buttons where the Convert page has its own.
     Button14.create(TabSheet3, {.caption = "关闭", .bounds = {368, 447, 80, 25}});
     Button14.onClick = [this] { Button14Click(); };
+    createLogoPage();
     Button12.create(TabSheet11, {.caption = "关闭", .bounds = {368, 447, 80, 25}});
     Button12.onClick = [this] { Button12Click(); };
+    createWatermarkPage();
 }
 
 void TForm1::createScratchFolders() {
@@ -148,9 +152,10 @@ void TForm1::loadStoredSettings() {
 }
 
 folio::BuildSettings TForm1::gatherBuildSettings() {
-    // The groups whose controls are not on the pages yet keep the values the controls will
-    // start with; each group is read from its controls here once they exist.
     folio::BuildSettings settings = folio::initialBuildSettings();
+    readViewerOptions(settings.viewer);
+    readLogoSettings(settings.icon, settings.before, settings.after);
+    readWatermark(settings.watermark);
     settings.autorun = CheckBox1.checked();
     return settings;
 }

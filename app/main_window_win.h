@@ -37,8 +37,12 @@ public:
     forms::Button Button6;
     forms::Button Button2;
 
-    // ---- Logo and Watermark pages
+    // ---- Convert page: options group (customise/viewer_options_win.cpp)
+
+    // ---- Logo page (customise/logo_page_win.cpp)
     forms::Button Button14;
+
+    // ---- Watermark page (customise/watermark_page_win.cpp)
     forms::Button Button12;
 
     // ---- Main menu
@@ -91,6 +95,16 @@ public:
 
 private:
     void createControls();
+    // Each page part builds its controls and wires its handlers in its own file.
+    void createOptionsGroup();   // customise/viewer_options_win.cpp
+    void createLogoPage();       // customise/logo_page_win.cpp
+    void createWatermarkPage();  // customise/watermark_page_win.cpp
+    void wireConvertCommands();  // sources/source_list_win.cpp, convert/conversion_driver_win.cpp
+    // Each group's settings as its controls hold them now.
+    void readViewerOptions(folio::ViewerOptions& options);                  // viewer_options_win.cpp
+    void readLogoSettings(folio::IconChoice& icon, folio::SplashImage& before,
+                          folio::SplashImage& after);                       // logo_page_win.cpp
+    void readWatermark(folio::WatermarkSettings& watermark);                // watermark_page_win.cpp
     void createMenu();
     void createScratchFolders();
     void loadStoredSettings();
