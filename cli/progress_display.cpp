@@ -38,13 +38,27 @@ std::string ProgressDisplay::barLine(std::size_t done, std::size_t documents, st
     // of bytes (empty PDFs) falls back to the documents.
     double fraction = totalBytes ? static_cast<double>(std::min(bytesDone, totalBytes)) / totalBytes
                                  : (documents ? static_cast<double>(done) / documents : 1.0);
-    int filled = static_cast<int>(fraction * width);
-    std::string bar = "[" + std::string(filled, '#') + std::string(width - filled, '-') + "]";
+    int filled = std::clamp(static_cast<int>(fraction * width), 0, width);
     std::string eta = "--:--";
     if (fraction >= 1.0) eta = "0:00";
     else if (fraction > 0.0 && elapsedSeconds > 0.5) eta = clockText(elapsedSeconds * (1.0 - fraction) / fraction);
-    return bar + " " + std::to_string(done) + "/" + std::to_string(documents) + " documents  " + sizeText(bytesDone) +
-           " / " + sizeText(totalBytes) + "  ETA " + eta;
+    // Appended piece by piece: GCC 12 warns wrongly about chains of string additions here.
+    std::string line;
+    line.reserve(static_cast<std::size_t>(width) + 80);
+    line += '[';
+    line.append(static_cast<std::size_t>(filled), '#');
+    line.append(static_cast<std::size_t>(width - filled), '-');
+    line += "] ";
+    line += std::to_string(done);
+    line += '/';
+    line += std::to_string(documents);
+    line += " documents  ";
+    line += sizeText(bytesDone);
+    line += " / ";
+    line += sizeText(totalBytes);
+    line += "  ETA ";
+    line += eta;
+    return line;
 }
 
 void ProgressDisplay::draw(bool force) {
