@@ -5,10 +5,14 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 jobs=$(nproc)
 
+# The packed viewer stub first: the native folioexe-cli embeds it, and must embed the one
+# the Windows programs carry.
+cmake --preset win32 >/dev/null
+cmake --build --preset win32 -j"$jobs" --target folio_head
+
 cmake --preset native >/dev/null
 cmake --build --preset native -j"$jobs"
 ctest --preset native -j"$jobs"
 
-cmake --preset win32 >/dev/null
 cmake --build --preset win32 -j"$jobs"
 ctest --preset win32
