@@ -199,9 +199,28 @@ bool Edit::readOnly() const { return (GetWindowLongW(hwnd(), GWL_STYLE) & ES_REA
 void Edit::setReadOnly(bool readOnly) { SendMessageW(hwnd(), EM_SETREADONLY, readOnly, 0); }
 
 bool Edit::onCommand(WORD code) {
+    if (code == EN_KILLFOCUS) {
+        if (onExit) onExit();
+        return true;
+    }
     if (code != EN_CHANGE) return false;
     if (onChange) onChange();
     return true;
+}
+
+LRESULT Edit::windowProc(UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_CHAR && onKeyPress) {
+        wchar_t key = static_cast<wchar_t>(wp);
+        onKeyPress(key);
+        if (key == 0) return 0;
+        wp = key;
+    }
+    if (msg == WM_LBUTTONDBLCLK && onDblClick) {
+        LRESULT r = Control::windowProc(msg, wp, lp);
+        onDblClick();
+        return r;
+    }
+    return Control::windowProc(msg, wp, lp);
 }
 
 HBRUSH Edit::onCtlColor(HDC dc, UINT) {

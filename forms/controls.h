@@ -115,10 +115,15 @@ public:
     bool readOnly() const;
     void setReadOnly(bool readOnly);
     std::function<void()> onChange;
+    // A typed character before the edit takes it; setting it to 0 drops it.
+    std::function<void(wchar_t& key)> onKeyPress;
+    std::function<void()> onDblClick;
+    std::function<void()> onExit;  // the edit lost the focus
 
 protected:
     bool onCommand(WORD code) override;
     HBRUSH onCtlColor(HDC dc, UINT msg) override;
+    LRESULT windowProc(UINT msg, WPARAM wp, LPARAM lp) override;
     void createEdit(Control& parent, const std::string& text, const Rect& bounds, DWORD style, bool border,
                     COLORREF color);
 

@@ -1,6 +1,7 @@
 #pragma once
 // Everything of the form layer in one include.
 #include "forms/application.h"
+#include "forms/combobox.h"
 #include "forms/control.h"
 #include "forms/controls.h"
 #include "forms/dialogs.h"
@@ -10,3 +11,4 @@
 #include "forms/handles.h"
 #include "forms/menu.h"
 #include "forms/timer.h"
+#include "forms/updown.h"
