@@ -1,0 +1,42 @@
+#pragma once
+// The batch run of the Convert command apart from its windows: one output per source
+// entry, in list order, with the names the outputs get and the failures collected.
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace folio {
+
+// The names derived from one source entry S.
+struct OutputNames {
+    std::string fileName;  // N: the part after the last separator
+    std::string baseName;  // B: N without its last extension
+    std::string exeName;   // E: B + ".exe"
+};
+OutputNames DeriveOutputNames(const std::string& source);
+
+// The output path of a source: the output folder text (ending in its separator) + E, or
+// with autorun folder text + B + separator + E, so that each document gets its own folder.
+std::string OutputPathFor(const std::string& outputFolder, const std::string& source, bool autorun);
+
+struct BuildReport {
+    bool cancelled = false;    // the user cancelled this build
+    bool stubWritten = false;  // the viewer stub reached the output path
+};
+
+// Builds one document: (source, output) -> what the progress dialog reports afterwards.
+using BuildOne = std::function<BuildReport(const std::string& source, const std::string& output)>;
+
+struct RunResult {
+    bool cancelled = false;
+    std::vector<std::string> failures;  // output paths not built, in list order (empty when cancelled)
+    std::string lastSource, lastOutput; // the paths of the last entry handled
+};
+
+// Runs the batch. With autorun an existing output is deleted first (an output that cannot
+// be deleted is listed and its entry skipped) and the document's folder is made. A
+// cancelled build ends the run at once with nothing to report.
+RunResult RunConversion(const std::vector<std::string>& sources, const std::string& outputFolder, bool autorun,
+                        const BuildOne& build);
+
+}  // namespace folio

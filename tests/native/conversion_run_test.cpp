@@ -1,0 +1,124 @@
+// The Convert command's run apart from its windows: output names, the order of the
+// builds, autorun folders, failures and cancelling.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "convert/conversion_run.h"
+#include "sources/source_list.h"
+#include "test_support.h"
+
+namespace folio {
+namespace {
+
+namespace fs = std::filesystem;
+const std::string sep(1, kPathSeparator);
+
+TEST(OutputNames, ComeFromTheFileNameWithoutItsLastExtension) {
+    struct Case {
+        const char* source;
+        const char* n;
+        const char* b;
+    } cases[] = {
+        {"C:\\docs\\report.final.pdf", "report.final.pdf", "report.final"},
+        {"C:\\docs\\Annual Report.PDF", "Annual Report.PDF", "Annual Report"},
+        {"/srv/docs/plain", "plain", "plain"},
+        {"C:\\v1.2\\notes.pdf", "notes.pdf", "notes"},
+        {"C:\\docs\\报告.pdf", "报告.pdf", "报告"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        const OutputNames names = DeriveOutputNames(c.source);
+        EXPECT_EQ(names.fileName, c.n);
+        EXPECT_EQ(names.baseName, c.b);
+        EXPECT_EQ(names.exeName, std::string(c.b) + ".exe");
+    }
+    EXPECT_EQ(OutputPathFor("D:\\out\\", "C:\\a\\report.final.pdf", false), "D:\\out\\report.final.exe");
+    EXPECT_EQ(OutputPathFor("D:\\out\\", "C:\\a\\report.final.pdf", true),
+              "D:\\out\\report.final" + sep + "report.final.exe");
+}
+
+class ConversionRun : public test::ScratchTest {
+protected:
+    std::string folder() const { return dir.string() + "/"; }
+    std::vector<std::string> sources(std::initializer_list<const char*> names) const {
+        std::vector<std::string> list;
+        for (const char* name : names) list.push_back("/in/" + std::string(name));
+        return list;
+    }
+    // Calls seen by the build, and what each should report.
+    std::vector<std::pair<std::string, std::string>> calls;
+    std::function<BuildReport(std::size_t)> report = [](std::size_t) { return BuildReport{false, true}; };
+    BuildOne builder() {
+        return [this](const std::string& source, const std::string& output) {
+            calls.emplace_back(source, output);
+            return report(calls.size() - 1);
+        };
+    }
+};
+
+TEST_F(ConversionRun, BuildsEveryEntryInOrderAndListsTheOutputsWithoutAStub) {
+    report = [](std::size_t i) { return BuildReport{false, i != 1 && i != 3}; };
+    const RunResult run = RunConversion(sources({"a.pdf", "b.pdf", "c.pdf", "d.pdf", "e.pdf"}), folder(), false, builder());
+    ASSERT_EQ(calls.size(), 5u);
+    EXPECT_EQ(calls[0], (std::pair<std::string, std::string>{"/in/a.pdf", folder() + "a.exe"}));
+    EXPECT_EQ(calls[4].second, folder() + "e.exe");
+    EXPECT_FALSE(run.cancelled);
+    EXPECT_EQ(run.failures, (std::vector<std::string>{folder() + "b.exe", folder() + "d.exe"}));
+    EXPECT_EQ(run.lastSource, "/in/e.pdf");
+    EXPECT_EQ(run.lastOutput, folder() + "e.exe");
+}
+
+TEST_F(ConversionRun, ACancelledBuildEndsTheRunWithNothingToReport) {
+    report = [](std::size_t i) { return BuildReport{i == 2, i == 2 ? false : i > 1}; };  // the first two fail
+    const RunResult run = RunConversion(sources({"a.pdf", "b.pdf", "c.pdf", "d.pdf", "e.pdf"}), folder(), false, builder());
+    EXPECT_EQ(calls.size(), 3u);
+    EXPECT_TRUE(run.cancelled);
+    EXPECT_TRUE(run.failures.empty());
+    EXPECT_EQ(run.lastOutput, folder() + "c.exe");
+}
+
+TEST_F(ConversionRun, AutorunGivesEachDocumentItsFolderWithoutAnOldOutput) {
+    fs::create_directories(dir / "report.final");
+    test::writeText(dir / "report.final" / "report.final.exe", "old output");
+    bool oldOutputGone = false;
+    bool folderMade = false;
+    report = [&](std::size_t) {
+        oldOutputGone = !fs::exists(dir / "report.final" / "report.final.exe");
+        folderMade = fs::is_directory(dir / "new");
+        return BuildReport{false, true};
+    };
+    RunConversion({"/in/report.final.pdf"}, folder(), true, builder());
+    EXPECT_TRUE(oldOutputGone);
+    RunConversion({"/x/new.pdf"}, folder(), true, builder());
+    EXPECT_TRUE(folderMade);
+    EXPECT_EQ(calls.back().second, folder() + "new" + sep + "new.exe");
+}
+
+TEST_F(ConversionRun, WithoutAutorunAnOldOutputIsLeftToTheBuilder) {
+    test::writeText(dir / "a.exe", "old output");
+    bool oldOutputThere = false;
+    report = [&](std::size_t) {
+        oldOutputThere = fs::exists(dir / "a.exe");
+        return BuildReport{false, true};
+    };
+    RunConversion({"/in/a.pdf"}, folder(), false, builder());
+    EXPECT_TRUE(oldOutputThere);
+    EXPECT_FALSE(fs::exists(dir / "a"));
+}
+
+TEST_F(ConversionRun, SameFileNamesShareTheirOutputAndBothCountAsBuilt) {
+    for (bool autorun : {false, true}) {
+        SCOPED_TRACE(autorun);
+        calls.clear();
+        const RunResult run = RunConversion({"/one/report.pdf", "/two/report.pdf"}, folder(), autorun, builder());
+        ASSERT_EQ(calls.size(), 2u);
+        EXPECT_EQ(calls[0].second, calls[1].second);
+        EXPECT_TRUE(run.failures.empty());
+    }
+}
+
+}  // namespace
+}  // namespace folio
