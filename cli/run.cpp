@@ -16,8 +16,10 @@
 #include "cli/cli_options.h"
 #include "cli/inspect.h"
 #include "cli/progress_display.h"
+#include "convert/compressfunction.h"
 #include "convert/icon_replace.h"
 #include "platform/file.h"
+#include "platform/system.h"
 #include "platform/text.h"
 
 namespace folio::cli {
@@ -58,7 +60,14 @@ int runConvert(const ConvertCommand& command, const std::atomic<bool>& stop) {
     ProgressDisplay display(mode, command.sources.size(), totalBytes,
                             mode == ProgressDisplay::Mode::Bar ? stderr : stdout);
 
-    BatchResult result = runBatch(command, BuildEnvironment::platformDefault(), stop, display);
+    // Every output starts with the same stub: inflate it once for the whole batch instead of
+    // once per document (small documents spend most of their time there).
+    BuildEnvironment environment = BuildEnvironment::platformDefault();
+    std::optional<std::vector<std::uint8_t>> stub;
+    if (auto resource = ownResource("exefile", "head")) stub = InflateStub(*resource);
+    if (stub)
+        environment.extractStub = [&stub](const std::filesystem::path& output) { return WriteStub(*stub, output); };
+    BatchResult result = runBatch(command, environment, stop, display);
     display.close();
 
     if (result.cancelled) {

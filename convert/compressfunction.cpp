@@ -253,6 +253,49 @@ bool ExtractStubFrom(std::span<const std::uint8_t> resource, const std::filesyst
     }
 }
 
+std::optional<std::vector<std::uint8_t>> InflateStub(std::span<const std::uint8_t> resource) {
+    if (resource.size() < 4) return std::nullopt;
+    std::vector<std::uint8_t> stub(getWord(resource.data()));
+    if (stub.empty()) return stub;
+    z_stream stream;
+    std::memset(&stream, 0, sizeof stream);
+    if (inflateInit(&stream) != Z_OK) return std::nullopt;
+    std::unique_ptr<z_stream, int (*)(z_stream*)> guard(&stream, inflateEnd);
+    std::span<const std::uint8_t> packed = resource.subspan(4);
+    stream.next_in = const_cast<Bytef*>(packed.data());
+    stream.avail_in = static_cast<uInt>(packed.size());
+    stream.next_out = stub.data();
+    stream.avail_out = static_cast<uInt>(stub.size());
+    // Exactly the size word's bytes, as ExtractStubFrom copies them: a stream that holds
+    // more is cut there, one that ends before it is damaged.
+    int result = inflate(&stream, Z_FINISH);
+    if (stream.avail_out != 0 || (result != Z_STREAM_END && result != Z_OK && result != Z_BUF_ERROR))
+        return std::nullopt;
+    return stub;
+}
+
+bool WriteStub(std::span<const std::uint8_t> stub, const std::filesystem::path& output) {
+    try {
+        std::error_code error;
+        std::filesystem::path folder = output.parent_path();
+        if (!folder.empty() && !std::filesystem::is_directory(folder, error)) {
+            std::filesystem::create_directories(folder, error);
+            if (error) return false;
+        }
+        bool ok;
+        {
+            File file(output, File::Mode::Create, File::Share::Exclusive);
+            if (!file.isOpen()) return false;
+            ok = file.writeAll(stub.data(), stub.size());
+            ok = file.close() && ok;
+        }
+        if (!ok) std::filesystem::remove(output, error);
+        return ok;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 bool ExtractStub(const std::string& type, const std::string& name, const std::filesystem::path& output) {
     auto resource = ownResource(type, name);
     if (!resource) return false;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -32,6 +33,10 @@ void TransformBuffer(std::uint8_t* buffer, std::size_t count);
 
 // Writes the stub from a resource whose content is a 4-byte size and a zlib stream.
 bool ExtractStubFrom(std::span<const std::uint8_t> resource, const std::filesystem::path& output);
+// For callers that write many outputs: the stub inflated once (nothing when the resource is
+// damaged), and the stub bytes written to an output as ExtractStub would write them.
+std::optional<std::vector<std::uint8_t>> InflateStub(std::span<const std::uint8_t> resource);
+bool WriteStub(std::span<const std::uint8_t> stub, const std::filesystem::path& output);
 // Looks up the program's own resource (type, name) and extracts it.
 bool ExtractStub(const std::string& type, const std::string& name, const std::filesystem::path& output);
 

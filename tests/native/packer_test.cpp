@@ -117,6 +117,30 @@ TEST_F(ExtractStubTest, DamagedOrShortResourcesFailAndLeaveNoFile) {
     }
 }
 
+// The CLI inflates the stub once per batch and writes it to every output: whatever the
+// resource, that must give exactly what extracting it directly gives.
+TEST_F(ExtractStubTest, InflatingOnceAndWritingGivesWhatExtractingGives) {
+    Bytes stub = test::randomBytes(150000, 8, 0, 5);
+    Bytes good = stubResource(stub, 150000);
+    Bytes damaged = good;
+    for (std::size_t i = 10; i < damaged.size(); i += 7) damaged[i] ^= 0x5A;
+    struct Case { const char* what; Bytes resource; };
+    for (const Case& c : {Case{"whole", good}, Case{"cut by the size word", stubResource(stub, 600)},
+                          Case{"size zero", Bytes{0, 0, 0, 0}}, Case{"size beyond stream", stubResource(stub, 150001)},
+                          Case{"damaged", damaged}, Case{"too short", Bytes{1, 0}}}) {
+        auto direct = dir / (std::string(c.what) + "-direct.exe");
+        auto once = dir / (std::string(c.what) + "-once.exe");
+        bool extracted = ExtractStubFrom(c.resource, direct);
+        auto inflated = InflateStub(c.resource);
+        ASSERT_EQ(inflated.has_value(), extracted) << c.what;
+        if (!extracted) continue;
+        ASSERT_TRUE(WriteStub(*inflated, once)) << c.what;
+        EXPECT_EQ(readAll(once), readAll(direct)) << c.what;
+    }
+    test::writeText(dir / "a-file", "x");
+    EXPECT_FALSE(WriteStub(stub, dir / "a-file" / "out.exe"));
+}
+
 TEST_F(ExtractStubTest, LooksUpTheOwnResourceWithoutCase) {
     Bytes stub = test::randomBytes(300, 6);
     static Bytes resource;  // the registry keeps a view, so the bytes must outlive the test
