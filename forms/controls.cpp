@@ -439,6 +439,8 @@ void ListView::create(Control& parent, const ListViewCreateArgs& args) {
     p.exStyle = WS_EX_CLIENTEDGE;
     p.bounds = args.bounds;
     createWindow(p);
+    DWORD extended = (args.gridLines ? LVS_EX_GRIDLINES : 0) | (args.rowSelect ? LVS_EX_FULLROWSELECT : 0);
+    if (extended) SendMessageW(hwnd(), LVM_SETEXTENDEDLISTVIEWSTYLE, extended, extended);
     for (const auto& c : args.columns) addColumn(c);
 }
 
@@ -499,6 +501,58 @@ void ListView::setSelected(int index, bool selected) {
     item.stateMask = LVIS_SELECTED;
     item.state = selected ? LVIS_SELECTED : 0;
     SendMessageW(hwnd(), LVM_SETITEMSTATE, index, reinterpret_cast<LPARAM>(&item));
+}
+
+void ListView::select(int index) {
+    LVITEMW none{};
+    none.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    none.state = 0;
+    SendMessageW(hwnd(), LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&none));
+    if (index < 0 || index >= itemCount()) return;
+    LVITEMW item{};
+    item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    item.state = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageW(hwnd(), LVM_SETITEMSTATE, index, reinterpret_cast<LPARAM>(&item));
+}
+
+void ListView::ensureVisible(int index) { SendMessageW(hwnd(), LVM_ENSUREVISIBLE, index, FALSE); }
+
+int ListView::columnWidth(int column) const {
+    return static_cast<int>(SendMessageW(hwnd(), LVM_GETCOLUMNWIDTH, column, 0));
+}
+
+bool ListView::onNotify(NMHDR* header, LRESULT& result) {
+    switch (header->code) {
+    case NM_DBLCLK:
+        if (onDblClick) onDblClick();
+        result = 0;
+        return true;
+    case LVN_ITEMCHANGED:
+        if (onItemChanged) onItemChanged();
+        result = 0;
+        return true;
+    default:
+        return false;
+    }
+}
+
+LRESULT ListView::windowProc(UINT msg, WPARAM wp, LPARAM lp) {
+    // The header tells the list view before a column's width changes, whether the user
+    // drags a divider or the list sizes the column itself: a fixed column refuses any width
+    // but its own.
+    if (msg == WM_NOTIFY) {
+        auto* header = reinterpret_cast<NMHEADERW*>(lp);
+        const UINT code = header->hdr.code;
+        const bool tracking = code == HDN_BEGINTRACKW || code == HDN_BEGINTRACKA;
+        const bool changing = code == HDN_ITEMCHANGINGW || code == HDN_ITEMCHANGINGA;
+        if ((tracking || changing) && header->iItem >= 0 && static_cast<size_t>(header->iItem) < columns_.size() &&
+            columns_[static_cast<size_t>(header->iItem)].fixedWidth) {
+            if (tracking) return TRUE;
+            const int own = scale(columns_[static_cast<size_t>(header->iItem)].width, dpi());
+            if (header->pitem && (header->pitem->mask & HDI_WIDTH) && header->pitem->cxy != own) return TRUE;
+        }
+    }
+    return Control::windowProc(msg, wp, lp);
 }
 
 // ---------------------------------------------------------------- ProgressBar

@@ -238,12 +238,15 @@ private:
 struct ListColumn {
     std::string caption{};
     int width = 100;  // 96-DPI pixels
+    bool fixedWidth = false;  // neither the user nor an automatic sizing changes the width
 };
 
 struct ListViewCreateArgs {
     Rect bounds{};
     std::vector<ListColumn> columns{};  // report style
     bool multiSelect = true;
+    bool gridLines = false;
+    bool rowSelect = false;  // the whole row is highlighted
 };
 
 class ListView : public Control {
@@ -258,9 +261,20 @@ public:
     int selectedIndex() const;  // first selected row, -1 when none
     void setSelected(int index, bool selected);
     int selectedCount() const;
+    // Makes `index` the one selected (and focused) row; a position outside the list
+    // leaves no row selected.
+    void select(int index);
+    // Scrolls until the row is wholly visible.
+    void ensureVisible(int index);
+    // The column's width in physical pixels.
+    int columnWidth(int column) const;
+    std::function<void()> onDblClick;
+    std::function<void()> onItemChanged;  // a row's state changed (the selection included)
 
 protected:
     void applyDpi() override;
+    bool onNotify(NMHDR* header, LRESULT& result) override;
+    LRESULT windowProc(UINT msg, WPARAM wp, LPARAM lp) override;
 
 private:
     std::vector<ListColumn> columns_{};

@@ -63,6 +63,7 @@ std::vector<std::filesystem::path> SystemDialogs::openFiles(HWND owner, const Op
     filter.push_back(L'\0');
     std::wstring title = wide(request.title);
     std::wstring initial = request.initialFolder.wstring();
+    std::wstring defaultExtension = wide(request.defaultExtension);
     // Room for many names when several files may be chosen.
     std::wstring buffer(request.multiSelect ? 65536 : MAX_PATH, L'\0');
     OPENFILENAMEW ofn{};
@@ -74,6 +75,7 @@ std::vector<std::filesystem::path> SystemDialogs::openFiles(HWND owner, const Op
     ofn.nMaxFile = static_cast<DWORD>(buffer.size());
     ofn.lpstrTitle = title.empty() ? nullptr : title.c_str();
     ofn.lpstrInitialDir = initial.empty() ? nullptr : initial.c_str();
+    ofn.lpstrDefExt = defaultExtension.empty() ? nullptr : defaultExtension.c_str();
     ofn.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR |
                 (request.multiSelect ? OFN_ALLOWMULTISELECT : 0);
     if (!GetOpenFileNameW(&ofn)) return {};

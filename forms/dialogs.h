@@ -22,6 +22,7 @@ struct OpenFileRequest {
     int filterIndex = 1;  // 1-based, as the dialog counts
     bool multiSelect = false;
     std::filesystem::path initialFolder{};
+    std::string defaultExtension{};  // added to a typed name without one ("pdf")
 };
 
 class Dialogs {
