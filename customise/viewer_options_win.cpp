@@ -1,7 +1,24 @@
 // The options group of the Convert page: how the viewer window of every output behaves.
 #include "app/main_window_win.h"
+#include "app/product.h"
 
-void TForm1::createOptionsGroup() {}
+void TForm1::createOptionsGroup() {
+    // Positions are inside the group box. The title edit takes the right of the first row;
+    // the label and the file-name box share the 113 pixels left of it, one above the other.
+    Label6.create(GroupBox3, {.caption = "应用标题：", .bounds = {8, 22, 0, 0}});
+    CheckBox19.create(GroupBox3, {.caption = "PDF文件名字", .bounds = {8, 40, 105, 17}});
+    Edit23.create(GroupBox3, {.text = "-为您提供有用的知识", .bounds = {121, 28, 336, 21}});
+    CheckBox26.create(GroupBox3, {.caption = "允许全屏显示，全屏按钮在工具栏", .bounds = {8, 80, 230, 17}});
+    CheckBox29.create(GroupBox3, {.caption = "启用鼠标右键菜单", .bounds = {300, 80, 150, 17}});
+    CheckBox3.create(GroupBox3, {.caption = "打开网站后关闭窗口：", .bounds = {8, 140, 180, 17}});
+    Edit24.create(GroupBox3, {.text = folio::product::kWebSite, .bounds = {8, 164, 409, 21}});
+}
 
-// Until the group has its controls, the outputs get the values the controls start with.
-void TForm1::readViewerOptions(folio::ViewerOptions&) {}
+void TForm1::readViewerOptions(folio::ViewerOptions& options) {
+    options.titleText = Edit23.text();
+    options.fileNameInTitle = CheckBox19.checked();
+    options.fullScreen = CheckBox26.checked();
+    options.contextMenu = CheckBox29.checked();
+    options.openWebOnClose = CheckBox3.checked();
+    options.webAddress = Edit24.text();
+}

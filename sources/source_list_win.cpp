@@ -1,4 +1,124 @@
 // The source list of the Convert page and the commands that fill and empty it.
 #include "app/main_window_win.h"
+#include "platform/folder_search.h"
+#include "platform/text.h"
+#include "sources/folder_scan_win.h"
 
-void TForm1::wireConvertCommands() {}
+void TForm1::wireConvertCommands() {
+    ListView1.onDblClick = [this] { ListView1DblClick(); };
+    ListView1.onItemChanged = [this] { UpdateButtons(); };
+
+    OpenDialog1 = {.filters = {{"PDF files", "*.pdf;*.PDF"}}, .filterIndex = 1, .multiSelect = true,
+                   .defaultExtension = "pdf"};
+
+    bitb1.onClick = [this] { bitb1Click(); };
+    bitb2.onClick = [this] { bitb2Click(); };
+    BitBtn9.onClick = [this] { BitBtn9Click(); };
+    bitb3.onClick = [this] { bitb3Click(); };
+    bitb4.onClick = [this] { bitb4Click(); };
+}
+
+void TForm1::UpdateButtons() {
+    const bool any = ListView1.itemCount() > 0;
+    bitb4.setEnabled(any);
+    bitb3.setEnabled(any && ListView1.selectedIndex() >= 0);
+}
+
+namespace {
+
+// Scrolls the selected entry, if any, fully into view.
+void revealSelection(forms::ListView& list) {
+    const int selected = list.selectedIndex();
+    if (selected >= 0) list.ensureVisible(selected);
+}
+
+}  // namespace
+
+void TForm1::bitb1Click() {
+    const auto chosen = forms::dialogs().openFiles(hwnd(), OpenDialog1);
+    if (chosen.empty()) return;
+    for (const auto& file : chosen) {
+        const std::string path = folio::utf8FromPath(file);
+        if (!sourceList.Contains(path)) sourceList.Append(path);
+    }
+    // Also when every file was listed already: the entry that was last becomes the selected one.
+    ListView1.select(ListView1.itemCount() - 1);
+    UpdateButtons();
+    revealSelection(ListView1);
+}
+
+void TForm1::bitb2Click() {
+    const auto picked = pickFolder("Please select PDF file folder");
+    if (!picked) return;
+    const std::string folder = folio::WithoutTrailingSeparator(folio::utf8FromPath(*picked));
+    folio::FolderSearch search(folder);
+    folio::FolderEntry entry;
+    bool added = false;
+    while (search.next(entry)) {
+        if (entry.folder) continue;  // this folder only
+        const std::string path = folder + folio::kPathSeparator + entry.name;
+        if (!folio::IsPdfSourcePath(path, entry.name) || sourceList.Contains(path)) continue;
+        sourceList.Append(path);
+        added = true;
+    }
+    if (added) ListView1.select(ListView1.itemCount() - 1);
+    revealSelection(ListView1);
+}
+
+void TForm1::BitBtn9Click() {
+    if (!Form8) return;
+    const auto picked = pickFolder("Please select PDF file folder");
+    if (!picked) return;
+    Form8->Memo1.setText("");
+    Form8->sourceList = &sourceList;
+    Form8->scanFolder = folio::WithoutTrailingSeparator(folio::utf8FromPath(*picked));
+    Form8->Timer1.setEnabled(true);
+    Form8->showModal();
+    if (Form8->added) ListView1.select(ListView1.itemCount() - 1);
+    revealSelection(ListView1);
+}
+
+void TForm1::bitb3Click() {
+    const int removed = ListView1.selectedIndex();
+    if (removed >= 0) sourceList.Delete(removed);
+    ListView1.select(folio::SelectionAfterDelete(removed, ListView1.itemCount()));
+    UpdateButtons();
+}
+
+// A double-click deletes as bitb3 does, whether or not that button is enabled.
+void TForm1::ListView1DblClick() { bitb3Click(); }
+
+void TForm1::bitb4Click() {
+    sourceList.Clear();
+    UpdateButtons();
+}
+
+void ListViewSourceList::sync() const {
+    const int count = view_.itemCount();
+    if (static_cast<int>(texts_.size()) == count) return;
+    texts_.clear();
+    for (int i = 0; i < count; ++i) texts_.insert(view_.itemText(i));
+}
+
+void ListViewSourceList::Append(const std::string& path) {
+    sync();
+    view_.addItem(path);
+    texts_.insert(path);
+}
+
+bool ListViewSourceList::Contains(std::string_view path) const {
+    sync();
+    return texts_.find(std::string(path)) != texts_.end();
+}
+
+void ListViewSourceList::Delete(int index) {
+    sync();
+    if (index < 0 || index >= view_.itemCount()) return;
+    if (auto found = texts_.find(view_.itemText(index)); found != texts_.end()) texts_.erase(found);
+    view_.deleteItem(index);
+}
+
+void ListViewSourceList::Clear() {
+    view_.clear();
+    texts_.clear();
+}

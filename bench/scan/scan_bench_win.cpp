@@ -1,0 +1,96 @@
+// The folder scan on a large tree, through the Convert page's BitBtn9 and the real TForm8:
+// how long a whole scan takes, and how long the dialog takes to close after Cancel.
+//   folio_scan_bench.exe TREE [CANCEL_RUNS]
+// Prints one "key=value" line per figure; scan_bench.sh turns them into a report.
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/main_window_win.h"
+#include "app/product.h"
+#include "forms/scripted_dialogs.h"
+#include "sources/folder_scan_win.h"
+
+namespace {
+
+double now() {
+    static LARGE_INTEGER frequency = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return f;
+    }();
+    LARGE_INTEGER counter;
+    QueryPerformanceCounter(&counter);
+    return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+// The user who clicks Cancel once the list holds `after` entries.
+struct CancelUser {
+    TForm1* form = nullptr;
+    TForm8* dialog = nullptr;
+    int after = 0;
+    double clickedAt = 0;
+};
+CancelUser cancelUser;
+
+void CALLBACK clickCancel(HWND, UINT, UINT_PTR, DWORD) {
+    CancelUser& user = cancelUser;
+    if (user.clickedAt != 0 || !user.dialog->visible() || user.form->ListView1.itemCount() < user.after) return;
+    user.clickedAt = now();
+    SendMessageW(user.dialog->Button1.hwnd(), BM_CLICK, 0, 0);
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: folio_scan_bench TREE [CANCEL_RUNS]\n");
+        return 2;
+    }
+    const std::filesystem::path tree(argv[1]);
+    const int cancelRuns = argc > 2 ? std::max(1, _wtoi(argv[2])) : 5;
+
+    forms::Application& app = forms::application();
+    app.initialize();
+    app.title = folio::product::kName;
+    {
+        TForm1 form;
+        TForm8 dialog;
+        form.Form8 = &dialog;
+        app.setMainForm(&form);
+        form.show();
+        forms::ScriptedDialogs user;
+
+        user.folderAnswers.push_back(tree);
+        const double start = now();
+        form.BitBtn9Click();
+        const double seconds = now() - start;
+        const int entries = form.ListView1.itemCount();
+        std::printf("entries=%d\nscan_seconds=%.3f\n", entries, seconds);
+
+        // Cancel at points spread over the scan, after a few hundred and up to most entries.
+        std::vector<double> latencies;
+        for (int run = 0; run < cancelRuns; ++run) {
+            form.bitb4Click();
+            cancelUser = {&form, &dialog, std::max(1, entries * (run + 1) / (cancelRuns + 1)), 0};
+            UINT_PTR timer = SetTimer(nullptr, 0, USER_TIMER_MINIMUM, clickCancel);
+            user.folderAnswers.push_back(tree);
+            form.BitBtn9Click();
+            const double closed = now();
+            KillTimer(nullptr, timer);
+            if (cancelUser.clickedAt == 0) continue;
+            latencies.push_back(closed - cancelUser.clickedAt);
+            std::printf("cancel_after=%d kept=%d cancel_ms=%.2f\n", cancelUser.after, form.ListView1.itemCount(),
+                        latencies.back() * 1000);
+        }
+        if (!latencies.empty()) {
+            std::sort(latencies.begin(), latencies.end());
+            std::printf("cancel_ms_median=%.2f\ncancel_ms_max=%.2f\n", latencies[latencies.size() / 2] * 1000,
+                        latencies.back() * 1000);
+        }
+        app.setMainForm(nullptr);
+    }
+    app.shutdown();
+    return 0;
+}
