@@ -1,0 +1,196 @@
+#!/usr/bin/env bash
+# Builds MuPDF and the libraries it needs as static 32-bit Windows libraries for the
+# viewer stub, from Debian's source packages, and caches the result outside the source
+# tree. A second run with the same script finds the stamp and does nothing.
+#
+#   scripts/build-mupdf.sh            -> prints the install prefix on stdout
+#
+# Environment: FOLIO_CACHE_DIR (default /var/cache/folioexe), JOBS (default nproc).
+# Needs root only when the deb-src entries are missing or the cache folder cannot be
+# created; on a fresh Debian 12 machine run it once as root (CMake does this for you).
+set -euo pipefail
+
+MUPDF_VERSION=1.21.1
+CACHE_ROOT=${FOLIO_CACHE_DIR:-/var/cache/folioexe}
+PREFIX=$CACHE_ROOT/mupdf-$MUPDF_VERSION-i686
+STAMP=$PREFIX/stamp
+JOBS=${JOBS:-$(nproc)}
+SELF=$(readlink -f "${BASH_SOURCE[0]}")
+SCRIPT_HASH=$(sha256sum "$SELF" | cut -c1-16)
+
+log() { echo "build-mupdf: $*" >&2; }
+
+if [ -f "$STAMP" ] && [ "$(cat "$STAMP")" = "$SCRIPT_HASH" ]; then
+  echo "$PREFIX"
+  exit 0
+fi
+
+mkdir -p "$CACHE_ROOT"
+# Other builds on the same machine may ask for the libraries at the same moment.
+exec 9>"$CACHE_ROOT/.mupdf.lock"
+flock 9
+if [ -f "$STAMP" ] && [ "$(cat "$STAMP")" = "$SCRIPT_HASH" ]; then
+  echo "$PREFIX"
+  exit 0
+fi
+
+start=$(date +%s)
+CC=i686-w64-mingw32-gcc-posix
+CXX=i686-w64-mingw32-g++-posix
+AR=i686-w64-mingw32-ar
+for tool in $CC $CXX $AR dpkg-source cmake make python3; do
+  command -v "$tool" >/dev/null || { log "missing tool $tool (run scripts/install-deps.sh)"; exit 1; }
+done
+
+# ---------------------------------------------------------------- source entries
+# apt-get source needs deb-src entries for the archive this machine already uses.
+have_deb_src() {
+  grep -rqsE '^(deb-src[[:space:]]|Types:.*deb-src)' /etc/apt/sources.list /etc/apt/sources.list.d/
+}
+if ! have_deb_src; then
+  [ "$(id -u)" -eq 0 ] || { log "no deb-src entries and not root: cannot add them"; exit 1; }
+  out=/etc/apt/sources.list.d/folioexe-deb-src
+  if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+    sed 's/^Types:[[:space:]]*deb[[:space:]]*$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources > "$out.sources"
+  elif [ -f /etc/apt/sources.list ]; then
+    sed -n 's/^deb[[:space:]]/deb-src /p' /etc/apt/sources.list > "$out.list"
+  else
+    log "cannot find the machine's Debian archive entries"; exit 1
+  fi
+  log "added deb-src entries in $out.*"
+  apt-get update -o Acquire::Retries=3 >/dev/null || true
+fi
+
+WORK=$CACHE_ROOT/work-mupdf-$MUPDF_VERSION
+rm -rf "$WORK"
+mkdir -p "$WORK/src"
+cd "$WORK/src"
+
+# A security update's source can be missing from a mirror that serves its binaries, so
+# fall back to the other versions that the archive lists.
+fetch() {
+  local pkg=$1
+  if apt-get source -qq "$pkg" >/dev/null 2>"$WORK/fetch-$pkg.log"; then return 0; fi
+  local v
+  for v in $(apt-cache showsrc "$pkg" | sed -n 's/^Version: //p' | sort -rV); do
+    if apt-get source -qq "$pkg=$v" >/dev/null 2>>"$WORK/fetch-$pkg.log"; then return 0; fi
+  done
+  log "could not fetch the source of $pkg"; cat "$WORK/fetch-$pkg.log" >&2; exit 1
+}
+for pkg in mupdf freetype jbig2dec openjpeg2 libjpeg-turbo harfbuzz; do
+  fetch "$pkg"
+done
+srcdir() { find "$WORK/src" -maxdepth 1 -type d -name "$1-*" | head -n1; }
+MUPDF=$(srcdir mupdf)
+FREETYPE=$(srcdir freetype)
+JBIG2DEC=$(srcdir jbig2dec)
+OPENJPEG=$(srcdir openjpeg2)
+LIBJPEG=$(srcdir libjpeg-turbo)
+HARFBUZZ=$(srcdir harfbuzz)
+case "$MUPDF" in *mupdf-$MUPDF_VERSION*) ;; *) log "unexpected MuPDF source $MUPDF"; exit 1 ;; esac
+
+# ---------------------------------------------------------------- libjpeg-turbo
+# The SIMD code needs nasm and gains little for a page viewer: plain C.
+log "libjpeg-turbo"
+cmake -S "$LIBJPEG" -B "$WORK/jpeg" -DCMAKE_SYSTEM_NAME=Windows -DCMAKE_SYSTEM_PROCESSOR=i686 \
+  -DCMAKE_C_COMPILER=$CC -DCMAKE_RC_COMPILER=i686-w64-mingw32-windres \
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS="-Os" -DCMAKE_INSTALL_PREFIX="$WORK/jpeg-install" \
+  -DWITH_SIMD=OFF -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF \
+  >"$WORK/jpeg.log" 2>&1 || { cat "$WORK/jpeg.log" >&2; exit 1; }
+cmake --build "$WORK/jpeg" --target jpeg-static -j"$JOBS" >>"$WORK/jpeg.log" 2>&1 || { tail -40 "$WORK/jpeg.log" >&2; exit 1; }
+mkdir -p "$WORK/jpeg-inc"
+cp "$LIBJPEG"/{jpeglib.h,jmorecfg.h,jerror.h} "$WORK/jpeg/jconfig.h" "$WORK/jpeg-inc/"
+
+# ---------------------------------------------------------------- MuPDF's third-party tree
+# MuPDF's own makefiles know the file lists and flags for freetype, jbig2dec and openjpeg;
+# Debian's sources of the same versions go where MuPDF expects its bundled copies.
+cd "$MUPDF"
+ln -sfn "$FREETYPE" thirdparty/freetype
+ln -sfn "$JBIG2DEC" thirdparty/jbig2dec
+ln -sfn "$OPENJPEG" thirdparty/openjpeg
+
+# openjpeg's CMake build generates these two; MuPDF's copy carries them.
+cat > "$OPENJPEG/src/lib/openjp2/opj_config.h" <<'EOF'
+#define OPJ_HAVE_STDINT_H 1
+#define OPJ_HAVE_INTTYPES_H 1
+#define OPJ_VERSION_MAJOR 2
+#define OPJ_VERSION_MINOR 5
+#define OPJ_VERSION_BUILD 0
+EOF
+cat > "$OPENJPEG/src/lib/openjp2/opj_config_private.h" <<'EOF'
+#define OPJ_PACKAGE_VERSION "2.5.0"
+#define OPJ_HAVE_FSEEKO 0
+#define OPJ_HAVE_MALLOC_H 1
+#define OPJ_HAVE__ALIGNED_MALLOC 1
+#define OPJ_HAVE_MEMALIGN 0
+#define OPJ_HAVE_POSIX_MEMALIGN 0
+#define OPJ_BIG_ENDIAN 0
+EOF
+
+# The HTML5 parser (gumbo) has no Debian source package here and HTML documents are
+# switched off: the one function that would use it becomes an error that is never reached.
+python3 - source/fitz/xml.c <<'EOF'
+import re, sys
+p = sys.argv[1]
+s = open(p, encoding="utf-8").read()
+s = s.replace("#include <gumbo.h>\n", "")
+start = s.index("/*\n\tParse the contents of buffer into a tree of XML nodes, using the HTML5 syntax.")
+m = re.compile(r"\nfz_xml \*\nfz_parse_xml_from_html5\(fz_context \*ctx, fz_buffer \*buf\)\n\{.*?\n\}\n", re.S).search(s, start)
+s = s[:start] + ("fz_xml *\nfz_parse_xml_from_html5(fz_context *ctx, fz_buffer *buf)\n{\n"
+                 "\tfz_throw(ctx, FZ_ERROR_GENERIC, \"HTML5 parsing is not built in\");\n}\n") + s[m.end():]
+open(p, "w", encoding="utf-8").write(s)
+EOF
+
+FEATURES="-DFZ_ENABLE_JS=0 -DFZ_ENABLE_XPS=0 -DFZ_ENABLE_SVG=0 -DFZ_ENABLE_CBZ=0 -DFZ_ENABLE_IMG=0"
+FEATURES+=" -DFZ_ENABLE_HTML=0 -DFZ_ENABLE_EPUB=0 -DFZ_ENABLE_OCR_OUTPUT=0"
+FEATURES+=" -DFZ_ENABLE_DOCX_OUTPUT=0 -DFZ_ENABLE_ODT_OUTPUT=0 -DFZ_ENABLE_ICC=0"
+# The source package keeps the base-14 fonts but not the Noto/Droid/CJK ones; CJK text is
+# drawn with the fonts of the Windows machine, loaded by the viewer.
+FEATURES+=" -DTOFU -DTOFU_CJK -DTOFU_SIL -DTOFU_EMOJI -DTOFU_HISTORIC -DTOFU_SYMBOL"
+
+# The source package carries the base-14 fonts only as generated C arrays (the font files
+# themselves were taken out), so the list of fonts to compile is given from those.
+FONT_GEN=$(cd "$MUPDF" && ls generated/resources/fonts/urw/*.cff.c | tr '\n' ' ')
+[ -n "$FONT_GEN" ] || { log "the base-14 fonts are missing from the MuPDF source"; exit 1; }
+
+log "MuPDF $MUPDF_VERSION (OS=mingw32-cross build=small, $JOBS jobs)"
+make -j"$JOBS" OS=mingw32-cross build=small FONT_GEN="$FONT_GEN" \
+  CC=$CC CXX=$CXX LD=$CC AR=$AR \
+  HAVE_OBJCOPY=no HAVE_GLUT=no HAVE_X11=no HAVE_CURL=no HAVE_LIBCRYPTO=no HAVE_TESSERACT=no \
+  USE_SYSTEM_LIBJPEG=yes SYS_LIBJPEG_CFLAGS="-I$WORK/jpeg-inc" SYS_LIBJPEG_LIBS= \
+  USE_SYSTEM_ZLIB=yes SYS_ZLIB_CFLAGS= SYS_ZLIB_LIBS= \
+  USE_SYSTEM_HARFBUZZ=yes SYS_HARFBUZZ_CFLAGS="-I$HARFBUZZ/src" SYS_HARFBUZZ_LIBS= \
+  USE_SYSTEM_GUMBO=yes SYS_GUMBO_CFLAGS= SYS_GUMBO_LIBS= \
+  USE_SYSTEM_LCMS2=yes SYS_LCMS2_CFLAGS= SYS_LCMS2_LIBS= \
+  USE_SYSTEM_MUJS=yes SYS_MUJS_CFLAGS= SYS_MUJS_LIBS= \
+  JBIG2DEC_BUILD_CFLAGS="-Iinclude -DHAVE_STDINT_H -DJBIG_EXTERNAL_MEMENTO_H=\\\"mupdf/memento.h\\\"" \
+  XCFLAGS="$FEATURES -Dinline=__inline__" \
+  libs >"$WORK/mupdf.log" 2>&1 || { grep -E "error|Error" "$WORK/mupdf.log" | head -40 >&2; tail -20 "$WORK/mupdf.log" >&2; exit 1; }
+
+OUT=$(dirname "$(find build -name libmupdf.a | head -n1)")
+
+# ---------------------------------------------------------------- install into the cache
+rm -rf "$PREFIX.new"
+mkdir -p "$PREFIX.new/lib" "$PREFIX.new/include" "$PREFIX.new/licences"
+cp "$OUT/libmupdf.a" "$OUT/libmupdf-third.a" "$PREFIX.new/lib/"
+cp "$WORK/jpeg/libjpeg.a" "$PREFIX.new/lib/"
+cp -r include/mupdf "$PREFIX.new/include/"
+cp COPYING "$PREFIX.new/licences/mupdf-COPYING"
+cp "$FREETYPE/docs/FTL.TXT" "$PREFIX.new/licences/freetype-FTL.TXT"
+cp "$JBIG2DEC/LICENSE" "$PREFIX.new/licences/jbig2dec-LICENSE" 2>/dev/null || cp "$JBIG2DEC/COPYING" "$PREFIX.new/licences/jbig2dec-COPYING"
+cp "$OPENJPEG/LICENSE" "$PREFIX.new/licences/openjpeg-LICENSE"
+cp "$LIBJPEG/LICENSE.md" "$PREFIX.new/licences/libjpeg-turbo-LICENSE.md"
+cat > "$PREFIX.new/versions.txt" <<EOF
+$(basename "$MUPDF")
+$(basename "$FREETYPE")
+$(basename "$JBIG2DEC")
+$(basename "$OPENJPEG")
+$(basename "$LIBJPEG")
+$(basename "$HARFBUZZ") (headers only)
+EOF
+echo "$SCRIPT_HASH" > "$PREFIX.new/stamp"
+rm -rf "$PREFIX"
+mv "$PREFIX.new" "$PREFIX"
+rm -rf "$WORK"
+log "done in $(( $(date +%s) - start )) s -> $PREFIX"
+echo "$PREFIX"
