@@ -1,16 +1,21 @@
 // The viewer stub: the program at the head of every Output EXE. It reads the container at the
-// end of its own file, restores the document into a private temporary folder, opens it with
-// the system's handler for PDF files and removes the folder when that handler is done.
+// end of its own file, restores the document into a private temporary folder and shows it
+// in its own window, rendered by MuPDF: nothing else needs to be installed.
 #include <windows.h>
+#include <objidl.h>
 #include <shellapi.h>
 
 #include <filesystem>
 #include <string>
-#include <system_error>
+
+#include <gdiplus.h>
 
 #include "convert/container_reader.h"
-#include "platform/system.h"
 #include "platform/text.h"
+#include "viewer/document_window_win.h"
+#include "viewer/run_folder_win.h"
+#include "viewer/splash_window_win.h"
+#include "viewer/viewer_settings.h"
 
 namespace {
 
@@ -27,40 +32,18 @@ std::filesystem::path ownPath() {
     return std::filesystem::path(buffer);
 }
 
-// The first line of the main option file names the restored document. Only a plain file
-// name is accepted: a name that tries to reach another folder falls back to a fixed one.
-std::wstring documentFileName(const folio::ContainerReader& reader) {
-    const std::wstring fallback = L"document.pdf";
-    auto options = reader.readEntry("option\\winsetbrower.dll");
-    if (!options) return fallback;
-    std::string text(options->begin(), options->end());
-    std::string first = text.substr(0, text.find_first_of("\r\n"));
-    std::wstring name = folio::widen(folio::fromAnsi(first));
-    if (name.empty() || name == L"." || name == L".." ||
-        name.find_first_of(L"\\/:*?\"<>|") != std::wstring::npos)
-        return fallback;
-    return name;
+// An option file's lines; none when the entry is missing or damaged.
+folio::viewer::Lines optionLines(const folio::ContainerReader& reader, const char* name) {
+    auto bytes = reader.readEntry(name);
+    if (!bytes) return {};
+    return folio::viewer::splitOptionLines(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
 }
 
-// A folder of our own for this run, under the temporary folder.
-std::filesystem::path makeRunFolder() {
-    std::filesystem::path base = folio::pathFromUtf8(folio::TempFolderPath()) / L"FolioEXE";
-    std::string guid = folio::NewGuidText();
-    if (guid.empty()) guid = std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetTickCount());
-    std::filesystem::path folder = base / folio::pathFromUtf8(guid);
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    return ec ? std::filesystem::path() : folder;
-}
-
-// Removes the run folder once nothing holds the document open any more.
-void removeWhenFree(const std::filesystem::path& folder) {
-    for (;;) {
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
-        if (!ec || !std::filesystem::exists(folder)) return;
-        Sleep(1000);
-    }
+void showPicture(const folio::ContainerReader& reader, const char* optionName) {
+    folio::viewer::SplashOptions options = folio::viewer::parseSplashOptions(optionLines(reader, optionName));
+    if (options.imageName.empty()) return;
+    auto picture = reader.readEntry(options.imageName);
+    if (picture) folio::viewer::showSplash(*picture, options);
 }
 
 }  // namespace
@@ -74,36 +57,48 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     // A container without entries carries nothing to show.
     if (reader.layout().entries.empty()) return 0;
 
-    std::filesystem::path folder = makeRunFolder();
-    if (folder.empty()) {
-        showError(L"The document could not be restored: no temporary folder could be created.");
-        return 1;
-    }
-    std::filesystem::path document = folder / documentFileName(reader);
-    if (!reader.restoreDocument(document)) {
-        removeWhenFree(folder);
-        showError(L"The document could not be restored into the temporary folder.");
-        return 1;
-    }
+    SetProcessDPIAware();
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    Gdiplus::GdiplusStartupInput gdiplusInput;
+    ULONG_PTR gdiplusToken = 0;
+    Gdiplus::GdiplusStartup(&gdiplusToken, &gdiplusInput, nullptr);
 
-    SHELLEXECUTEINFOW info{};
-    info.cbSize = sizeof info;
-    info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
-    info.lpVerb = L"open";
-    std::wstring target = document.wstring();
-    info.lpFile = target.c_str();
-    info.nShow = SW_SHOWNORMAL;
-    if (!ShellExecuteExW(&info)) {
-        DWORD error = GetLastError();
-        removeWhenFree(folder);
-        showError(L"No program could open the document (error " + std::to_wstring(error) +
-                  L"). Please install a PDF reader.");
-        return 1;
-    }
-    if (info.hProcess) {
-        WaitForSingleObject(info.hProcess, INFINITE);
-        CloseHandle(info.hProcess);
-    }
-    removeWhenFree(folder);
-    return 0;
+    folio::viewer::RunFolder::removeLeftovers();
+    int result = 0;
+    {
+        folio::viewer::RunFolder folder;
+        folio::viewer::MainOptions main = folio::viewer::parseMainOptions(optionLines(reader, folio::viewer::kMainOptionName));
+        std::filesystem::path document = folder.path() / folio::pathFromUtf8(main.documentName);
+        if (!folder.ok()) {
+            showError(L"The document could not be restored: no temporary folder could be created.");
+            result = 1;
+        } else if (!reader.restoreDocument(document)) {
+            showError(L"The document could not be restored into the temporary folder.");
+            result = 1;
+        } else {
+            if (main.before) showPicture(reader, folio::viewer::kBeforeOptionName);
+
+            folio::viewer::DocumentWindowSettings settings;
+            settings.document = document;
+            settings.window = folio::viewer::parseWindowOptions(optionLines(reader, folio::viewer::kWindowOptionName));
+            settings.watermark = folio::viewer::parseWatermarkOptions(optionLines(reader, folio::viewer::kWatermarkOptionName));
+            if (settings.watermark.mode == folio::viewer::WatermarkMode::Image) {
+                if (auto image = reader.readEntry(folio::viewer::kWatermarkImageName)) settings.watermarkImage = std::move(*image);
+            }
+            result = folio::viewer::runDocumentWindow(settings);
+
+            if (result == 0) {
+                if (main.after) showPicture(reader, folio::viewer::kAfterOptionName);
+                // Only web and mail addresses: the setting must not start programs or open
+                // files on the reader's machine.
+                const auto& window = settings.window;
+                if (window.openAddressOnClose && folio::viewer::isSafeWebAddress(window.closeAddress))
+                    ShellExecuteW(nullptr, L"open", folio::widen(window.closeAddress).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+            }
+        }
+    }  // the run folder and the restored document go here
+
+    Gdiplus::GdiplusShutdown(gdiplusToken);
+    CoUninitialize();
+    return result;
 }

@@ -1,0 +1,186 @@
+// The viewer's portable behaviour: the picture window's fade steps, the continuous page
+// layout and the watermark's place and periodic visibility.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "viewer/page_layout.h"
+#include "viewer/splash_fade.h"
+
+using namespace folio::viewer;
+
+namespace {
+
+// Drives a fade the way the window's timers would and records the opacities it sets.
+struct FadeRun {
+    std::vector<int> opacities;
+    std::vector<SplashTimer> started;
+    bool closed = false;
+    std::optional<SplashTimer> running;
+
+    void apply(const SplashActions& a) {
+        if (a.opacity) opacities.push_back(*a.opacity);
+        if (a.stop && running == a.stop) running.reset();
+        if (a.start) {
+            started.push_back(*a.start);
+            running = a.start;
+        }
+        if (a.close) closed = true;
+    }
+};
+
+}  // namespace
+
+TEST(ViewerSplashFade, FadeInDisplayFadeOut) {
+    SplashFade fade(true, true, false, 3);
+    FadeRun run;
+    run.apply(fade.show());
+    EXPECT_EQ(fade.phase(), SplashFade::FadingIn);
+    EXPECT_EQ(run.running, SplashTimer::FadeIn);
+    // 15, 30, ..., 255 in 17 steps; the 18th step starts the display time.
+    for (int i = 0; i < 17; ++i) run.apply(fade.onTimer(SplashTimer::FadeIn));
+    EXPECT_EQ(fade.opacity(), 255);
+    EXPECT_EQ(fade.phase(), SplashFade::FadingIn);
+    EXPECT_EQ(fade.click().close, false) << "a click during the fade-in does nothing";
+    run.apply(fade.onTimer(SplashTimer::FadeIn));
+    EXPECT_EQ(fade.phase(), SplashFade::Shown);
+    EXPECT_EQ(run.running, SplashTimer::Display);
+
+    run.apply(fade.onTimer(SplashTimer::Display));
+    EXPECT_EQ(fade.phase(), SplashFade::FadingOut);
+    EXPECT_EQ(run.running, SplashTimer::FadeOut);
+    for (int i = 0; i < 17; ++i) run.apply(fade.onTimer(SplashTimer::FadeOut));
+    EXPECT_FALSE(run.closed);
+    EXPECT_EQ(fade.opacity(), 0);
+    run.apply(fade.onTimer(SplashTimer::FadeOut));
+    EXPECT_TRUE(run.closed);
+
+    std::vector<int> expected{0};
+    for (int v = 15; v <= 255; v += 15) expected.push_back(v);
+    for (int v = 240; v >= 0; v -= 15) expected.push_back(v);
+    EXPECT_EQ(run.opacities, expected);
+}
+
+TEST(ViewerSplashFade, ClicksAndDisplayTimes) {
+    struct Case {
+        bool fadeIn, fadeOut, waitForClick;
+        int seconds;
+        bool displayTimerStarted;
+        bool clickCloses;
+        bool clickStartsFadeOut;
+    };
+    const Case cases[] = {
+        {false, false, true, 3, false, true, false},   // waits for a click, closes at once
+        {false, false, false, 3, true, true, false},   // a click also ends an auto-close early
+        {false, true, false, 3, true, false, true},    // a click starts the fade-out
+        {false, false, false, 0, false, true, false},  // 0 seconds: only a click closes
+    };
+    for (const auto& c : cases) {
+        SplashFade fade(c.fadeIn, c.fadeOut, c.waitForClick, c.seconds);
+        SplashActions shown = fade.show();
+        EXPECT_EQ(fade.phase(), SplashFade::Shown);
+        EXPECT_EQ(shown.start == SplashTimer::Display, c.displayTimerStarted);
+        if (c.displayTimerStarted) {
+            EXPECT_EQ(shown.intervalMs, c.seconds * 1000);
+        }
+        SplashActions click = fade.click();
+        EXPECT_EQ(click.close, c.clickCloses);
+        EXPECT_EQ(click.start == SplashTimer::FadeOut, c.clickStartsFadeOut);
+        if (c.clickStartsFadeOut) {
+            EXPECT_EQ(click.intervalMs, 200);
+            EXPECT_FALSE(fade.click().start.has_value()) << "a second click while fading out";
+        }
+    }
+}
+
+TEST(ViewerPageLayout, StacksPagesAndFindsTheVisibleOnes) {
+    PageLayout layout;
+    layout.setPages({{612, 792}, {612, 792}, {842, 595}, {612, 792}});
+    layout.setZoom(0.75f);  // a point is one pixel
+    layout.setViewWidth(700);
+    EXPECT_EQ(layout.pageRect(0).height(), 792);
+    EXPECT_EQ(layout.pageRect(0).top, PageLayout::kGap);
+    EXPECT_EQ(layout.pageRect(1).top, PageLayout::kGap * 2 + 792);
+    EXPECT_EQ(layout.pageRect(2).width(), 842);
+    EXPECT_EQ(layout.totalWidth(), 842 + 2 * PageLayout::kGap);
+    EXPECT_EQ(layout.totalHeight(), 792 * 3 + 595 + 5 * PageLayout::kGap);
+    // Narrower pages are centred.
+    EXPECT_EQ(layout.pageRect(0).left, (layout.totalWidth() - 612) / 2);
+
+    struct Case { int top, height, first, last; };
+    const Case cases[] = {
+        {0, 100, 0, 0},
+        {0, 900, 0, 1},
+        {800, 5, -1, -1},           // only the gap between pages 1 and 2
+        {801, 2000, 1, 3},
+        {layout.totalHeight() - 5, 100, -1, -1},
+        {0, 0, -1, -1},
+    };
+    for (const auto& c : cases) {
+        auto [first, last] = layout.visiblePages(c.top, c.height);
+        EXPECT_EQ(first, c.first) << c.top << "+" << c.height;
+        EXPECT_EQ(last, c.last) << c.top << "+" << c.height;
+    }
+    EXPECT_EQ(layout.currentPage(0, 600), 0);
+    EXPECT_EQ(layout.currentPage(layout.scrollTopOf(2), 600), 2);
+    EXPECT_EQ(layout.scrollTopOf(99), layout.scrollTopOf(3));
+    EXPECT_EQ(layout.scrollTopOf(-4), 0);
+}
+
+TEST(ViewerPageLayout, ZoomsToFitAndInSteps) {
+    PageLayout layout;
+    layout.setPages({{612, 792}, {400, 1000}});
+    float width = layout.fitWidthZoom(1000);
+    layout.setZoom(width);
+    EXPECT_NEAR(layout.pageRect(0).width(), 1000 - 2 * PageLayout::kGap, 1);
+    float page = layout.fitPageZoom(1000, 600);
+    layout.setZoom(page);
+    EXPECT_LE(layout.pageRect(1).height(), 600 - 2 * PageLayout::kGap);
+    EXPECT_GE(layout.pageRect(1).height(), 600 - 2 * PageLayout::kGap - 1);
+
+    EXPECT_FLOAT_EQ(PageLayout::zoomedIn(1.0f), 1.25f);
+    EXPECT_FLOAT_EQ(PageLayout::zoomedOut(1.25f), 1.0f);
+    EXPECT_FLOAT_EQ(PageLayout::zoomedIn(PageLayout::kMaxZoom), PageLayout::kMaxZoom);
+    EXPECT_FLOAT_EQ(PageLayout::zoomedOut(PageLayout::kMinZoom), PageLayout::kMinZoom);
+    // A view too small to fit anything keeps the zoom.
+    EXPECT_FLOAT_EQ(layout.fitWidthZoom(3), layout.zoom());
+    PageLayout empty;
+    EXPECT_EQ(empty.visiblePages(0, 100).first, -1);
+    EXPECT_EQ(empty.totalHeight(), 0);
+}
+
+TEST(ViewerWatermarkPlace, CustomRelativeAndRandom) {
+    struct Case { WatermarkPlace place; int h, v; double rx, ry; int left, top; };
+    const Case cases[] = {
+        {WatermarkPlace::Custom, 2, 2, 0.5, 0.5, 30, 40},
+        {WatermarkPlace::Relative, 0, 0, 0, 0, 0, 0},
+        {WatermarkPlace::Relative, 1, 1, 0, 0, 400, 250},
+        {WatermarkPlace::Relative, 2, 2, 0, 0, 800, 500},
+        {WatermarkPlace::Random, 0, 0, 0.25, 0.5, 200, 250},
+    };
+    for (const auto& c : cases) {
+        WatermarkBox box = placeWatermark(c.place, 30, 40, c.h, c.v, 1000, 600, 200, 100, c.rx, c.ry);
+        EXPECT_EQ(box.left, c.left);
+        EXPECT_EQ(box.top, c.top);
+    }
+    // A mark larger than the area stays at the area's corner.
+    WatermarkBox big = placeWatermark(WatermarkPlace::Relative, 0, 0, 2, 2, 100, 100, 300, 300, 0, 0);
+    EXPECT_EQ(big.left, 0);
+    EXPECT_EQ(big.top, 0);
+}
+
+TEST(ViewerWatermarkPlace, PeriodicVisibility) {
+    struct Case { bool periodic; int every, stay; long long ms; bool visible; };
+    const Case cases[] = {
+        {false, 10, 3, 5000, true},
+        {true, 10, 3, 0, true},
+        {true, 10, 3, 2999, true},
+        {true, 10, 3, 3000, false},
+        {true, 10, 3, 9999, false},
+        {true, 10, 3, 10000, true},
+        {true, 0, 3, 5000, true},   // damaged period: always shown
+        {true, 10, 0, 5000, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(watermarkVisibleAt(c.periodic, c.every, c.stay, c.ms), c.visible) << c.every << "/" << c.stay << "@" << c.ms;
+}

@@ -1,0 +1,598 @@
+// The viewer stub as an end user meets it: Output EXEs built by the builder from the stub
+// packed into our resources, for a real multi-page PDF, run as their own processes under
+// Wine. Where the viewer shows a message box the test answers it, standing in for the user.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "convert/compressfunction.h"
+#include "convert/output_builder.h"
+#include "platform/system.h"
+#include "platform/text.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int kFullScreenButton = 107;  // the toolbar's command ids
+const fs::path kFixtures = fs::path(FOLIO_VIEWER_FIXTURES);
+
+std::vector<char> readAll(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class Scratch {
+public:
+    explicit Scratch(const std::string& tag) {
+        path_ = folio::pathFromUtf8(folio::TempFolderPath()) / folio::pathFromUtf8("folio-viewer-" + tag + "-" + folio::NewGuidText());
+        fs::create_directories(path_);
+    }
+    ~Scratch() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+fs::path buildOutput(const fs::path& source, const fs::path& output, const std::function<void(folio::BuildSettings&)>& change = {}) {
+    folio::BuildRequest request;
+    request.source = source;
+    request.output = output;
+    request.settings = folio::initialBuildSettings();
+    if (change) change(request.settings);
+    folio::BuildProgress progress;
+    folio::BuildObserver observer;
+    folio::BuildOutcome outcome = folio::BuildOutput(request, progress, observer, folio::BuildEnvironment::platformDefault());
+    EXPECT_TRUE(outcome.built) << outcome.error;
+    return output;
+}
+
+fs::path copyOfFixture(const Scratch& dir, const wchar_t* name) {
+    fs::path source = dir.path() / name;
+    fs::copy_file(kFixtures / L"pages12.pdf", source, fs::copy_options::overwrite_existing);
+    return source;
+}
+
+// The text of a window of the viewer's process (GetWindowText reads only captions there).
+std::wstring windowText(HWND hwnd) {
+    wchar_t buffer[1024] = {};
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutW(hwnd, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(buffer), SMTO_BLOCK, 5000, &ignored);
+    return buffer;
+}
+
+std::wstring className(HWND hwnd) {
+    wchar_t buffer[256] = {};
+    GetClassNameW(hwnd, buffer, 256);
+    return buffer;
+}
+
+struct WindowVisit {
+    DWORD pid;
+    std::vector<HWND>* found;
+};
+
+BOOL CALLBACK collectWindow(HWND hwnd, LPARAM lp) {
+    auto* visit = reinterpret_cast<WindowVisit*>(lp);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(hwnd, &pid);
+    if (pid == visit->pid && IsWindowVisible(hwnd)) visit->found->push_back(hwnd);
+    return TRUE;
+}
+
+BOOL CALLBACK collectChild(HWND hwnd, LPARAM lp) {
+    reinterpret_cast<std::vector<HWND>*>(lp)->push_back(hwnd);
+    return TRUE;
+}
+
+std::vector<HWND> childrenOf(HWND parent) {
+    std::vector<HWND> all;
+    EnumChildWindows(parent, collectChild, reinterpret_cast<LPARAM>(&all));
+    return all;
+}
+
+// A running viewer. The environment variable makes it write its snapshot into `snapshot`.
+class Viewer {
+public:
+    Viewer(const fs::path& exe, const fs::path& snapshot = {}) {
+        SetEnvironmentVariableW(L"FOLIOVIEWER_SNAPSHOT", snapshot.empty() ? nullptr : snapshot.c_str());
+        STARTUPINFOW si{};
+        si.cb = sizeof si;
+        std::wstring cmd = L"\"" + exe.wstring() + L"\"";
+        started_ = CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi_) != 0;
+        SetEnvironmentVariableW(L"FOLIOVIEWER_SNAPSHOT", nullptr);
+        EXPECT_TRUE(started_) << "CreateProcess failed: " << GetLastError();
+    }
+    ~Viewer() {
+        if (!started_) return;
+        if (WaitForSingleObject(pi_.hProcess, 0) != WAIT_OBJECT_0) TerminateProcess(pi_.hProcess, 99);
+        CloseHandle(pi_.hThread);
+        CloseHandle(pi_.hProcess);
+    }
+
+    std::vector<HWND> windows() const {
+        std::vector<HWND> found;
+        WindowVisit visit{pi_.dwProcessId, &found};
+        EnumWindows(collectWindow, reinterpret_cast<LPARAM>(&visit));
+        return found;
+    }
+
+    // Waits for a top-level window of the class; nullptr when none came.
+    HWND waitForWindow(const wchar_t* cls, std::chrono::seconds limit = 60s) const {
+        auto deadline = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < deadline) {
+            for (HWND h : windows())
+                if (className(h) == cls) return h;
+            if (WaitForSingleObject(pi_.hProcess, 50) == WAIT_OBJECT_0) return nullptr;
+        }
+        return nullptr;
+    }
+
+    // Waits for the end; `onWindow` answers the windows it shows meanwhile.
+    bool waitForExit(const std::function<void(HWND)>& onWindow = {}, std::chrono::seconds limit = 60s) {
+        auto deadline = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (WaitForSingleObject(pi_.hProcess, 100) == WAIT_OBJECT_0) return true;
+            if (onWindow)
+                for (HWND h : windows()) onWindow(h);
+        }
+        return false;
+    }
+
+    DWORD exitCode() const {
+        DWORD code = 0;
+        GetExitCodeProcess(pi_.hProcess, &code);
+        return code;
+    }
+
+private:
+    PROCESS_INFORMATION pi_{};
+    bool started_ = false;
+};
+
+// What the viewer reported in its snapshot.
+struct Snapshot {
+    std::map<std::string, std::string> values;
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> pixels;  // 0x00RRGGBB, top-down
+
+    std::vector<int> numbers(const std::string& key) const {
+        std::vector<int> out;
+        std::stringstream in(values.count(key) ? values.at(key) : "");
+        std::string part;
+        while (std::getline(in, part, ',')) out.push_back(std::stoi(part));
+        return out;
+    }
+    std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x] & 0xFFFFFF; }
+};
+
+// Reads a 32-bit top-down BMP as our viewer and reference renderer write it.
+bool readBmp(const fs::path& file, int& width, int& height, std::vector<std::uint32_t>& pixels) {
+    std::vector<char> bytes = readAll(file);
+    if (bytes.size() < sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER)) return false;
+    BITMAPINFOHEADER bi;
+    std::memcpy(&bi, bytes.data() + sizeof(BITMAPFILEHEADER), sizeof bi);
+    if (bi.biBitCount != 32 || bi.biHeight >= 0) return false;
+    width = bi.biWidth;
+    height = -bi.biHeight;
+    std::size_t offset = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
+    if (bytes.size() < offset + static_cast<std::size_t>(width) * height * 4) return false;
+    pixels.resize(static_cast<std::size_t>(width) * height);
+    std::memcpy(pixels.data(), bytes.data() + offset, pixels.size() * 4);
+    return true;
+}
+
+bool waitForSnapshot(const fs::path& dir, Snapshot& shot, std::chrono::seconds limit = 60s) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!fs::exists(dir / L"view.txt")) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(50ms);
+    }
+    std::ifstream in(dir / L"view.txt");
+    std::string line;
+    while (std::getline(in, line))
+        if (auto eq = line.find('='); eq != std::string::npos) shot.values[line.substr(0, eq)] = line.substr(eq + 1);
+    return readBmp(dir / L"view.bmp", shot.width, shot.height, shot.pixels);
+}
+
+// The restored documents under %TEMP%\FolioEXE, one per running viewer.
+std::set<fs::path> restoredDocuments() {
+    std::set<fs::path> found;
+    std::error_code ec;
+    for (const auto& dir : fs::directory_iterator(folio::pathFromUtf8(folio::TempFolderPath()) / L"FolioEXE", ec))
+        for (const auto& file : fs::directory_iterator(dir.path(), ec))
+            if (file.path().extension() == L".pdf") found.insert(file.path());
+    return found;
+}
+
+void closeViewer(Viewer& viewer, HWND frame) {
+    PostMessageW(frame, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(viewer.waitForExit());
+}
+
+}  // namespace
+
+TEST(ViewerDocument, ShowsTheRestoredDocumentUnderItsTitleAndRemovesItAfterClosing) {
+    Scratch dir("title");
+    fs::path source = copyOfFixture(dir, L"Annual Report.pdf");
+    fs::path output = buildOutput(source, dir.path() / L"Annual Report.exe", [](folio::BuildSettings& s) {
+        s.viewer.fileNameInTitle = true;
+        s.viewer.titleText = "-Guide";
+    });
+    std::set<fs::path> before = restoredDocuments();
+    fs::path shotDir = dir.path() / L"shot";
+    fs::create_directories(shotDir);
+
+    Viewer viewer(output, shotDir);
+    HWND frame = viewer.waitForWindow(L"FolioViewerWindow");
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(windowText(frame), L"Annual Report-Guide");
+    Snapshot shot;
+    ASSERT_TRUE(waitForSnapshot(shotDir, shot));
+
+    // While the window is open the document stands restored in a private folder.
+    std::set<fs::path> during = restoredDocuments();
+    std::vector<fs::path> added;
+    for (const auto& p : during)
+        if (!before.count(p)) added.push_back(p);
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_EQ(added[0].filename().wstring(), L"~~~~~.pdf");
+    EXPECT_EQ(readAll(added[0]), readAll(source));
+
+    closeViewer(viewer, frame);
+    EXPECT_EQ(viewer.exitCode(), 0u);
+    EXPECT_FALSE(fs::exists(added[0]));
+    EXPECT_FALSE(fs::exists(added[0].parent_path()));
+}
+
+TEST(ViewerDocument, DrawsPageOneExactlyAsMuPdfRendersIt) {
+    Scratch dir("render");
+    fs::path source = copyOfFixture(dir, L"doc.pdf");
+    fs::path output = buildOutput(source, dir.path() / L"doc.exe");
+    fs::path shotDir = dir.path() / L"shot";
+    fs::create_directories(shotDir);
+
+    Viewer viewer(output, shotDir);
+    HWND frame = viewer.waitForWindow(L"FolioViewerWindow");
+    ASSERT_TRUE(frame);
+    Snapshot shot;
+    ASSERT_TRUE(waitForSnapshot(shotDir, shot));
+    closeViewer(viewer, frame);
+
+    // The same page through MuPDF alone, at the scale the viewer chose.
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    fs::path reference = fs::path(self).parent_path() / L"viewer_reference_render.exe";
+    fs::path refBmp = dir.path() / L"reference.bmp";
+    std::wstring cmd = L"\"" + reference.wstring() + L"\" \"" + source.wstring() + L"\" 1 " +
+                       folio::widen(shot.values["scale"]) + L" \"" + refBmp.wstring() + L"\"";
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    ASSERT_TRUE(CreateProcessW(reference.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    WaitForSingleObject(pi.hProcess, 60000);
+    DWORD code = 1;
+    GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    ASSERT_EQ(code, 0u);
+    int rw = 0, rh = 0;
+    std::vector<std::uint32_t> ref;
+    ASSERT_TRUE(readBmp(refBmp, rw, rh, ref));
+
+    std::vector<int> page = shot.numbers("page1");
+    ASSERT_EQ(page.size(), 4u);
+    EXPECT_EQ(page[2] - page[0], rw);
+    EXPECT_EQ(page[3] - page[1], rh);
+    // Every pixel of page 1 that is in view, compared with the reference.
+    int compared = 0, different = 0;
+    for (int y = std::max(0, page[1]); y < std::min(shot.height, page[3]); ++y)
+        for (int x = std::max(0, page[0]); x < std::min(shot.width, page[2]); ++x) {
+            ++compared;
+            if (shot.at(x, y) != (ref[static_cast<std::size_t>(y - page[1]) * rw + (x - page[0])] & 0xFFFFFF)) ++different;
+        }
+    EXPECT_GT(compared, rw * 100) << "too little of page 1 is in view";
+    EXPECT_EQ(different, 0) << "of " << compared << " pixels";
+    // The page is not blank: the coloured band at its top is there.
+    int band = 0;
+    for (int x = std::max(0, page[0]); x < std::min(shot.width, page[2]); ++x) {
+        int y = page[1] + static_cast<int>((792 - 728) * std::stof(shot.values["scale"]));
+        if (y >= 0 && y < shot.height && shot.at(x, y) != 0xFFFFFF) ++band;
+    }
+    EXPECT_GT(band, (page[2] - page[0]) / 2);
+}
+
+TEST(ViewerDocument, DrawsTheTextWatermarkAtItsPlace) {
+    struct Case {
+        bool transparent;
+        bool expectBackground;
+    };
+    for (Case c : {Case{false, true}, Case{true, false}}) {
+        SCOPED_TRACE(c.transparent ? "transparent" : "with background");
+        Scratch dir("watermark");
+        fs::path source = copyOfFixture(dir, L"doc.pdf");
+        fs::path output = buildOutput(source, dir.path() / L"doc.exe", [&](folio::BuildSettings& s) {
+            s.watermark.kind = folio::WatermarkKind::Text;
+            s.watermark.text = "CONFIDENTIAL";
+            s.watermark.left = "40";
+            s.watermark.top = "30";
+            s.watermark.positionMode = 0;
+            s.watermark.transparentBackground = c.transparent;
+            s.watermark.backgroundColor = 0x0000FFFF;  // yellow
+            s.watermark.font.name = "Arial";
+            s.watermark.font.size = 28;
+            s.watermark.font.pixelsPerInch = 96;
+            s.watermark.font.height = folio::heightFromSize(28, 96);
+            s.watermark.font.color = 0x00FF0000;  // blue
+            s.watermark.font.style = folio::kBold;
+        });
+        fs::path shotDir = dir.path() / L"shot";
+        fs::create_directories(shotDir);
+        Viewer viewer(output, shotDir);
+        HWND frame = viewer.waitForWindow(L"FolioViewerWindow");
+        ASSERT_TRUE(frame);
+        Snapshot shot;
+        ASSERT_TRUE(waitForSnapshot(shotDir, shot));
+        closeViewer(viewer, frame);
+
+        std::vector<int> mark = shot.numbers("watermark");
+        ASSERT_EQ(mark.size(), 4u);
+        EXPECT_EQ(mark[0], 40);
+        EXPECT_EQ(mark[1], 30);
+        ASSERT_GT(mark[2], mark[0] + 50);
+        ASSERT_GT(mark[3], mark[1] + 10);
+        int yellow = 0, blue = 0, area = 0;
+        for (int y = mark[1]; y < mark[3]; ++y)
+            for (int x = mark[0]; x < mark[2]; ++x) {
+                ++area;
+                std::uint32_t p = shot.at(x, y);
+                if (p == 0xFFFF00) ++yellow;
+                if (p == 0x0000FF) ++blue;
+            }
+        EXPECT_GT(blue, area / 50) << "the text in its colour";
+        if (c.expectBackground) {
+            EXPECT_GT(yellow, area / 2);
+        } else {
+            EXPECT_EQ(yellow, 0);
+        }
+        // Outside its box the watermark draws nothing.
+        EXPECT_NE(shot.at(mark[0] - 2, mark[1] + 5), 0xFFFF00u);
+        EXPECT_NE(shot.at(mark[2] + 2, mark[1] + 5), 0xFFFF00u);
+    }
+}
+
+TEST(ViewerDocument, FullScreenAndMenuOnlyWhenAllowed) {
+    struct Case {
+        bool fullScreen;
+        bool menu;
+    };
+    Scratch dir("fullscreen");
+    fs::path source = copyOfFixture(dir, L"doc.pdf");
+    for (Case c : {Case{true, false}, Case{false, true}}) {
+        SCOPED_TRACE(std::string("full screen ") + (c.fullScreen ? "allowed" : "not allowed"));
+        fs::path output = buildOutput(source, dir.path() / L"doc.exe", [&](folio::BuildSettings& s) {
+            s.viewer.fullScreen = c.fullScreen;
+            s.viewer.contextMenu = c.menu;
+        });
+        Viewer viewer(output);
+        HWND frame = viewer.waitForWindow(L"FolioViewerWindow");
+        ASSERT_TRUE(frame);
+        HWND button = nullptr, canvas = nullptr;
+        for (HWND h : childrenOf(frame)) {
+            if (GetDlgCtrlID(h) == kFullScreenButton && className(h) == L"Button") button = h;
+            if (className(h) == L"FolioViewerPages") canvas = h;
+        }
+        ASSERT_TRUE(canvas);
+        EXPECT_EQ(button != nullptr, c.fullScreen);
+        if (button) {
+            EXPECT_EQ(windowText(button), L"Full screen");
+        }
+
+        // F11 takes the window to full screen (no frame) only when allowed; Esc brings it
+        // back. "Next page" is posted after each key: once the page number has moved on,
+        // the key before it has been handled.
+        auto framed = [&] { return (GetWindowLongW(frame, GWL_STYLE) & WS_CAPTION) == WS_CAPTION; };
+        HWND pageEdit = nullptr;
+        for (HWND h : childrenOf(frame))
+            if (GetDlgCtrlID(h) == 110) pageEdit = h;
+        ASSERT_TRUE(pageEdit);
+        auto pressThenWait = [&](WPARAM key, const wchar_t* pageAfter) {
+            PostMessageW(canvas, WM_KEYDOWN, key, 0);
+            PostMessageW(frame, WM_COMMAND, 106, 0);
+            for (int i = 0; i < 200 && windowText(pageEdit) != pageAfter; ++i) std::this_thread::sleep_for(50ms);
+            EXPECT_EQ(windowText(pageEdit), pageAfter);
+        };
+        pressThenWait(VK_F11, L"2");
+        EXPECT_EQ(framed(), !c.fullScreen);
+        pressThenWait(VK_ESCAPE, L"3");
+        EXPECT_TRUE(framed());
+
+        // The right-click menu opens only when enabled.
+        POINT at{50, 50};
+        ClientToScreen(canvas, &at);
+        PostMessageW(canvas, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(canvas), MAKELPARAM(at.x, at.y));
+        HWND menu = viewer.waitForWindow(L"#32768", c.menu ? 10s : 2s);
+        EXPECT_EQ(menu != nullptr, c.menu);
+        if (menu) PostMessageW(frame, WM_CANCELMODE, 0, 0);
+        closeViewer(viewer, frame);
+        EXPECT_EQ(viewer.exitCode(), 0u);
+    }
+}
+
+// Sets a shell verb for a protocol or file type in the test prefix; removed at the end.
+class OpenCommand {
+public:
+    OpenCommand(const std::wstring& key, const std::wstring& command, bool protocol) : key_(key) {
+        HKEY h;
+        if (RegOpenKeyExW(HKEY_CLASSES_ROOT, (key_ + L"\\shell\\open\\command").c_str(), 0, KEY_READ, &h) == ERROR_SUCCESS) {
+            wchar_t old[2048] = {};
+            DWORD size = sizeof old - sizeof(wchar_t);
+            if (RegQueryValueExW(h, nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(old), &size) == ERROR_SUCCESS) {
+                previous_ = old;
+                hadPrevious_ = true;
+            }
+            RegCloseKey(h);
+        }
+        set(key_, protocol ? L"URL:test" : L"test file", protocol);
+        set(key_ + L"\\shell\\open\\command", command, false);
+    }
+    ~OpenCommand() {
+        if (hadPrevious_) set(key_ + L"\\shell\\open\\command", previous_, false);
+        else RegDeleteTreeW(HKEY_CLASSES_ROOT, key_.c_str());
+    }
+
+private:
+    static void set(const std::wstring& key, const std::wstring& value, bool protocol) {
+        HKEY h;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &h, nullptr), ERROR_SUCCESS);
+        RegSetValueExW(h, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                       static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+        if (protocol) RegSetValueExW(h, L"URL Protocol", 0, REG_SZ, reinterpret_cast<const BYTE*>(L""), sizeof(wchar_t));
+        RegCloseKey(h);
+    }
+    std::wstring key_;
+    std::wstring previous_;
+    bool hadPrevious_ = false;
+};
+
+TEST(ViewerDocument, OpensOnlyWebAddressesWhenItCloses) {
+    Scratch dir("address");
+    fs::path source = copyOfFixture(dir, L"doc.pdf");
+    fs::path marker = dir.path() / L"opened.txt";
+    fs::path document = dir.path() / L"notes.foliotest";
+    std::ofstream(document) << "a file that must not be opened";
+    // Whatever the shell opens for these writes what it was given into the marker file.
+    std::wstring command = L"C:\\windows\\system32\\cmd.exe /c echo %1> \"" + marker.wstring() + L"\"";
+    OpenCommand web(L"foliotestweb", command, true);
+    OpenCommand file(L".foliotest", command, false);
+
+    struct Case {
+        bool openOnClose;
+        std::string address;
+        bool opened;
+    };
+    const Case cases[] = {
+        {true, "foliotestweb://example.invalid/closed", false},  // not http, https or mailto
+        {true, folio::utf8FromPath(document), false},
+        {true, "http://example.invalid/closed", true},
+        {false, "http://example.invalid/closed", false},
+    };
+    // The shell's own http handler is replaced for the positive case.
+    OpenCommand http(L"http", command, true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address + (c.openOnClose ? " (open on close)" : " (not asked)"));
+        fs::remove(marker);
+        fs::path output = buildOutput(source, dir.path() / L"doc.exe", [&](folio::BuildSettings& s) {
+            s.viewer.openWebOnClose = c.openOnClose;
+            s.viewer.webAddress = c.address;
+        });
+        Viewer viewer(output);
+        HWND frame = viewer.waitForWindow(L"FolioViewerWindow");
+        ASSERT_TRUE(frame);
+        closeViewer(viewer, frame);
+        // The shell starts the handler before the viewer ends; give it time to write.
+        for (int i = 0; i < 100 && !fs::exists(marker); ++i) std::this_thread::sleep_for(50ms);
+        EXPECT_EQ(fs::exists(marker), c.opened);
+    }
+}
+
+TEST(ViewerStub, DamagedInputEndsWithAMessage) {
+    Scratch dir("damaged");
+    fs::path bare = dir.path() / L"bare.exe";
+    ASSERT_TRUE(folio::ExtractStub("exefile", "head", bare));
+    fs::path corruptPdf = dir.path() / L"corrupt.pdf";
+    {
+        std::vector<char> bytes(20000);
+        std::mt19937 rng(11);
+        for (auto& b : bytes) b = static_cast<char>(rng());
+        std::string head = "%PDF-1.7\n";
+        std::copy(head.begin(), head.end(), bytes.begin());
+        std::ofstream(corruptPdf, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    fs::path corrupt = buildOutput(corruptPdf, dir.path() / L"corrupt.exe");
+
+    struct Case {
+        fs::path exe;
+        const wchar_t* message;
+    };
+    for (const Case& c : {Case{bare, L"does not contain a readable document"}, Case{corrupt, L"could not be opened"}}) {
+        SCOPED_TRACE(folio::utf8FromPath(c.exe.filename()));
+        std::wstring shown;
+        Viewer viewer(c.exe);
+        bool ended = viewer.waitForExit([&](HWND hwnd) {
+            if (className(hwnd) != L"#32770") return;  // only message boxes are answered
+            HWND text = GetDlgItem(hwnd, 0xFFFF);
+            if (text) shown = windowText(text);
+            PostMessageW(hwnd, WM_COMMAND, IDOK, 0);
+        });
+        ASSERT_TRUE(ended);
+        EXPECT_EQ(viewer.exitCode(), 1u);
+        EXPECT_NE(shown.find(c.message), std::wstring::npos) << folio::narrow(shown);
+    }
+}
+
+TEST(ViewerStub, AContainerWithoutEntriesEndsSilently) {
+    Scratch dir("empty");
+    fs::path source = copyOfFixture(dir, L"a.pdf");
+    fs::path output = dir.path() / L"empty.exe";
+    folio::BuildProgress progress;
+    ASSERT_TRUE(folio::ExtractStub("exefile", "head", output));
+    ASSERT_TRUE(folio::AppendDocument(source, output, progress));
+    ASSERT_TRUE(folio::AppendArchive(output, {}, nullptr, progress));
+    ASSERT_TRUE(folio::AppendTrailerFiller(output));
+
+    bool sawWindow = false;
+    Viewer viewer(output);
+    ASSERT_TRUE(viewer.waitForExit([&](HWND hwnd) {
+        sawWindow = true;
+        PostMessageW(hwnd, WM_CLOSE, 0, 0);
+    }));
+    EXPECT_EQ(viewer.exitCode(), 0u);
+    EXPECT_FALSE(sawWindow);
+}
+
+TEST(ViewerStub, RemovesTheFoldersOfRunsThatEndedWithoutCleaningUp) {
+    Scratch dir("leftover");
+    fs::path base = folio::pathFromUtf8(folio::TempFolderPath()) / L"FolioEXE";
+    fs::path crashed = base / L"{crashed-run}";
+    fs::path living = base / L"{living-run}";
+    for (const auto& d : {crashed, living}) {
+        fs::create_directories(d);
+        std::ofstream(d / L"~~~~~.pdf") << "restored";
+    }
+    std::ofstream(crashed / L"run.lock") << "";
+    // A run that is still going holds its lock open without sharing.
+    HANDLE held = CreateFileW((living / L"run.lock").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+
+    fs::path output = buildOutput(copyOfFixture(dir, L"doc.pdf"), dir.path() / L"doc.exe");
+    Viewer viewer(output);
+    HWND frame = viewer.waitForWindow(L"FolioViewerWindow");
+    ASSERT_TRUE(frame);
+    closeViewer(viewer, frame);
+
+    EXPECT_FALSE(fs::exists(crashed));
+    EXPECT_TRUE(fs::exists(living / L"~~~~~.pdf"));
+    CloseHandle(held);
+    std::error_code ec;
+    fs::remove_all(living, ec);
+}

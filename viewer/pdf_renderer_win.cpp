@@ -1,0 +1,456 @@
+#include "viewer/pdf_renderer_win.h"
+
+#include <shlobj.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <map>
+
+extern "C" {
+#include <mupdf/fitz.h>
+}
+
+#include "platform/text.h"
+
+namespace folio::viewer {
+
+namespace {
+
+// Rendered pages kept for scrolling back and zooming: about 40 full-screen pages.
+constexpr std::size_t kCacheBudget = 160u * 1024u * 1024u;
+
+// ---------------------------------------------------------------- Windows fonts
+struct FontFile {
+    std::string path;  // UTF-8
+    int index = 0;     // face inside a collection
+};
+
+std::string normalise(std::string_view name) {
+    std::string out;
+    for (unsigned char c : name) {
+        if (c >= 0x80) out += static_cast<char>(c);
+        else if (std::isalnum(c)) out += static_cast<char>(std::tolower(c));
+    }
+    return out;
+}
+
+std::wstring fontsFolder() {
+    wchar_t buffer[MAX_PATH] = {};
+    if (SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_FONTS, nullptr, 0, buffer)) && buffer[0]) return buffer;
+    GetWindowsDirectoryW(buffer, MAX_PATH);
+    return std::wstring(buffer) + L"\\Fonts";
+}
+
+// Face name -> file, from the list of installed fonts that Windows keeps in the registry
+// ("SimSun & NSimSun (TrueType)" = "simsun.ttc").
+const std::map<std::string, FontFile>& installedFonts() {
+    static const std::map<std::string, FontFile> fonts = [] {
+        std::map<std::string, FontFile> map;
+        std::wstring folder = fontsFolder();
+        HKEY key;
+        for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
+            if (RegOpenKeyExW(root, L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Fonts", 0, KEY_READ, &key) != ERROR_SUCCESS)
+                continue;
+            for (DWORD i = 0;; ++i) {
+                wchar_t name[512];
+                wchar_t data[MAX_PATH * 2];
+                DWORD nameLen = 512, dataLen = sizeof data, type = 0;
+                LONG r = RegEnumValueW(key, i, name, &nameLen, nullptr, &type, reinterpret_cast<BYTE*>(data), &dataLen);
+                if (r == ERROR_NO_MORE_ITEMS) break;
+                if (r != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) continue;
+                data[std::min<DWORD>(dataLen / sizeof(wchar_t), MAX_PATH * 2 - 1)] = 0;
+                std::wstring file = data;
+                if (file.find(L'\\') == std::wstring::npos) file = folder + L"\\" + file;
+                std::string faces = narrow(name);
+                if (auto paren = faces.find(" ("); paren != std::string::npos) faces.resize(paren);
+                int index = 0;
+                std::size_t start = 0;
+                for (;;) {
+                    std::size_t amp = faces.find(" & ", start);
+                    std::string face = faces.substr(start, amp == std::string::npos ? std::string::npos : amp - start);
+                    map.emplace(normalise(face), FontFile{narrow(file), index++});
+                    if (amp == std::string::npos) break;
+                    start = amp + 3;
+                }
+            }
+            RegCloseKey(key);
+        }
+        return map;
+    }();
+    return fonts;
+}
+
+// Names that documents use for the common Chinese, Japanese and Korean faces, and the
+// Windows face that stands in for each.
+const std::map<std::string, std::vector<std::string>>& aliases() {
+    static const std::map<std::string, std::vector<std::string>> table = [] {
+        std::map<std::string, std::vector<std::string>> t;
+        auto add = [&](std::string_view name, std::vector<std::string> faces) { t[normalise(name)] = std::move(faces); };
+        add("宋体", {"SimSun"});
+        add("新宋体", {"NSimSun", "SimSun"});
+        add("黑体", {"SimHei", "Microsoft YaHei"});
+        add("微软雅黑", {"Microsoft YaHei", "SimHei"});
+        add("楷体", {"KaiTi", "SimKai", "SimSun"});
+        add("楷体_GB2312", {"KaiTi_GB2312", "KaiTi", "SimSun"});
+        add("仿宋", {"FangSong", "SimSun"});
+        add("仿宋_GB2312", {"FangSong_GB2312", "FangSong", "SimSun"});
+        add("等线", {"DengXian", "Microsoft YaHei"});
+        add("STSong-Light", {"SimSun"});
+        add("STSongStd-Light", {"SimSun"});
+        add("AdobeSongStd-Light", {"SimSun"});
+        add("STHeiti", {"SimHei", "Microsoft YaHei"});
+        add("STKaiti", {"KaiTi", "SimSun"});
+        add("STFangsong", {"FangSong", "SimSun"});
+        add("MSung-Light", {"MingLiU", "PMingLiU"});
+        add("MHei-Medium", {"Microsoft JhengHei", "MingLiU"});
+        add("HeiseiMin-W3", {"MS Mincho"});
+        add("HeiseiKakuGo-W5", {"MS Gothic"});
+        add("HYSMyeongJo-Medium", {"Batang"});
+        add("HYGoThic-Medium", {"Dotum", "Malgun Gothic"});
+        return t;
+    }();
+    return table;
+}
+
+// The Windows faces to try for a name that a document uses, best first.
+std::vector<std::string> candidatesFor(std::string_view fontName) {
+    std::string_view name = fontName;
+    if (name.size() > 7 && name[6] == '+') name.remove_prefix(7);  // subset prefix "ABCDEF+"
+    std::vector<std::string> out;
+    auto addName = [&](std::string_view n) {
+        std::string key = normalise(n);
+        if (key.empty()) return;
+        if (auto a = aliases().find(key); a != aliases().end())
+            for (const auto& face : a->second) out.push_back(normalise(face));
+        // A name in the document's own code page (GBK bytes) reads like its alias in UTF-8.
+        std::string utf8 = normalise(fromAnsi(std::string(n), 936));
+        if (utf8 != key)
+            if (auto a = aliases().find(utf8); a != aliases().end())
+                for (const auto& face : a->second) out.push_back(normalise(face));
+        out.push_back(key);
+    };
+    addName(name);
+    std::string_view base = name.substr(0, name.find(','));  // "SimSun,Bold"
+    if (base != name) addName(base);
+    std::string_view beforeDash = base.substr(0, base.find('-'));  // "SimHei-Regular"
+    if (beforeDash != base) addName(beforeDash);
+    return out;
+}
+
+bool isBase14(std::string_view fontName) {
+    std::string_view name = fontName;
+    if (name.size() > 7 && name[6] == '+') name.remove_prefix(7);
+    std::string key = normalise(name.substr(0, name.find_first_of(",-")));
+    // MuPDF's own base-14 fonts have the metrics these names promise.
+    return key == "courier" || key == "helvetica" || key == "times" || key == "timesroman" ||
+           key == "symbol" || key == "zapfdingbats";
+}
+
+fz_font* loadFace(fz_context* ctx, const std::string& face, const char* name) {
+    const auto& fonts = installedFonts();
+    auto it = fonts.find(face);
+    if (it == fonts.end()) return nullptr;
+    fz_font* font = nullptr;
+    fz_try(ctx) font = fz_new_font_from_file(ctx, name, it->second.path.c_str(), it->second.index, 0);
+    fz_catch(ctx) font = nullptr;
+    return font;
+}
+
+fz_font* loadSystemFont(fz_context* ctx, const char* name, int bold, int italic, int needsExactMetrics) {
+    if (!name || isBase14(name)) return nullptr;
+    std::vector<std::string> candidates = candidatesFor(name);
+    for (const auto& face : candidates) {
+        // Styled faces are separate entries ("Arial Bold"); try them first.
+        std::string styled = face + (bold ? "bold" : "") + (italic ? "italic" : "");
+        if (styled != face)
+            if (fz_font* f = loadFace(ctx, styled, name)) return f;
+        if (fz_font* f = loadFace(ctx, face, name)) return f;
+    }
+    (void)needsExactMetrics;  // a Windows face is nearer to the named one than a substitute
+    return nullptr;
+}
+
+fz_font* loadSystemCjkFont(fz_context* ctx, const char* name, int ordering, int serif) {
+    if (name)
+        for (const auto& face : candidatesFor(name))
+            if (fz_font* f = loadFace(ctx, face, name)) return f;
+    std::vector<const char*> faces;
+    switch (ordering) {
+    case FZ_ADOBE_GB:
+        faces = serif ? std::vector<const char*>{"SimSun", "NSimSun", "Microsoft YaHei", "SimHei"}
+                      : std::vector<const char*>{"Microsoft YaHei", "SimHei", "SimSun"};
+        break;
+    case FZ_ADOBE_CNS: faces = {"MingLiU", "PMingLiU", "Microsoft JhengHei"}; break;
+    case FZ_ADOBE_JAPAN: faces = serif ? std::vector<const char*>{"MS Mincho", "MS Gothic", "Meiryo"}
+                                        : std::vector<const char*>{"MS Gothic", "Meiryo", "MS Mincho"}; break;
+    case FZ_ADOBE_KOREA: faces = {"Batang", "Malgun Gothic", "Gulim", "Dotum"}; break;
+    default: break;
+    }
+    for (const char* face : faces)
+        if (fz_font* f = loadFace(ctx, normalise(face), name ? name : face)) return f;
+    return nullptr;
+}
+
+// The size of one page in points; false when the page cannot be read.
+bool boundPage(fz_context* ctx, fz_document* doc, int index, PageSize* size) {
+    fz_page* page = nullptr;
+    bool ok = false;
+    fz_var(page);
+    fz_var(ok);
+    fz_try(ctx) {
+        page = fz_load_page(ctx, doc, index);
+        fz_rect b = fz_bound_page(ctx, page);
+        if (b.x1 > b.x0 && b.y1 > b.y0) {
+            *size = PageSize{b.x1 - b.x0, b.y1 - b.y0};
+            ok = true;
+        }
+    }
+    fz_always(ctx) fz_drop_page(ctx, page);
+    fz_catch(ctx) ok = false;
+    return ok;
+}
+
+}  // namespace
+
+void installWindowsFontLoader(void* fzContext) {
+    fz_install_load_system_font_funcs(static_cast<fz_context*>(fzContext), loadSystemFont, loadSystemCjkFont, nullptr);
+}
+
+// ---------------------------------------------------------------- renderer
+
+PdfRenderer::PdfRenderer(HWND notify, UINT message) : notify_(notify), message_(message) {
+    thread_ = std::thread([this] { run(); });
+}
+
+PdfRenderer::~PdfRenderer() {
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+        if (abortFlag_) *abortFlag_ = 1;
+    }
+    wake_.notify_all();
+    if (thread_.joinable()) thread_.join();
+}
+
+void PdfRenderer::open(const std::wstring& path) {
+    {
+        std::lock_guard lock(mutex_);
+        path_ = path;
+        openAsked_ = true;
+    }
+    wake_.notify_all();
+}
+
+std::vector<PageSize> PdfRenderer::pageSizes() const {
+    std::lock_guard lock(mutex_);
+    return sizes_;
+}
+
+std::string PdfRenderer::error() const {
+    std::lock_guard lock(mutex_);
+    return error_;
+}
+
+void PdfRenderer::request(float pixelsPerPoint, const std::vector<int>& order) {
+    {
+        std::lock_guard lock(mutex_);
+        // A page being drawn at another scale is no longer wanted: stop it.
+        if (abortFlag_ && std::fabs(pixelsPerPoint - wantedScale_) > 1e-4f) *abortFlag_ = 1;
+        wantedScale_ = pixelsPerPoint;
+        wanted_ = order;
+    }
+    wake_.notify_all();
+}
+
+std::shared_ptr<const RenderedPage> PdfRenderer::find(int index, float pixelsPerPoint, bool* exact) const {
+    std::lock_guard lock(mutex_);
+    std::shared_ptr<const RenderedPage> best;
+    float bestDistance = 1e9f;
+    for (const auto& page : cache_) {
+        if (page->index != index) continue;
+        float d = std::fabs(page->pixelsPerPoint - pixelsPerPoint);
+        if (d < 1e-4f) {
+            if (exact) *exact = true;
+            return page;
+        }
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = page;
+        }
+    }
+    if (exact) *exact = false;
+    return best;
+}
+
+void PdfRenderer::store(std::shared_ptr<RenderedPage> page) {
+    std::lock_guard lock(mutex_);
+    cacheBytes_ += page->pixels.size() * 4;
+    cache_.push_front(std::move(page));
+    while (cacheBytes_ > kCacheBudget && cache_.size() > 1) {
+        cacheBytes_ -= cache_.back()->pixels.size() * 4;
+        cache_.pop_back();
+    }
+}
+
+void PdfRenderer::renderOne(void* c, void* d, int index, float ppp) {
+    auto* ctx = static_cast<fz_context*>(c);
+    auto* doc = static_cast<fz_document*>(d);
+    fz_cookie cookie{};
+    {
+        std::lock_guard lock(mutex_);
+        abortFlag_ = &cookie.abort;
+        if (stop_) return;
+    }
+    auto page = std::make_shared<RenderedPage>();
+    page->index = index;
+    page->pixelsPerPoint = ppp;
+    fz_page* fzPage = nullptr;
+    fz_device* device = nullptr;
+    fz_pixmap* pixmap = nullptr;
+    PageSize size;
+    bool ok = false;
+    fz_var(fzPage);
+    fz_var(device);
+    fz_var(pixmap);
+    fz_try(ctx) {
+        fzPage = fz_load_page(ctx, doc, index);
+        fz_rect bounds = fz_bound_page(ctx, fzPage);
+        size = {bounds.x1 - bounds.x0, bounds.y1 - bounds.y0};
+        fz_matrix ctm = fz_scale(ppp, ppp);
+        fz_irect box = fz_round_rect(fz_transform_rect(bounds, ctm));
+        page->width = std::max(1, box.x1 - box.x0);
+        page->height = std::max(1, box.y1 - box.y0);
+        box.x1 = box.x0 + page->width;
+        box.y1 = box.y0 + page->height;
+        // Drawn as MuPDF draws a page by itself (opaque, on white), then widened to the
+        // 32-bit rows that Windows draws fastest.
+        pixmap = fz_new_pixmap_with_bbox(ctx, fz_device_bgr(ctx), box, nullptr, 0);
+        fz_clear_pixmap_with_value(ctx, pixmap, 255);
+        device = fz_new_draw_device(ctx, fz_identity, pixmap);
+        fz_run_page(ctx, fzPage, device, ctm, &cookie);
+        fz_close_device(ctx, device);
+        page->pixels.resize(static_cast<std::size_t>(page->width) * page->height);
+        const unsigned char* samples = fz_pixmap_samples(ctx, pixmap);
+        std::ptrdiff_t stride = fz_pixmap_stride(ctx, pixmap);
+        for (int y = 0; y < page->height; ++y) {
+            const unsigned char* src = samples + y * stride;
+            std::uint32_t* dst = page->pixels.data() + static_cast<std::size_t>(y) * page->width;
+            for (int x = 0; x < page->width; ++x, src += 3)
+                dst[x] = 0xFF000000u | (std::uint32_t(src[2]) << 16) | (std::uint32_t(src[1]) << 8) | src[0];
+        }
+        ok = !cookie.abort;
+    }
+    fz_always(ctx) {
+        fz_drop_device(ctx, device);
+        fz_drop_pixmap(ctx, pixmap);
+        fz_drop_page(ctx, fzPage);
+    }
+    fz_catch(ctx) {
+        // A page that cannot be drawn stays white; the others still show.
+        ok = !cookie.abort;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        abortFlag_ = nullptr;
+        if (index < static_cast<int>(sizes_.size()) && size.width > 0 && size.height > 0) sizes_[index] = size;
+    }
+    if (!ok) return;
+    store(std::move(page));
+    PostMessageW(notify_, message_, PageReady, index);
+}
+
+void PdfRenderer::run() {
+    {
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [this] { return stop_ || openAsked_; });
+        if (stop_) return;
+    }
+    fz_context* ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
+    if (!ctx) {
+        std::lock_guard lock(mutex_);
+        error_ = "MuPDF could not start (out of memory).";
+        PostMessageW(notify_, message_, OpenFailed, 0);
+        return;
+    }
+    installWindowsFontLoader(ctx);
+    fz_document* doc = nullptr;
+    fz_var(doc);
+    int count = 0;
+    fz_try(ctx) {
+        fz_register_document_handlers(ctx);
+        doc = fz_open_document(ctx, utf8FromPath(path_).c_str());
+        if (fz_needs_password(ctx, doc)) fz_throw(ctx, FZ_ERROR_GENERIC, "the document is protected by a password");
+        count = fz_count_pages(ctx, doc);
+        if (count <= 0) fz_throw(ctx, FZ_ERROR_GENERIC, "the document has no pages");
+        fz_page* first = fz_load_page(ctx, doc, 0);
+        fz_rect b = fz_bound_page(ctx, first);
+        fz_drop_page(ctx, first);
+        PageSize size{b.x1 - b.x0, b.y1 - b.y0};
+        if (!(size.width > 0 && size.height > 0)) size = PageSize{};
+        std::lock_guard lock(mutex_);
+        sizes_.assign(static_cast<std::size_t>(count), size);
+    }
+    fz_catch(ctx) {
+        std::string message = fz_caught_message(ctx);
+        fz_drop_document(ctx, doc);
+        fz_drop_context(ctx);
+        std::lock_guard lock(mutex_);
+        error_ = message;
+        PostMessageW(notify_, message_, OpenFailed, 0);
+        return;
+    }
+    PostMessageW(notify_, message_, Opened, 0);
+
+    int sizesDone = 1;  // page sizes are read while nothing else is wanted
+    for (;;) {
+        int next = -1;
+        float scale = 0;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [&] { return stop_ || !wanted_.empty() || sizesDone < count; });
+            if (stop_) break;
+            while (!wanted_.empty()) {
+                int candidate = wanted_.front();
+                wanted_.erase(wanted_.begin());
+                if (candidate < 0 || candidate >= count) continue;
+                bool cached = false;
+                for (const auto& p : cache_)
+                    if (p->index == candidate && std::fabs(p->pixelsPerPoint - wantedScale_) < 1e-4f) cached = true;
+                if (!cached) {
+                    next = candidate;
+                    scale = wantedScale_;
+                    break;
+                }
+            }
+        }
+        if (next >= 0) {
+            renderOne(ctx, doc, next, scale);
+            continue;
+        }
+        if (sizesDone < count) {
+            // A batch at a time, so that a new request is served soon.
+            int end = std::min(count, sizesDone + 25);
+            std::vector<std::pair<int, PageSize>> found;
+            for (int i = sizesDone; i < end; ++i) {
+                PageSize found1;
+                if (boundPage(ctx, doc, i, &found1)) found.push_back({i, found1});
+            }
+            sizesDone = end;
+            bool changed = false;
+            {
+                std::lock_guard lock(mutex_);
+                for (auto& [i, s] : found) {
+                    if (std::fabs(sizes_[i].width - s.width) > 0.01f || std::fabs(sizes_[i].height - s.height) > 0.01f) changed = true;
+                    sizes_[i] = s;
+                }
+                if (sizesDone >= count) sizesComplete_ = true;
+            }
+            if (changed || sizesDone >= count) PostMessageW(notify_, message_, SizesKnown, changed ? 1 : 0);
+        }
+    }
+    fz_drop_document(ctx, doc);
+    fz_drop_context(ctx);
+}
+
+}  // namespace folio::viewer

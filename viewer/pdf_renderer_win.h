@@ -1,0 +1,81 @@
+#pragma once
+// Renders the document's pages with MuPDF on a thread of its own, so that the window never
+// waits for a page. Only that thread touches MuPDF: it owns the one context and the
+// document. The window asks for pages (the visible ones first) and is told by a posted
+// message when a page is ready, when the document is open, or when it could not be opened.
+#include <windows.h>
+
+#include <condition_variable>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "viewer/page_layout.h"
+
+namespace folio::viewer {
+
+struct RenderedPage {
+    int index = 0;
+    float pixelsPerPoint = 0;
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;  // top-down BGRA, opaque
+};
+
+class PdfRenderer {
+public:
+    // Posted to `notify` with message `message`; lParam unused.
+    enum Event : WPARAM { Opened = 1, OpenFailed = 2, PageReady = 3, SizesKnown = 4 };
+
+    PdfRenderer(HWND notify, UINT message);
+    ~PdfRenderer();
+    PdfRenderer(const PdfRenderer&) = delete;
+    PdfRenderer& operator=(const PdfRenderer&) = delete;
+
+    void open(const std::wstring& path);
+
+    // After Opened: the page sizes known so far (every page has the size of page 1 until
+    // SizesKnown arrives).
+    std::vector<PageSize> pageSizes() const;
+    std::string error() const;
+
+    // Replaces the wanted pages: `order` lists page indices, most urgent first.
+    void request(float pixelsPerPoint, const std::vector<int>& order);
+    // The page rendered at exactly this scale, or else the one nearest to it (to show
+    // scaled while the sharp one is made), or nothing.
+    std::shared_ptr<const RenderedPage> find(int index, float pixelsPerPoint, bool* exact) const;
+
+private:
+    void run();
+    void renderOne(void* ctx, void* doc, int index, float ppp);
+    void store(std::shared_ptr<RenderedPage> page);
+
+    HWND notify_;
+    UINT message_;
+    std::wstring path_;
+
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    bool stop_ = false;
+    bool openAsked_ = false;
+    std::vector<PageSize> sizes_;
+    bool sizesComplete_ = false;
+    std::string error_;
+    float wantedScale_ = 0;
+    std::vector<int> wanted_;
+    int* abortFlag_ = nullptr;  // the cookie of the page being drawn
+    std::list<std::shared_ptr<RenderedPage>> cache_;  // most recently used first
+    std::size_t cacheBytes_ = 0;
+
+    std::thread thread_;
+};
+
+// Loads fonts that a document names without embedding them from the Windows fonts folder
+// (Chinese faces above all), before MuPDF's own substitutes. Installed on a context.
+void installWindowsFontLoader(void* fzContext);
+
+}  // namespace folio::viewer

@@ -1,0 +1,92 @@
+#include "viewer/splash_fade.h"
+
+#include <algorithm>
+
+namespace folio::viewer {
+
+SplashActions SplashFade::startDisplayTime(SplashActions a) const {
+    // A display time of 0 seconds (or less) never ends by itself: only a click closes.
+    if (!waitForClick_ && seconds_ > 0) {
+        a.start = SplashTimer::Display;
+        a.intervalMs = seconds_ * 1000;
+    }
+    return a;
+}
+
+SplashActions SplashFade::show() {
+    SplashActions a;
+    if (fadeIn_) {
+        opacity_ = 0;
+        a.layered = true;
+        a.opacity = 0;
+        a.start = SplashTimer::FadeIn;
+        a.intervalMs = kFadeInMs;
+        phase_ = FadingIn;
+        return a;
+    }
+    phase_ = Shown;
+    opacity_ = 255;
+    return startDisplayTime(a);
+}
+
+SplashActions SplashFade::onTimer(SplashTimer timer) {
+    SplashActions a;
+    switch (timer) {
+    case SplashTimer::FadeIn:
+        phase_ = FadingIn;
+        if (opacity_ < 255) {
+            opacity_ = std::min(255, opacity_ + kStep);
+            a.opacity = opacity_;
+            return a;
+        }
+        a.stop = SplashTimer::FadeIn;
+        phase_ = Shown;
+        return startDisplayTime(a);
+    case SplashTimer::Display:
+        phase_ = Shown;
+        a.stop = SplashTimer::Display;
+        if (fadeOut_) {
+            phase_ = FadingOut;
+            a.layered = true;
+            a.start = SplashTimer::FadeOut;
+            a.intervalMs = kFadeOutMs;
+            fadeOutRunning_ = true;
+        } else {
+            a.close = true;
+        }
+        return a;
+    case SplashTimer::FadeOut:
+        phase_ = FadingOut;
+        if (opacity_ - kStep >= 0) {
+            opacity_ -= kStep;
+            a.opacity = opacity_;
+            return a;
+        }
+        a.stop = SplashTimer::FadeOut;
+        fadeOutRunning_ = false;
+        a.close = true;
+        return a;
+    }
+    return a;
+}
+
+SplashActions SplashFade::click() {
+    SplashActions a;
+    if (phase_ != Shown) return a;  // a click during a fade does nothing
+    if (!fadeOut_) {
+        a.close = true;
+        return a;
+    }
+    if (fadeOutRunning_) return a;
+    phase_ = FadingOut;
+    a.layered = true;
+    opacity_ = 255;
+    a.opacity = 255;
+    a.stop = SplashTimer::Display;
+    a.start = SplashTimer::FadeOut;
+    a.intervalMs = kFadeOutMs;
+    fadeOutRunning_ = true;
+    return a;
+}
+
+}  // namespace folio::viewer

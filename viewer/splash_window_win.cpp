@@ -1,0 +1,196 @@
+#include "viewer/splash_window_win.h"
+
+#include <windows.h>
+#include <objidl.h>
+#include <shlwapi.h>
+
+#include <algorithm>
+#include <memory>
+
+#include <gdiplus.h>
+
+#include "viewer/splash_fade.h"
+
+namespace folio::viewer {
+
+namespace {
+
+constexpr const wchar_t* kClassName = L"FolioViewerPicture";
+constexpr COLORREF kGifKey = RGB(0, 1, 0);
+
+UINT_PTR timerId(SplashTimer t) { return static_cast<UINT_PTR>(t) + 1; }
+
+struct Splash {
+    std::unique_ptr<Gdiplus::Image> image;
+    PictureKind kind = PictureKind::Other;
+    SplashFade fade{false, false, true, 0};
+    int width = 0, height = 0;
+    HWND hwnd = nullptr;
+
+    void setAlpha(int alpha) {
+        if (kind == PictureKind::Png) {
+            updatePng(static_cast<BYTE>(alpha));
+            return;
+        }
+        LONG_PTR ex = GetWindowLongPtrW(hwnd, GWL_EXSTYLE);
+        if (!(ex & WS_EX_LAYERED)) SetWindowLongPtrW(hwnd, GWL_EXSTYLE, ex | WS_EX_LAYERED);
+        SetLayeredWindowAttributes(hwnd, 0, static_cast<BYTE>(alpha), LWA_ALPHA);
+    }
+
+    // A PNG is drawn with its own alpha channel: the window takes the picture's pixels.
+    void updatePng(BYTE alpha) {
+        BITMAPINFO bi{};
+        bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+        bi.bmiHeader.biWidth = width;
+        bi.bmiHeader.biHeight = -height;
+        bi.bmiHeader.biPlanes = 1;
+        bi.bmiHeader.biBitCount = 32;
+        void* bits = nullptr;
+        HDC screen = GetDC(nullptr);
+        HDC mem = CreateCompatibleDC(screen);
+        HBITMAP dib = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+        if (dib && bits) {
+            HGDIOBJ old = SelectObject(mem, dib);
+            {
+                Gdiplus::Bitmap target(width, height, width * 4, PixelFormat32bppPARGB, static_cast<BYTE*>(bits));
+                Gdiplus::Graphics g(&target);
+                g.Clear(Gdiplus::Color(0, 0, 0, 0));
+                g.DrawImage(image.get(), 0, 0, width, height);
+            }
+            POINT src{0, 0};
+            SIZE size{width, height};
+            BLENDFUNCTION blend{AC_SRC_OVER, 0, alpha, AC_SRC_ALPHA};
+            UpdateLayeredWindow(hwnd, screen, nullptr, &size, mem, &src, 0, &blend, ULW_ALPHA);
+            SelectObject(mem, old);
+            DeleteObject(dib);
+        }
+        DeleteDC(mem);
+        ReleaseDC(nullptr, screen);
+    }
+
+    void apply(const SplashActions& a) {
+        if (a.opacity) setAlpha(*a.opacity);
+        else if (a.layered && kind == PictureKind::Other) setAlpha(fade.opacity());
+        if (a.stop) KillTimer(hwnd, timerId(*a.stop));
+        if (a.start) SetTimer(hwnd, timerId(*a.start), static_cast<UINT>(std::max(1, a.intervalMs)), nullptr);
+        if (a.close) DestroyWindow(hwnd);
+    }
+};
+
+LRESULT CALLBACK splashProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    auto* s = reinterpret_cast<Splash*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    switch (msg) {
+    case WM_NCCREATE: {
+        auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
+        break;
+    }
+    case WM_ERASEBKGND:
+        if (s && s->kind == PictureKind::Gif) {
+            RECT r;
+            GetClientRect(hwnd, &r);
+            HBRUSH key = CreateSolidBrush(kGifKey);
+            FillRect(reinterpret_cast<HDC>(wp), &r, key);
+            DeleteObject(key);
+        }
+        return 1;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        if (s && s->kind != PictureKind::Png) {
+            // Drawn off screen first so that a fade never shows a half-drawn picture.
+            HDC mem = CreateCompatibleDC(dc);
+            HBITMAP bmp = CreateCompatibleBitmap(dc, s->width, s->height);
+            HGDIOBJ old = SelectObject(mem, bmp);
+            RECT r{0, 0, s->width, s->height};
+            HBRUSH back = CreateSolidBrush(s->kind == PictureKind::Gif ? kGifKey : RGB(255, 255, 255));
+            FillRect(mem, &r, back);
+            DeleteObject(back);
+            {
+                Gdiplus::Graphics g(mem);
+                g.DrawImage(s->image.get(), 0, 0, s->width, s->height);
+            }
+            BitBlt(dc, 0, 0, s->width, s->height, mem, 0, 0, SRCCOPY);
+            SelectObject(mem, old);
+            DeleteObject(bmp);
+            DeleteDC(mem);
+        }
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    case WM_SETCURSOR:
+        SetCursor(LoadCursorW(nullptr, IDC_HAND));
+        return TRUE;
+    case WM_LBUTTONDOWN:
+        if (s) s->apply(s->fade.click());
+        return 0;
+    case WM_TIMER:
+        if (s && wp >= 1 && wp <= 3) s->apply(s->fade.onTimer(static_cast<SplashTimer>(wp - 1)));
+        return 0;
+    case WM_CLOSE:
+        DestroyWindow(hwnd);
+        return 0;
+    }
+    return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+std::unique_ptr<Gdiplus::Image> loadPicture(const std::vector<std::uint8_t>& bytes) {
+    if (bytes.empty()) return nullptr;
+    IStream* stream = SHCreateMemStream(bytes.data(), static_cast<UINT>(bytes.size()));
+    if (!stream) return nullptr;
+    std::unique_ptr<Gdiplus::Image> image(Gdiplus::Image::FromStream(stream));
+    stream->Release();
+    if (!image || image->GetLastStatus() != Gdiplus::Ok || image->GetWidth() == 0 || image->GetHeight() == 0)
+        return nullptr;
+    return image;
+}
+
+}  // namespace
+
+void showSplash(const std::vector<std::uint8_t>& picture, const SplashOptions& options) {
+    Splash s;
+    s.image = loadPicture(picture);
+    if (!s.image) return;
+    s.kind = pictureKindOf(options.imageName);
+    s.fade = SplashFade(options.fadeIn, options.fadeOut, !options.autoClose, options.seconds);
+    // Pictures larger than the screen are shown at the screen's size.
+    int screenW = GetSystemMetrics(SM_CXSCREEN), screenH = GetSystemMetrics(SM_CYSCREEN);
+    s.width = static_cast<int>(std::min<UINT>(s.image->GetWidth(), std::max(1, screenW)));
+    s.height = static_cast<int>(std::min<UINT>(s.image->GetHeight(), std::max(1, screenH)));
+
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = splashProc;
+    wc.hInstance = instance;
+    wc.hCursor = LoadCursorW(nullptr, IDC_HAND);
+    wc.lpszClassName = kClassName;
+    RegisterClassExW(&wc);  // a second picture finds the class registered
+
+    DWORD ex = WS_EX_TOPMOST | WS_EX_TOOLWINDOW;
+    if (s.kind == PictureKind::Png || s.kind == PictureKind::Gif || options.fadeIn) ex |= WS_EX_LAYERED;
+    int x = (screenW - s.width) / 2, y = (screenH - s.height) / 2;
+    s.hwnd = CreateWindowExW(ex, kClassName, L"", WS_POPUP, x, y, s.width, s.height, nullptr, nullptr, instance, &s);
+    if (!s.hwnd) return;
+    if (s.kind == PictureKind::Gif) SetLayeredWindowAttributes(s.hwnd, kGifKey, 255, LWA_COLORKEY);
+    SplashActions first = s.fade.show();
+    if (s.kind == PictureKind::Png) s.updatePng(255);
+    s.apply(first);
+    ShowWindow(s.hwnd, SW_SHOWNOACTIVATE);
+    UpdateWindow(s.hwnd);
+
+    MSG msg;
+    while (IsWindow(s.hwnd)) {
+        BOOL r = GetMessageW(&msg, nullptr, 0, 0);
+        if (r == 0) {
+            PostQuitMessage(static_cast<int>(msg.wParam));
+            if (IsWindow(s.hwnd)) DestroyWindow(s.hwnd);
+            break;
+        }
+        if (r < 0) break;
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+}  // namespace folio::viewer

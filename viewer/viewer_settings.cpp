@@ -1,0 +1,203 @@
+#include "viewer/viewer_settings.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <climits>
+
+#include "platform/text.h"
+
+namespace folio::viewer {
+
+namespace {
+
+const std::string& lineAt(const Lines& lines, std::size_t oneBased) {
+    static const std::string empty;
+    return oneBased <= lines.size() ? lines[oneBased - 1] : empty;
+}
+
+bool isYes(const Lines& lines, std::size_t oneBased) {
+    std::string_view v = lineAt(lines, oneBased);
+    while (!v.empty() && (v.back() == ' ' || v.back() == '\t')) v.remove_suffix(1);
+    while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
+    return v == "1";
+}
+
+std::string lower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::string_view trim(std::string_view v) {
+    while (!v.empty() && std::isspace(static_cast<unsigned char>(v.front()))) v.remove_prefix(1);
+    while (!v.empty() && std::isspace(static_cast<unsigned char>(v.back()))) v.remove_suffix(1);
+    return v;
+}
+
+}  // namespace
+
+Lines splitOptionLines(std::string_view ansi, unsigned codePage) {
+    Lines lines;
+    std::size_t start = 0;
+    while (start < ansi.size()) {
+        std::size_t end = ansi.find_first_of("\r\n", start);
+        if (end == std::string_view::npos) {
+            lines.push_back(fromAnsi(ansi.substr(start), codePage));
+            break;
+        }
+        lines.push_back(fromAnsi(ansi.substr(start, end - start), codePage));
+        start = end + 1;
+        if (ansi[end] == '\r' && start < ansi.size() && ansi[start] == '\n') ++start;
+    }
+    return lines;
+}
+
+int parseNumber(std::string_view text, int fallback) {
+    text = trim(text);
+    bool negative = false;
+    if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    if (text.empty() || text.size() > 11) return fallback;
+    long long value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return fallback;
+        value = value * 10 + (c - '0');
+    }
+    if (negative) value = -value;
+    if (value < INT_MIN || value > INT_MAX) return fallback;
+    return static_cast<int>(value);
+}
+
+bool isPlainFileName(std::string_view name) {
+    if (name.empty() || name.size() > 255 || name == "." || name == "..") return false;
+    for (unsigned char c : name) {
+        if (c < 0x20 || c == 0x7F) return false;
+        if (std::string_view("\\/:*?\"<>|").find(static_cast<char>(c)) != std::string_view::npos) return false;
+    }
+    // Windows drops trailing dots and blanks, which would make two names one.
+    if (name.back() == '.' || name.back() == ' ' || name.front() == ' ') return false;
+    std::string stem = lower(name.substr(0, name.find('.')));
+    while (!stem.empty() && stem.back() == ' ') stem.pop_back();
+    static const std::array<const char*, 4> devices{"con", "prn", "aux", "nul"};
+    for (const char* d : devices)
+        if (stem == d) return false;
+    if (stem.size() == 4 && (stem.starts_with("com") || stem.starts_with("lpt")) && stem[3] >= '0' && stem[3] <= '9')
+        return false;
+    return true;
+}
+
+MainOptions parseMainOptions(const Lines& lines) {
+    MainOptions options;
+    std::string_view first = lineAt(lines, 1);
+    if (isPlainFileName(first)) options.documentName = std::string(first);
+    options.before = isYes(lines, 2);
+    options.after = isYes(lines, 3);
+    return options;
+}
+
+WindowOptions parseWindowOptions(const Lines& lines) {
+    WindowOptions options;
+    options.title = lineAt(lines, 1);
+    options.openAddressOnClose = isYes(lines, 3);
+    options.closeAddress = std::string(trim(lineAt(lines, 4)));
+    options.fullScreenAllowed = isYes(lines, 5);
+    options.contextMenu = isYes(lines, 6);
+    return options;
+}
+
+bool isSafeWebAddress(std::string_view address) {
+    address = trim(address);
+    for (unsigned char c : address)
+        if (c < 0x20 || c == 0x7F || c == ' ' || c == '"') return false;
+    std::string low = lower(address);
+    for (std::string_view scheme : {std::string_view("http://"), std::string_view("https://")}) {
+        if (low.starts_with(scheme)) {
+            std::string_view host = std::string_view(low).substr(scheme.size());
+            return !host.empty() && host.front() != '/' && host.front() != '\\';
+        }
+    }
+    return low.starts_with("mailto:") && low.size() > 7;
+}
+
+PictureKind pictureKindOf(std::string_view name) {
+    std::size_t dot = name.rfind('.');
+    std::size_t sep = name.find_last_of("\\/");
+    if (dot == std::string_view::npos || (sep != std::string_view::npos && dot < sep)) return PictureKind::Other;
+    std::string ext = lower(name.substr(dot));
+    if (ext == ".png") return PictureKind::Png;
+    if (ext == ".gif") return PictureKind::Gif;
+    if (ext == ".wmf" || ext == ".emf") return PictureKind::Metafile;
+    return PictureKind::Other;
+}
+
+SplashOptions parseSplashOptions(const Lines& lines) {
+    SplashOptions options;
+    options.imageName = lineAt(lines, 1);
+    options.fadeIn = isYes(lines, 2);
+    // The two close modes come from one radio group; when neither reads "1" the picture
+    // closes by itself rather than waiting for a click that the user may not know about.
+    options.autoClose = isYes(lines, 3) || !isYes(lines, 5);
+    options.seconds = parseNumber(lineAt(lines, 4), 3);
+    options.fadeOut = isYes(lines, 6);
+    if (pictureKindOf(options.imageName) != PictureKind::Other) {
+        options.fadeIn = false;
+        options.fadeOut = false;
+    }
+    return options;
+}
+
+FontSpec WatermarkOptions::defaultFont() {
+    FontSpec font;
+    font.name = "Arial";
+    font.size = 24;
+    font.pixelsPerInch = 96;
+    font.height = heightFromSize(font.size, font.pixelsPerInch);
+    font.color = 0x000000FF;  // red
+    return font;
+}
+
+WatermarkOptions parseWatermarkOptions(const Lines& lines, unsigned codePage) {
+    WatermarkOptions options;
+    int mode = parseNumber(lineAt(lines, 1), 0);
+    if (mode == 1) {
+        options.mode = WatermarkMode::Text;
+        options.address = std::string(trim(lineAt(lines, 2)));
+        options.text = lineAt(lines, 3);
+        options.left = parseNumber(lineAt(lines, 4), 0);
+        options.top = parseNumber(lineAt(lines, 5), 0);
+        options.showEverySeconds = std::max(0, parseNumber(lineAt(lines, 6), 0));
+        options.hideAfterSeconds = std::max(0, parseNumber(lineAt(lines, 7), 0));
+        options.transparent = isYes(lines, 8);
+        try {
+            FontSpec font = WatermarkOptions::defaultFont();
+            TextToFont(lineAt(lines, 9), font, codePage);
+            if (!font.name.empty() && font.size > 0) options.font = font;
+        } catch (const std::exception&) {
+            // keep the default font: a damaged line must not lose the watermark
+        }
+        try {
+            options.background = TextToColor(lineAt(lines, 10));
+        } catch (const std::exception&) {
+        }
+        int place = parseNumber(lineAt(lines, 11), 0);
+        options.place = place == 1 ? WatermarkPlace::Relative : place == 2 ? WatermarkPlace::Random : WatermarkPlace::Custom;
+        options.periodic = isYes(lines, 12);
+        int h = parseNumber(lineAt(lines, 13), 0);
+        int v = parseNumber(lineAt(lines, 14), 0);
+        options.horizontal = h >= 0 && h <= 2 ? h : 0;
+        options.vertical = v >= 0 && v <= 2 ? v : 0;
+        if (options.text.empty()) options.mode = WatermarkMode::None;
+    } else if (mode == 2) {
+        options.mode = WatermarkMode::Image;
+        options.address = std::string(trim(lineAt(lines, 2)));
+        options.left = parseNumber(lineAt(lines, 3), 0);
+        options.top = parseNumber(lineAt(lines, 4), 0);
+        options.transparencyPercent = std::clamp(parseNumber(lineAt(lines, 5), 0), 0, 100);
+    }
+    return options;
+}
+
+}  // namespace folio::viewer
