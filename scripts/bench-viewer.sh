@@ -23,12 +23,12 @@ now_ms() { date +%s%3N; }
 
 # Native mutool, page 1 at the viewer's usual scale (96 dpi), wall time.
 for _ in $(seq "$runs"); do
-  t0=$(now_ms); mutool draw -q -r 96 -o "$work/p1.png" "$work/book.pdf" 1; echo $(( $(now_ms) - t0 ))
+  t0=$(now_ms); mutool draw -q -r 96 -o "$work/p1.png" "$work/book.pdf" 1 2>/dev/null; echo $(( $(now_ms) - t0 ))
 done | median > "$work/native"
 
 # The same MuPDF build drawing page 1 under Wine (warm server), wall time.
 for _ in $(seq "$runs"); do
-  t0=$(now_ms); wine "$build/viewer_reference_render.exe" "Z:$work/book.pdf" 1 1.3333 "Z:$work/p1.bmp"; echo $(( $(now_ms) - t0 ))
+  t0=$(now_ms); wine "$build/tests/viewer_reference_render.exe" "Z:$work/book.pdf" 1 1.3333 "Z:$work/p1.bmp"; echo $(( $(now_ms) - t0 ))
 done | median > "$work/winedraw"
 
 # The viewer: wall time from launch until it reports every page in view drawn, and its
