@@ -16,6 +16,7 @@ void TForm1::wireConvertCommands() {
     BitBtn9.onClick = [this] { BitBtn9Click(); };
     bitb3.onClick = [this] { bitb3Click(); };
     bitb4.onClick = [this] { bitb4Click(); };
+    wireDriverCommands();
 }
 
 void TForm1::UpdateButtons() {

@@ -1,0 +1,321 @@
+// The Convert command: its checks and their follow-ups, the output folder field, and whole
+// runs that build real Output EXE files through the progress dialog.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/main_window_win.h"
+#include "convert/container_reader.h"
+#include "convert/failure_log_win.h"
+#include "convert/workcompress_win.h"
+#include "forms/scripted_dialogs.h"
+#include "sources/folder_scan_win.h"
+#include "support/gui_support.h"
+#include "support/timed_user.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string u8(const fs::path& path) { return folio::utf8FromPath(path); }
+
+// A file held open without sharing, as a running program holds its EXE.
+class HeldOpen {
+public:
+    explicit HeldOpen(const fs::path& file)
+        : handle_(CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, 0, nullptr)) {}
+    ~HeldOpen() {
+        if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+    }
+    bool held() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+private:
+    HANDLE handle_;
+};
+
+class ConvertCommandTest : public testing::Test {
+protected:
+    void SetUp() override {
+        main_ = std::make_unique<TForm1>();
+        forms::application().setMainForm(main_.get());
+        progress_ = std::make_unique<TForm2>(*main_);
+        log_ = std::make_unique<TForm7>();
+        scan_ = std::make_unique<TForm8>();
+        main_->Form2 = progress_.get();
+        main_->Form7 = log_.get();
+        main_->Form8 = scan_.get();
+        main_->openFolder = [this](const fs::path& folder) { opened_.push_back(u8(folder)); };
+        main_->show();
+        output_ = scratch_.path() / "out";
+        fs::create_directories(output_);
+    }
+    void TearDown() override {
+        scan_.reset();
+        log_.reset();
+        progress_.reset();
+        forms::application().setMainForm(nullptr);
+        main_.reset();
+    }
+
+    fs::path source(const std::string& relative, std::size_t size = 40 * 1024, unsigned seed = 1) {
+        const fs::path path = (scratch_.path() / "in" / folio::pathFromUtf8(relative)).make_preferred();
+        fs::create_directories(path.parent_path());
+        testsupport::writePdfLike(path, size, seed);
+        main_->sourceList.Append(u8(path));
+        return path;
+    }
+    void chooseOutputFolder() { main_->Edit2.setText(u8(output_) + "\\"); }
+    // Convert, with the log window closed by the user whenever it comes up.
+    void convert() {
+        logShown_ = false;
+        testsupport::TimedUser closer([this] {
+            if (!log_->visible()) return false;
+            logShown_ = true;
+            logLines_ = log_->Memo1.lines();
+            testsupport::click(log_->Button1);
+            return true;
+        });
+        testsupport::click(main_->Button1);
+    }
+    void expectRestores(const fs::path& output, const fs::path& document) {
+        SCOPED_TRACE(u8(output));
+        folio::ContainerReader reader(output);
+        ASSERT_TRUE(reader.ok()) << reader.error();
+        const fs::path restored = scratch_.path() / "restored.pdf";
+        ASSERT_TRUE(reader.restoreDocument(restored));
+        EXPECT_EQ(testsupport::readAll(restored), testsupport::readAll(document));
+        fs::remove(restored);
+    }
+
+    testsupport::ScratchFolder scratch_{"convert"};
+    forms::ScriptedDialogs user_;
+    std::unique_ptr<TForm1> main_;
+    std::unique_ptr<TForm2> progress_;
+    std::unique_ptr<TForm7> log_;
+    std::unique_ptr<TForm8> scan_;
+    fs::path output_;
+    std::vector<std::string> opened_;
+    bool logShown_ = false;
+    std::vector<std::string> logLines_;
+};
+
+TEST_F(ConvertCommandTest, ChecksComeInOrderWithTheirMessagesAndFollowUps) {
+    const std::string kWatermark = "Please select watermark image!";
+    const std::string kSource = "Please select the PDF source file!";
+    const std::string kFolder = "Please select the EXE output folder!";
+    struct Case {
+        const char* name;
+        bool imageWatermarkWithoutFile;
+        bool listed;
+        int folder;  // 0 hint text, 1 existing, 2 deleted after it was chosen
+        std::string message;
+    } cases[] = {
+        {"empty list, no folder", false, false, 0, kSource},
+        {"empty list, folder set", false, false, 1, kSource},
+        {"no folder chosen", false, true, 0, kFolder},
+        {"folder deleted after it was chosen", false, true, 2, kFolder},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        main_->bitb4.click();
+        user_.messages.clear();
+        user_.folderPrompts.clear();
+        user_.fileRequests.clear();
+        main_->PageControl1.setActivePage(main_->TabSheet1);
+        if (c.listed) source("doc.pdf");
+        const fs::path gone = scratch_.path() / "gone";
+        fs::create_directories(gone);
+        main_->Edit2.setText(c.folder == 0 ? "请点击右键选择输出EXE文件夹->" : u8(c.folder == 1 ? output_ : gone) + "\\");
+        if (c.folder == 2) fs::remove(gone);
+
+        testsupport::click(main_->Button1);
+
+        EXPECT_EQ(user_.messages, std::vector<std::string>{c.message});
+        EXPECT_EQ(main_->PageControl1.activePage() == &main_->TabSheet11, c.message == kWatermark);
+        // The follow-up opens the dialog that fixes it (answered "cancel" here).
+        EXPECT_EQ(user_.fileRequests.size(), c.message == kSource ? 1u : 0u);
+        EXPECT_EQ(user_.folderPrompts,
+                  c.message == kFolder ? std::vector<std::string>{"Please select EXE output folder"}
+                                       : std::vector<std::string>{});
+        EXPECT_TRUE(fs::is_empty(output_));
+        EXPECT_FALSE(main_->Button6.enabled());
+    }
+}
+
+TEST_F(ConvertCommandTest, TheOutputFolderEndsInOneSeparator) {
+    struct Case {
+        std::optional<fs::path> picked;
+        std::string field;
+    } cases[] = {
+        {fs::path(L"C:\\"), "C:\\"},
+        {output_, u8(output_) + "\\"},
+        {folio::pathFromUtf8(u8(output_) + "\\"), u8(output_) + "\\"},
+        {std::nullopt, u8(output_) + "\\"},  // cancelled: the field keeps its text
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        user_.folderAnswers.push_back(c.picked);
+        testsupport::click(main_->SpeedButton2);
+        EXPECT_EQ(main_->Edit2.text(), c.field);
+    }
+    EXPECT_EQ(user_.folderPrompts.back(), "Please select EXE output folder");
+}
+
+TEST_F(ConvertCommandTest, ThreeDocumentsBecomeThreeOutputsThatRestoreExactly) {
+    const fs::path a = source("a.pdf", 300 * 1024, 1), b = source("sub/report.final.pdf", 20 * 1024, 2),
+                   c = source("报告.PDF", 5000, 3);
+    chooseOutputFolder();
+    convert();
+
+    EXPECT_EQ(user_.messages, std::vector<std::string>{"Convert finished!"});
+    EXPECT_FALSE(logShown_);
+    expectRestores(output_ / "a.exe", a);
+    expectRestores(output_ / "report.final.exe", b);
+    expectRestores(output_ / folio::pathFromUtf8("报告.exe"), c);
+    EXPECT_FALSE(fs::exists(output_ / "Autorun.inf"));
+    EXPECT_EQ(main_->ListView1.itemCount(), 3) << "the run leaves the list as it was";
+    EXPECT_EQ(u8(main_->currentOutputPath), u8(output_) + "\\报告.exe");
+
+    ASSERT_TRUE(main_->Button6.enabled());
+    testsupport::click(main_->Button6);
+    EXPECT_EQ(opened_, std::vector<std::string>{u8(output_) + "\\"});
+}
+
+TEST_F(ConvertCommandTest, AutorunPutsEachOutputInItsOwnFolderBesideItsAutorunFile) {
+    const fs::path a = source("a.pdf"), b = source("x/report.final.pdf", 8000, 2);
+    // An earlier output in the way is replaced.
+    fs::create_directories(output_ / "a");
+    { std::ofstream(output_ / "a" / "a.exe") << "an older build"; }
+    chooseOutputFolder();
+    main_->CheckBox1.setChecked(true);
+    convert();
+
+    EXPECT_EQ(user_.messages, std::vector<std::string>{"Convert finished!"});
+    for (const auto& [document, name] : {std::pair{a, std::string("a")}, std::pair{b, std::string("report.final")}}) {
+        SCOPED_TRACE(name);
+        expectRestores(output_ / name / (name + ".exe"), document);
+        const auto inf = testsupport::readAll(output_ / name / "Autorun.inf");
+        const std::string expected = "[AutoRun]\r\nicon=" + name + ".exe,0\r\nopen=" + name + ".exe\r\n";
+        EXPECT_EQ(std::string(inf.begin(), inf.end()), expected);
+    }
+    EXPECT_FALSE(fs::exists(output_ / "a.exe"));
+}
+
+TEST_F(ConvertCommandTest, TwoSourcesWithOneFileNameGiveOneOutputOfTheLater) {
+    for (bool autorun : {false, true}) {
+        SCOPED_TRACE(autorun ? "autorun" : "plain");
+        main_->bitb4.click();
+        user_.messages.clear();
+        source("one/report.pdf", 9000, 1);
+        const fs::path later = source("two/report.pdf", 7000, 2);
+        chooseOutputFolder();
+        main_->CheckBox1.setChecked(autorun);
+        convert();
+        EXPECT_EQ(user_.messages, std::vector<std::string>{"Convert finished!"});
+        expectRestores(autorun ? output_ / "report" / "report.exe" : output_ / "report.exe", later);
+    }
+}
+
+TEST_F(ConvertCommandTest, OutputsThatCannotBeWrittenAreListedInOrder) {
+    for (bool autorun : {false, true}) {
+        SCOPED_TRACE(autorun ? "autorun: the old output cannot be deleted" : "the stub cannot be written");
+        main_->bitb4.click();
+        user_.messages.clear();
+        main_->Button6.setEnabled(false);
+        for (const char* name : {"c.pdf", "a.pdf", "b.pdf"}) source(name);
+        chooseOutputFolder();
+        main_->CheckBox1.setChecked(autorun);
+        std::vector<std::string> expected;
+        std::vector<std::unique_ptr<HeldOpen>> held;
+        for (const char* name : {"c", "a", "b"}) {
+            const fs::path output = autorun ? output_ / name / (std::string(name) + ".exe") : output_ / (std::string(name) + ".exe");
+            fs::create_directories(output.parent_path());
+            held.push_back(std::make_unique<HeldOpen>(output));
+            ASSERT_TRUE(held.back()->held());
+            expected.push_back(u8(output));
+        }
+        log_->Memo1.setText("left from before");
+        convert();
+        EXPECT_TRUE(logShown_);
+        EXPECT_EQ(logLines_, expected);
+        EXPECT_TRUE(user_.messages.empty()) << "no \"Convert finished!\" beside the log";
+        EXPECT_TRUE(main_->Button6.enabled());
+    }
+}
+
+// The builder makes a missing output folder again; a folder whose name a file took after the
+// checks cannot be made, and then no output is built.
+TEST_F(ConvertCommandTest, AnOutputFolderGoneAfterTheChecksListsEveryOutput) {
+    for (const char* name : {"b.pdf", "a.pdf"}) source(name);
+    chooseOutputFolder();
+    bool replaced = false;
+    auto dialogShow = progress_->onShow;
+    progress_->onShow = [&] {
+        if (!replaced) {
+            fs::remove_all(output_);
+            std::ofstream(output_) << "not a folder";
+            replaced = true;
+        }
+        dialogShow();
+    };
+    convert();
+    ASSERT_TRUE(replaced);
+    EXPECT_TRUE(logShown_);
+    EXPECT_EQ(logLines_, (std::vector<std::string>{u8(output_) + "\\b.exe", u8(output_) + "\\a.exe"}));
+    EXPECT_TRUE(user_.messages.empty());
+    EXPECT_TRUE(main_->Button6.enabled());
+}
+
+TEST_F(ConvertCommandTest, CancelInTheThirdOfFiveEndsTheRunSilently) {
+    struct Case {
+        const char* name;
+        bool firstTwoFail;
+        bool button6Before;
+    } cases[] = {
+        {"first two built", false, false},
+        {"first two not built", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        main_->bitb4.click();
+        user_.messages.clear();
+        fs::remove_all(output_);
+        fs::create_directories(output_);
+        const char* names[] = {"a", "b", "c", "d", "e"};
+        for (const char* name : names) source(std::string(name) + ".pdf", 3 * 1024 * 1024, 5);
+        chooseOutputFolder();
+        main_->Button6.setEnabled(c.button6Before);
+        std::vector<std::unique_ptr<HeldOpen>> held;
+        if (c.firstTwoFail)
+            for (const char* name : {"a", "b"}) held.push_back(std::make_unique<HeldOpen>(output_ / (std::string(name) + ".exe")));
+        log_->Memo1.setText("备注");
+
+        testsupport::TimedUser canceller([&] {
+            if (!progress_->visible() || progress_->Label2.text() != "c.exe" || progress_->ProgressBar1.position() == 0)
+                return false;
+            testsupport::click(progress_->Button1);
+            return true;
+        });
+        convert();
+        ASSERT_TRUE(canceller.acted());
+        held.clear();
+
+        EXPECT_TRUE(user_.messages.empty());
+        EXPECT_FALSE(logShown_);
+        EXPECT_EQ(log_->Memo1.text(), "备注");
+        EXPECT_EQ(main_->Button6.enabled(), c.button6Before);
+        for (const char* name : {"a", "b"}) {
+            const fs::path output = output_ / (std::string(name) + ".exe");
+            if (c.firstTwoFail) EXPECT_EQ(fs::file_size(output), 0u) << name;
+            else EXPECT_TRUE(folio::ContainerReader(output).ok()) << name;
+        }
+        for (const char* name : {"c", "d", "e"}) EXPECT_FALSE(fs::exists(output_ / (std::string(name) + ".exe"))) << name;
+        EXPECT_EQ(u8(main_->currentOutputPath), u8(output_) + "\\c.exe");
+    }
+}
+
+}  // namespace
