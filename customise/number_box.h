@@ -1,0 +1,27 @@
+#pragma once
+// Rules of the numeric edit boxes, kept apart from the windows so they can be checked
+// without them: which typed characters a box takes, how its text reads as a number, and
+// what a box shows once the focus has left it.
+#include <optional>
+#include <string>
+
+namespace folio {
+
+// Digits, Backspace (8) and Enter (13); every other typed character is discarded.
+bool acceptsNumberKey(unsigned character);
+
+// The text as a whole decimal number that fits in 32 bits (surrounding blanks and a sign
+// allowed), or nothing. "", "12a", "99999999999" read as nothing.
+std::optional<int> readWholeNumber(const std::string& text);
+
+// A pixel box with an up-down: an unreadable text counts as 0, then the up-down's range holds it.
+int positionAfterExit(const std::string& text, int minimum, int maximum);
+
+// A seconds box: the number in plain decimal ("007" gives "7"), 60 when there is none.
+std::string secondsAfterExit(const std::string& text);
+
+// Captions of the picture size labels: "Width: 640", "Height: 480".
+std::string widthCaption(int width);
+std::string heightCaption(int height);
+
+}  // namespace folio
