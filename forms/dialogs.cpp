@@ -3,9 +3,11 @@
 #include <commdlg.h>
 #include <shlobj.h>
 
+#include <cwchar>
 #include <memory>
 
 #include "forms/application.h"
+#include "forms/handles.h"
 
 namespace forms {
 
@@ -95,6 +97,83 @@ std::vector<std::filesystem::path> SystemDialogs::openFiles(HWND owner, const Op
         p += name.size() + 1;
     }
     return chosen;
+}
+
+
+namespace {
+int screenDpi() {
+    WindowDC screen(nullptr);
+    int dpi = GetDeviceCaps(screen.get(), LOGPIXELSY);
+    return dpi > 0 ? dpi : 96;
+}
+}  // namespace
+
+COLORREF plainColor(COLORREF color) {
+    if ((color & 0xFF000000u) == 0xFF000000u) return GetSysColor(static_cast<int>(color & 0xFF));
+    return color;
+}
+
+std::optional<FontChoice> SystemDialogs::chooseFont(HWND owner, const FontChoice& initial) {
+    // The dialog speaks in pixels of the screen; the program in 96-DPI pixels.
+    const int dpi = screenDpi();
+    LOGFONTW lf{};
+    lf.lfHeight = MulDiv(initial.height, dpi, 96);
+    lf.lfWeight = initial.bold ? FW_BOLD : FW_NORMAL;
+    lf.lfItalic = initial.italic;
+    lf.lfUnderline = initial.underline;
+    lf.lfStrikeOut = initial.strikeOut;
+    lf.lfCharSet = initial.charset;
+    lf.lfPitchAndFamily = initial.pitch == FontPitch::Fixed      ? FIXED_PITCH
+                          : initial.pitch == FontPitch::Variable ? VARIABLE_PITCH
+                                                                 : DEFAULT_PITCH;
+    std::wstring face = wide(initial.face);
+    wcsncpy(lf.lfFaceName, face.c_str(), LF_FACESIZE - 1);
+
+    CHOOSEFONTW cf{};
+    cf.lStructSize = sizeof cf;
+    cf.hwndOwner = owner;
+    cf.lpLogFont = &lf;
+    cf.Flags = CF_SCREENFONTS | CF_EFFECTS | CF_INITTOLOGFONTSTRUCT;
+    cf.rgbColors = plainColor(initial.color);
+    if (!ChooseFontW(&cf)) return std::nullopt;
+
+    FontChoice chosen;
+    chosen.face = utf8(lf.lfFaceName);
+    chosen.height = MulDiv(lf.lfHeight, 96, dpi);
+    chosen.charset = lf.lfCharSet;
+    const BYTE pitch = lf.lfPitchAndFamily & 3;
+    chosen.pitch = pitch == FIXED_PITCH ? FontPitch::Fixed : pitch == VARIABLE_PITCH ? FontPitch::Variable : FontPitch::Default;
+    chosen.bold = lf.lfWeight >= FW_BOLD;
+    chosen.italic = lf.lfItalic != 0;
+    chosen.underline = lf.lfUnderline != 0;
+    chosen.strikeOut = lf.lfStrikeOut != 0;
+    chosen.color = cf.rgbColors;
+    return chosen;
+}
+
+std::optional<COLORREF> SystemDialogs::chooseColor(HWND owner, COLORREF initial) {
+    CHOOSECOLORW cc{};
+    cc.lStructSize = sizeof cc;
+    cc.hwndOwner = owner;
+    cc.rgbResult = plainColor(initial);
+    cc.lpCustColors = customColors_;
+    cc.Flags = CC_RGBINIT;
+    if (!ChooseColorW(&cc)) return std::nullopt;
+    return cc.rgbResult;
+}
+
+bool FontDialog::execute(HWND owner) {
+    auto chosen = dialogs().chooseFont(owner, font);
+    if (!chosen) return false;
+    font = *chosen;
+    return true;
+}
+
+bool ColorDialog::execute(HWND owner) {
+    auto chosen = dialogs().chooseColor(owner, color);
+    if (!chosen) return false;
+    color = *chosen;
+    return true;
 }
 
 }  // namespace forms

@@ -23,11 +23,15 @@ public:
     // Answers, used first queued, first used. nullopt / empty = the user cancels.
     std::deque<std::optional<std::filesystem::path>> folderAnswers;
     std::deque<std::vector<std::filesystem::path>> fileAnswers;
+    std::deque<std::optional<FontChoice>> fontAnswers;
+    std::deque<std::optional<COLORREF>> colorAnswers;
 
     // What was asked, in order.
     std::vector<std::string> messages;
     std::vector<std::string> folderPrompts;
     std::vector<OpenFileRequest> fileRequests;
+    std::vector<FontChoice> fontRequests;    // the font each font dialog opened with
+    std::vector<COLORREF> colorRequests;     // the colour each colour dialog opened with
 
     void showMessage(const std::string& text) override { messages.push_back(text); }
 
@@ -44,6 +48,22 @@ public:
         if (fileAnswers.empty()) return {};
         auto answer = fileAnswers.front();
         fileAnswers.pop_front();
+        return answer;
+    }
+
+    std::optional<FontChoice> chooseFont(HWND, const FontChoice& initial) override {
+        fontRequests.push_back(initial);
+        if (fontAnswers.empty()) return std::nullopt;
+        auto answer = fontAnswers.front();
+        fontAnswers.pop_front();
+        return answer;
+    }
+
+    std::optional<COLORREF> chooseColor(HWND, COLORREF initial) override {
+        colorRequests.push_back(initial);
+        if (colorAnswers.empty()) return std::nullopt;
+        auto answer = colorAnswers.front();
+        colorAnswers.pop_front();
         return answer;
     }
 };

@@ -1,0 +1,63 @@
+#include "forms/styled_edit.h"
+
+#include <cwchar>
+
+#include "forms/dpi.h"
+
+namespace forms {
+
+void StyledEdit::create(Control& parent, const StyledEditCreateArgs& args) {
+    font_ = args.font;
+    color_ = args.color;
+    brush_.reset(CreateSolidBrush(plainColor(color_)));
+    Edit::create(parent, {.text = args.text, .bounds = args.bounds});
+    applyFont();
+}
+
+void StyledEdit::setTextFont(const FontChoice& font) {
+    font_ = font;
+    applyFont();
+    InvalidateRect(hwnd(), nullptr, TRUE);
+}
+
+void StyledEdit::setColor(COLORREF color) {
+    color_ = color;
+    brush_.reset(CreateSolidBrush(plainColor(color_)));
+    InvalidateRect(hwnd(), nullptr, TRUE);
+}
+
+void StyledEdit::applyFont() {
+    if (!hwnd()) return;
+    LOGFONTW lf{};
+    lf.lfHeight = MulDiv(font_.height, dpi(), kDesignDpi);
+    lf.lfWeight = font_.bold ? FW_BOLD : FW_NORMAL;
+    lf.lfItalic = font_.italic;
+    lf.lfUnderline = font_.underline;
+    lf.lfStrikeOut = font_.strikeOut;
+    lf.lfCharSet = font_.charset;
+    lf.lfOutPrecision = OUT_DEFAULT_PRECIS;
+    lf.lfClipPrecision = CLIP_DEFAULT_PRECIS;
+    lf.lfQuality = DEFAULT_QUALITY;
+    lf.lfPitchAndFamily = font_.pitch == FontPitch::Fixed      ? FIXED_PITCH
+                          : font_.pitch == FontPitch::Variable ? VARIABLE_PITCH
+                                                               : DEFAULT_PITCH;
+    std::wstring face = wide(font_.face);
+    wcsncpy(lf.lfFaceName, face.c_str(), LF_FACESIZE - 1);
+    FontHandle created(CreateFontIndirectW(&lf));
+    if (!created) return;
+    SendMessageW(hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(created.get()), TRUE);
+    handle_ = std::move(created);  // the old font goes only once the edit no longer uses it
+}
+
+void StyledEdit::applyDpi() {
+    Edit::applyDpi();  // gives the edit the form's font at the new size
+    applyFont();       // then ours again
+}
+
+HBRUSH StyledEdit::onCtlColor(HDC dc, UINT) {
+    SetTextColor(dc, plainColor(font_.color));
+    SetBkColor(dc, plainColor(color_));
+    return brush_.get();
+}
+
+}  // namespace forms
