@@ -8,11 +8,9 @@
 
 #include "convert/build_settings.h"
 #include "forms/forms.h"
-#include "sources/source_list_win.h"
+#include "forms/picture.h"
 
-class TForm2;
-class TForm7;
-class TForm8;
+class TForm5;
 
 class TForm1 : public forms::Form {
 public:
@@ -41,38 +39,64 @@ public:
     forms::Button Button1;
     forms::Button Button6;
     forms::Button Button2;
-    forms::OpenFileRequest OpenDialog1;
-    // The source list as the commands and the folder scan use it (ListView1's rows).
-    ListViewSourceList sourceList{ListView1};
-    // The windows the Convert page works with, created at start-up after this one.
-    TForm2* Form2 = nullptr;  // progress dialog
-    TForm7* Form7 = nullptr;  // failure log
-    TForm8* Form8 = nullptr;  // folder scan
-    // Opens a folder in the file explorer; tests replace it to see which folder.
-    std::function<void(const std::filesystem::path&)> openFolder;
-
-    void bitb1Click();
-    void bitb2Click();
-    void BitBtn9Click();
-    void bitb3Click();
-    void bitb4Click();
-    void ListView1DblClick();
-    void UpdateButtons();
-    void Button1Click();     // Convert (convert/conversion_driver_win.cpp)
-    void SpeedButton2Click();
-    void Button6Click();
 
     // ---- Convert page: options group (customise/viewer_options_win.cpp)
-    forms::Label Label6;
-    forms::Edit Edit23;
-    forms::CheckBox CheckBox19;
-    forms::CheckBox CheckBox26;
-    forms::CheckBox CheckBox29;
-    forms::CheckBox CheckBox3;
-    forms::Edit Edit24;
 
     // ---- Logo page (customise/logo_page_win.cpp)
     forms::Button Button14;
+    // Icon of the outputs
+    forms::CheckBox CheckBox8;
+    forms::Panel Panel3;
+    forms::Label Label13;
+    forms::Edit Edit6;
+    forms::SpeedButton SpeedButton5;
+    forms::ComboBox ComboBox3;
+    forms::Button Button18;
+    forms::Label Label14, Label17, Label19, Label24;  // seen while Panel3 is hidden
+    forms::OpenFileRequest OpenPictureDialog1;
+    // Pictures before (CheckBox6, Panel2, ...) and after (CheckBox7, Panel4, ...) the document
+    forms::CheckBox CheckBox6, CheckBox7;
+    forms::Panel Panel2, Panel4;
+    forms::Label Label22, Label18;
+    forms::Edit Edit3, Edit7;
+    forms::SpeedButton SpeedButton3, SpeedButton6;
+    forms::PictureBox Image1, Image2;
+    forms::CheckBox CheckBox4, CheckBox9;
+    forms::RadioButton RadioButton1, RadioButton3;
+    forms::Edit Edit5, Edit8;
+    forms::UpDown UpDown1, UpDown2;
+    forms::Label secondsLabel1, secondsLabel2;  // "秒"
+    forms::RadioButton RadioButton2, RadioButton4;
+    forms::CheckBox CheckBox5, CheckBox10;
+    forms::Button Button21, Button13;
+    forms::Label Label11, Label12, Label15, Label16;  // seen while Panel2 / Panel4 are hidden
+    forms::OpenFileRequest OpenPictureDialog2;
+    // The preview window while a preview runs, null otherwise.
+    TForm5* Form5 = nullptr;
+
+    void CheckBox8Click();
+    void SpeedButton5Click();
+    void Edit6DblClick();
+    void Button18Click();
+    // The entry, its rectangle, its state and the brush to fill it with are in `item`.
+    void ComboBox3DrawItem(forms::ComboBox& control, const forms::ComboDrawItem& item);
+    void SplitIconFile(const std::filesystem::path& iconFile, const std::filesystem::path& imageFolder);
+    void CheckBox6Click();
+    void CheckBox7Click();
+    void SpeedButton3Click();
+    void SpeedButton6Click();
+    void Edit3DblClick();
+    void Edit5KeyPress(wchar_t& key);
+    void Edit8KeyPress(wchar_t& key);
+    void Edit5Exit();
+    void Edit8Exit();
+    void Button21Click();
+    void Button13Click();
+    // What loading the logo defaults does after reading them: panels, icon list, thumbnails, fades.
+    void refreshLogoPage();
+    // Splits the default icon file into the list; false (and said why) when it could not.
+    bool showDefaultIcon();
+
 
     // ---- Watermark page (customise/watermark_page_win.cpp)
     forms::Button Button12;
@@ -131,8 +155,7 @@ private:
     void createOptionsGroup();   // customise/viewer_options_win.cpp
     void createLogoPage();       // customise/logo_page_win.cpp
     void createWatermarkPage();  // customise/watermark_page_win.cpp
-    void wireConvertCommands();  // sources/source_list_win.cpp
-    void wireDriverCommands();   // convert/conversion_driver_win.cpp
+    void wireConvertCommands();  // sources/source_list_win.cpp, convert/conversion_driver_win.cpp
     // Each group's settings as its controls hold them now.
     void readViewerOptions(folio::ViewerOptions& options);                  // viewer_options_win.cpp
     void readLogoSettings(folio::IconChoice& icon, folio::SplashImage& before,

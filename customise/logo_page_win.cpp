@@ -1,7 +1,460 @@
 // The Logo page: the icon of every output and the pictures shown before and after the document.
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <vector>
+#include <system_error>
+
 #include "app/main_window_win.h"
+#include "customise/icon_split.h"
+#include "customise/splash_rules.h"
+#include "customise/unit5_win.h"
+#include "platform/text.h"
 
-void TForm1::createLogoPage() {}
+namespace {
 
-// Until the page has its controls, the outputs get the values the controls start with.
-void TForm1::readLogoSettings(folio::IconChoice&, folio::SplashImage&, folio::SplashImage&) {}
+constexpr char kIconPlaceholder[] = "Please click right button to select a icon file->";
+constexpr char kBadPicture[] = "Image file is incorrect,please select another one!";
+constexpr char kNoPicture[] = "Please select an image file!";
+// The preview's own failures: the picture file is there but does not load, or the seconds
+// edit holds no whole number. The main window stays in view for both.
+constexpr char kPreviewBadPicture[] = "Image file cannot be shown,please select another one!";
+constexpr char kPreviewBadSeconds[] = "Please enter the number of seconds as a whole number!";
+
+bool isExistingFile(const std::string& text) {
+    if (text.empty()) return false;
+    std::error_code error;
+    return std::filesystem::is_regular_file(folio::pathFromUtf8(text), error);
+}
+
+// The picture of the choose-file buttons: three dots, as an ellipsis button shows them.
+forms::BitmapHandle ellipsisPicture(int dpi) {
+    const int size = forms::scale(16, dpi);
+    forms::WindowDC screen(nullptr);
+    forms::BitmapHandle bitmap(CreateCompatibleBitmap(screen.get(), size, size));
+    if (!bitmap) return bitmap;
+    forms::MemoryDC dc(screen.get());
+    dc.select(bitmap.get());
+    RECT all{0, 0, size, size};
+    FillRect(dc.get(), &all, GetSysColorBrush(COLOR_BTNFACE));
+    const int dot = std::max(2, forms::scale(2, dpi));
+    const int y = size / 2 + dot;
+    for (int i = 0; i < 3; ++i) {
+        const int x = forms::scale(3 + 4 * i, dpi);
+        RECT r{x, y, x + dot, y + dot};
+        FillRect(dc.get(), &r, GetSysColorBrush(COLOR_BTNTEXT));
+    }
+    return bitmap;
+}
+
+// An image of a single-image icon file, ready to draw at its own size.
+struct LoadedIcon {
+    forms::IconHandle icon;
+    forms::Picture picture;  // a PNG-compressed image
+};
+
+LoadedIcon loadSingleIcon(const std::filesystem::path& file) {
+    LoadedIcon loaded;
+    // A PNG-compressed image (the 256-pixel images of current icons) is drawn from the PNG
+    // itself: not every system's icon loader reads these with their colours right.
+    static constexpr unsigned char kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::ifstream in(file, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    constexpr std::size_t kHeader = 22;
+    if (bytes.size() > kHeader + sizeof kPngSignature &&
+        std::memcmp(bytes.data() + kHeader, kPngSignature, sizeof kPngSignature) == 0) {
+        loaded.picture = forms::Picture::fromBytes(bytes.data() + kHeader, bytes.size() - kHeader);
+        if (loaded.picture) return loaded;
+    }
+    loaded.icon.reset(static_cast<HICON>(LoadImageW(nullptr, file.c_str(), IMAGE_ICON, 0, 0, LR_LOADFROMFILE)));
+    return loaded;
+}
+
+}  // namespace
+
+void TForm1::createLogoPage() {
+    forms::TabSheet& page = TabSheet3;
+
+    // ---- Icon of the outputs. The labels lie where the panel goes and show while it is hidden.
+    Label14.create(page, {.caption = "一个ICO文件可能包含不同大小和颜色的一个或多个图像", .bounds = {40, 40, 0, 0}});
+    Label17.create(page, {.caption = "深度，以满足不同的窗口平台需求", .bounds = {40, 58, 0, 0}});
+    Label19.create(page, {.caption = "通常情况下，你可以选48×48，8位色彩；32×32，8位色彩；16×16位颜色",
+                          .bounds = {40, 76, 0, 0}});
+    Label24.create(page, {.caption = "在ico文件图像", .bounds = {40, 94, 0, 0}});
+    CheckBox8.create(page, {.caption = "指定输出文件图标", .bounds = {24, 8, 160, 17}});
+    Panel3.create(page, {.bounds = {24, 27, 457, 89}, .bevelOuter = forms::Bevel::Lowered,
+                         .bevelInner = forms::Bevel::Raised});
+    Label13.create(Panel3, {.caption = "图标文件：", .bounds = {10, 12, 0, 0}});
+    Edit6.create(Panel3, {.text = "请单击右键选择图标文件", .bounds = {10, 30, 300, 21}, .readOnly = true});
+    SpeedButton5.create(Panel3, {.bounds = {312, 29, 22, 22}, .picture = ellipsisPicture(dpi())});
+    Button18.create(Panel3, {.caption = "默认图标", .bounds = {10, 58, 75, 23}});
+    ComboBox3.create(Panel3, {.bounds = {352, 8, 91, 70},
+                              .ownerDraw = forms::ComboOwnerDraw::Fixed,
+                              .itemHeight = 64,
+                              .dropDownRows = 4});
+    OpenPictureDialog1 = {.filters = {{"Icons (*.ico)", "*.ico;*.ICO"}}};
+
+    CheckBox8.onClick = [this] { CheckBox8Click(); };
+    SpeedButton5.onClick = [this] { SpeedButton5Click(); };
+    Edit6.onDblClick = [this] { Edit6DblClick(); };
+    Button18.onClick = [this] { Button18Click(); };
+    ComboBox3.onDrawEntry = [this](const forms::ComboDrawItem& item) { ComboBox3DrawItem(ComboBox3, item); };
+
+    // ---- The twin picture panels.
+    struct Twin {
+        int top;
+        forms::CheckBox& show;
+        const char* showCaption;
+        forms::Panel& panel;
+        forms::Label& fileLabel;
+        forms::Edit& file;
+        forms::SpeedButton& choose;
+        forms::PictureBox& thumbnail;
+        forms::CheckBox& fadeIn;
+        forms::RadioButton& autoClose;
+        forms::Edit& seconds;
+        forms::UpDown& upDown;
+        forms::Label& secondsLabel;
+        forms::RadioButton& waitClick;
+        forms::CheckBox& fadeOut;
+        forms::Button& preview;
+        forms::Label& hint1;
+        const char* hint1Caption;
+        forms::Label& hint2;
+    };
+    Twin twins[] = {
+        {163, CheckBox6, "显示图像之前播放PDF：", Panel2, Label22, Edit3, SpeedButton3, Image1, CheckBox4, RadioButton1,
+         Edit5, UpDown1, secondsLabel1, RadioButton2, CheckBox5, Button21, Label11, "你可以选择图像，显示播放PDF前。", Label12},
+        {307, CheckBox7, "在播放PDF显示图像：", Panel4, Label18, Edit7, SpeedButton6, Image2, CheckBox9, RadioButton3,
+         Edit8, UpDown2, secondsLabel2, RadioButton4, CheckBox10, Button13, Label15, "你可以选择图像将显示在PDF后", Label16},
+    };
+    for (Twin& t : twins) {
+        t.hint1.create(page, {.caption = t.hint1Caption, .bounds = {40, t.top + 24, 0, 0}});
+        t.hint2.create(page, {.caption = "如版权信息或其他东西", .bounds = {40, t.top + 44, 0, 0}});
+        t.show.create(page, {.caption = t.showCaption, .bounds = {24, t.top - 20, 200, 17}});
+        t.panel.create(page, {.bounds = {24, t.top, 457, 110}, .bevelOuter = forms::Bevel::Lowered,
+                              .bevelInner = forms::Bevel::Raised});
+        t.fileLabel.create(t.panel, {.caption = "图像文件：", .bounds = {10, 8, 0, 0}});
+        t.file.create(t.panel, {.text = "请单击右键选择图像文件", .bounds = {10, 25, 272, 21}, .readOnly = true});
+        t.choose.create(t.panel, {.bounds = {284, 24, 22, 22}, .picture = ellipsisPicture(dpi())});
+        t.thumbnail.create(t.panel, {.bounds = {326, 17, folio::kThumbnailBox.width,
+                                                folio::kThumbnailBox.height},
+                                     .proportional = true, .visible = false});
+        t.fadeIn.create(t.panel, {.caption = "透明显示", .bounds = {10, 56, 80, 17}});
+        t.fadeOut.create(t.panel, {.caption = "透明消失", .bounds = {10, 82, 80, 17}});
+        t.autoClose.create(t.panel, {.caption = "自动关闭后", .bounds = {100, 56, 84, 17}, .checked = true});
+        t.seconds.create(t.panel, {.text = "3", .bounds = {186, 54, 40, 21}});
+        t.upDown.create(t.panel, {.associate = &t.seconds, .min = 1, .max = 32767, .position = 3});
+        t.secondsLabel.create(t.panel, {.caption = "秒", .bounds = {248, 57, 0, 0}});
+        t.waitClick.create(t.panel, {.caption = "不关闭直到鼠标点击", .bounds = {100, 82, 150, 17}});
+        t.preview.create(t.panel, {.caption = "预览", .bounds = {266, 79, 50, 23}});
+    }
+    // Every picture type GDI+ reads; the dialog lists them all under one entry.
+    OpenPictureDialog2 = {.filters = {{"All pictures", "*.jpg;*.jpeg;*.gif;*.png;*.bmp;*.ico;*.wmf;*.emf"},
+                                      {"JPEG (*.jpg;*.jpeg)", "*.jpg;*.jpeg"},
+                                      {"GIF (*.gif)", "*.gif"},
+                                      {"PNG (*.png)", "*.png"},
+                                      {"Bitmaps (*.bmp)", "*.bmp"},
+                                      {"Icons (*.ico)", "*.ico"},
+                                      {"Metafiles (*.wmf;*.emf)", "*.wmf;*.emf"}}};
+
+    CheckBox6.onClick = [this] { CheckBox6Click(); };
+    CheckBox7.onClick = [this] { CheckBox7Click(); };
+    SpeedButton3.onClick = [this] { SpeedButton3Click(); };
+    SpeedButton6.onClick = [this] { SpeedButton6Click(); };
+    Edit3.onDblClick = [this] { Edit3DblClick(); };
+    Edit5.onKeyPress = [this](wchar_t& key) { Edit5KeyPress(key); };
+    Edit8.onKeyPress = [this](wchar_t& key) { Edit8KeyPress(key); };
+    Edit5.onExit = [this] { Edit5Exit(); };
+    Edit8.onExit = [this] { Edit8Exit(); };
+    Button21.onClick = [this] { Button21Click(); };
+    Button13.onClick = [this] { Button13Click(); };
+
+    // Nothing ticked at first: the panels are hidden and their labels seen.
+    CheckBox8Click();
+    CheckBox6Click();
+    CheckBox7Click();
+}
+
+// ---------------------------------------------------------------- icon
+
+void TForm1::CheckBox8Click() {
+    const bool shown = CheckBox8.checked();
+    Panel3.setVisible(shown);
+    for (forms::Label* label : {&Label14, &Label17, &Label19, &Label24}) label->setVisible(!shown);
+}
+
+void TForm1::SplitIconFile(const std::filesystem::path& iconFile, const std::filesystem::path& imageFolder) {
+    const int count = folio::splitIconImages(iconFile, imageFolder);
+    ComboBox3.clear();
+    for (int i = 0; i < count; ++i) ComboBox3.addItem(" ");
+    ComboBox3.setItemIndex(0);
+}
+
+void TForm1::SpeedButton5Click() {
+    auto chosen = forms::dialogs().openFiles(hwnd(), OpenPictureDialog1);
+    if (chosen.empty()) return;
+    try {
+        SplitIconFile(chosen.front(), iconImageFolder);
+        Edit6.setText(folio::utf8FromPath(chosen.front()));
+        Edit6.setFocus();
+    } catch (const std::exception&) {
+        // A file that cannot be read (locked, cut short) simply is no choice.
+        ComboBox3.clear();
+        Edit6.setText(kIconPlaceholder);
+    }
+}
+
+void TForm1::Edit6DblClick() { SpeedButton5Click(); }
+
+void TForm1::Button18Click() {
+    if (!showDefaultIcon()) return;
+    ComboBox3.clear();
+    for (int i = 0; i < 3; ++i) ComboBox3.addItem(" ");
+    ComboBox3.setItemIndex(0);
+    ComboBox3.repaint();
+    Edit6.setText(kIconPlaceholder);
+}
+
+bool TForm1::showDefaultIcon() {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(defaultIconFile, error)) {
+        // Start-up could not write it; it stands for "no icon" and shows no images.
+        ComboBox3.clear();
+        Edit6.setText(kIconPlaceholder);
+        return false;
+    }
+    try {
+        SplitIconFile(defaultIconFile, iconImageFolder);
+        return true;
+    } catch (const std::exception& failure) {
+        forms::dialogs().showMessage(failure.what());
+        return false;
+    }
+}
+
+void TForm1::ComboBox3DrawItem(forms::ComboBox&, const forms::ComboDrawItem& item) {
+    FillRect(item.dc, &item.rect, item.brush);
+    if (item.index < 0) return;
+    const std::filesystem::path file = folio::iconImageFile(iconImageFolder, item.index);
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error)) return;
+    LoadedIcon loaded = loadSingleIcon(file);
+    // At its own size from the row's top-left corner; a large image is cut off by the row.
+    const int saved = SaveDC(item.dc);
+    IntersectClipRect(item.dc, item.rect.left, item.rect.top, item.rect.right, item.rect.bottom);
+    if (loaded.icon) {
+        DrawIconEx(item.dc, item.rect.left, item.rect.top, loaded.icon.get(), 0, 0, 0, nullptr, DI_NORMAL);
+    } else if (loaded.picture) {
+        RECT target{item.rect.left, item.rect.top, item.rect.left + loaded.picture.width(),
+                    item.rect.top + loaded.picture.height()};
+        loaded.picture.draw(item.dc, target);
+    }
+    RestoreDC(item.dc, saved);
+}
+
+// ---------------------------------------------------------------- pictures
+
+namespace {
+
+struct PicturePanel {
+    forms::Edit& file;
+    forms::PictureBox& thumbnail;
+    forms::CheckBox& fadeIn;
+    forms::CheckBox& fadeOut;
+};
+
+// Loads the edit's picture into the thumbnail; false (thumbnail hidden, placeholder in the
+// edit) when the edit names no picture that loads.
+bool showThumbnail(const PicturePanel& p) {
+    const std::string text = p.file.text();
+    if (isExistingFile(text) && p.thumbnail.loadFromFile(folio::pathFromUtf8(text))) {
+        p.thumbnail.setVisible(true);
+        return true;
+    }
+    p.thumbnail.setVisible(false);
+    p.file.setText(folio::kImagePlaceholder);
+    return false;
+}
+
+// The fade boxes follow the picture now in the edit.
+void applyFadeRule(const PicturePanel& p) {
+    if (folio::isNoFadePicture(p.file.text())) {
+        for (forms::CheckBox* box : {&p.fadeIn, &p.fadeOut}) {
+            box->setChecked(false);
+            box->setEnabled(false);
+        }
+    } else {
+        p.fadeIn.setEnabled(true);
+        p.fadeOut.setEnabled(true);
+    }
+}
+
+void choosePicture(HWND owner, const forms::OpenFileRequest& dialog, const PicturePanel& p, bool tellUser) {
+    auto chosen = forms::dialogs().openFiles(owner, dialog);
+    if (chosen.empty()) return;
+    p.file.setText(folio::utf8FromPath(chosen.front()));
+    if (!showThumbnail(p) && tellUser) forms::dialogs().showMessage(kBadPicture);
+    applyFadeRule(p);
+}
+
+}  // namespace
+
+void TForm1::CheckBox6Click() {
+    Panel2.setVisible(CheckBox6.checked());
+    Label11.setVisible(!CheckBox6.checked());
+    Label12.setVisible(!CheckBox6.checked());
+}
+
+void TForm1::CheckBox7Click() {
+    Panel4.setVisible(CheckBox7.checked());
+    Label15.setVisible(!CheckBox7.checked());
+    Label16.setVisible(!CheckBox7.checked());
+}
+
+void TForm1::SpeedButton3Click() {
+    choosePicture(hwnd(), OpenPictureDialog2, {Edit3, Image1, CheckBox4, CheckBox5}, true);
+}
+
+void TForm1::SpeedButton6Click() {
+    choosePicture(hwnd(), OpenPictureDialog2, {Edit7, Image2, CheckBox9, CheckBox10}, false);
+}
+
+void TForm1::Edit3DblClick() { SpeedButton3Click(); }
+
+void TForm1::Edit5KeyPress(wchar_t& key) {
+    if (!folio::isSecondsKey(key)) key = 0;
+}
+void TForm1::Edit8KeyPress(wchar_t& key) {
+    if (!folio::isSecondsKey(key)) key = 0;
+}
+
+void TForm1::Edit5Exit() {
+    if (Edit5.text().empty()) Edit5.setText("3");
+}
+void TForm1::Edit8Exit() {
+    if (Edit8.text().empty()) Edit8.setText("3");
+}
+
+namespace {
+
+struct PreviewControls {
+    forms::Edit& file;
+    forms::RadioButton& autoClose;
+    forms::Edit& seconds;
+    forms::CheckBox& fadeIn;
+    forms::CheckBox& fadeOut;
+};
+
+}  // namespace
+
+// Shared by both preview buttons: the main window is hidden exactly while the preview is
+// up, and comes back whatever happens.
+static void runPreview(TForm1& main, TForm5*& current, const PreviewControls& c) {
+    const std::string text = c.file.text();
+    if (!isExistingFile(text)) {
+        forms::dialogs().showMessage(kNoPicture);
+        return;
+    }
+    // Both open cases are caught before the main window goes away, so the user is told
+    // with the main window in view and nothing is shown half set up.
+    std::optional<int> seconds;
+    if (c.autoClose.checked()) {
+        seconds = folio::parseSeconds(c.seconds.text());
+        if (!seconds) {
+            forms::dialogs().showMessage(kPreviewBadSeconds);
+            return;
+        }
+    }
+    auto preview = std::make_unique<TForm5>();
+    if (!preview->loadPicture(folio::pathFromUtf8(text))) {
+        forms::dialogs().showMessage(kPreviewBadPicture);
+        return;
+    }
+    if (c.autoClose.checked()) {
+        preview->WaitForClick = false;
+        preview->Seconds = *seconds;
+    } else {
+        preview->WaitForClick = true;
+    }
+    preview->FadeIn = c.fadeIn.checked();
+    preview->FadeOut = c.fadeOut.checked();
+    const std::string extension = folio::upperExtension(text);
+    if (extension == ".PNG") {
+        preview->clearBackground();
+        preview->FadeIn = preview->FadeOut = false;
+    } else if (extension == ".GIF") {
+        preview->FadeIn = preview->FadeOut = false;
+        preview->setColor(RGB(0, 1, 0));
+        preview->setTransparentColor(true, RGB(0, 1, 0));
+    } else if (extension == ".WMF" || extension == ".EMF") {
+        preview->FadeIn = preview->FadeOut = false;
+    }
+
+    struct Restore {
+        TForm1& main;
+        TForm5*& current;
+        ~Restore() {
+            current = nullptr;
+            main.show();
+        }
+    } restore{main, current};
+    main.hide();
+    current = preview.get();
+    preview->showModal();
+}
+
+void TForm1::Button21Click() { runPreview(*this, Form5, {Edit3, RadioButton1, Edit5, CheckBox4, CheckBox5}); }
+
+void TForm1::Button13Click() { runPreview(*this, Form5, {Edit7, RadioButton3, Edit8, CheckBox9, CheckBox10}); }
+
+// ---------------------------------------------------------------- refresh and settings
+
+void TForm1::refreshLogoPage() {
+    CheckBox6Click();
+    CheckBox7Click();
+    CheckBox8Click();
+    if (isExistingFile(Edit6.text())) {
+        try {
+            SplitIconFile(folio::pathFromUtf8(Edit6.text()), iconImageFolder);
+        } catch (const std::exception& failure) {
+            // Reported, and the rest of the page is still brought up to date.
+            forms::dialogs().showMessage(failure.what());
+        }
+    } else {
+        showDefaultIcon();
+        Edit6.setText(kIconPlaceholder);
+    }
+    const PicturePanel panels[] = {{Edit3, Image1, CheckBox4, CheckBox5}, {Edit7, Image2, CheckBox9, CheckBox10}};
+    for (const auto& p : panels) showThumbnail(p);
+    for (const auto& p : panels) applyFadeRule(p);
+}
+
+void TForm1::readLogoSettings(folio::IconChoice& icon, folio::SplashImage& before, folio::SplashImage& after) {
+    icon.replace = CheckBox8.checked();
+    icon.file = folio::pathFromUtf8(Edit6.text());
+    const struct {
+        folio::SplashImage& image;
+        forms::CheckBox& show;
+        forms::Edit& file;
+        forms::CheckBox& fadeIn;
+        forms::RadioButton& autoClose;
+        forms::Edit& seconds;
+        forms::RadioButton& waitClick;
+        forms::CheckBox& fadeOut;
+    } groups[] = {
+        {before, CheckBox6, Edit3, CheckBox4, RadioButton1, Edit5, RadioButton2, CheckBox5},
+        {after, CheckBox7, Edit7, CheckBox9, RadioButton3, Edit8, RadioButton4, CheckBox10},
+    };
+    for (const auto& g : groups) {
+        g.image.show = g.show.checked();
+        g.image.file = folio::pathFromUtf8(g.file.text());
+        g.image.fadeIn = g.fadeIn.checked();
+        g.image.closeAfterSeconds = g.autoClose.checked();
+        g.image.seconds = g.seconds.text();
+        g.image.waitForClick = g.waitClick.checked();
+        g.image.fadeOut = g.fadeOut.checked();
+    }
+}

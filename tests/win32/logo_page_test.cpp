@@ -1,0 +1,458 @@
+// The Logo page: choosing the outputs' icon and seeing its images, the pictures shown
+// before and after the document with their fades and timing, and what an Output EXE
+// built from the page carries.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/main_window_win.h"
+#include "convert/container_reader.h"
+#include "convert/workcompress_win.h"
+#include "customise/icon_split.h"
+#include "customise/unit5_win.h"
+#include "forms/scripted_dialogs.h"
+#include "support/gui_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kIconPlaceholder[] = "Please click right button to select a icon file->";
+constexpr char kImagePlaceholder[] = "Please click right button to select an image file->";
+
+fs::path data(const std::string& name) { return fs::path(FOLIO_TEST_DATA) / "logo" / name; }
+fs::path sharedData(const std::string& name) { return fs::path(FOLIO_TEST_DATA) / name; }
+
+// Width of the only image of a single-image icon file.
+int singleImageWidth(const fs::path& file) {
+    auto bytes = testsupport::readAll(file);
+    if (bytes.size() < 22 || bytes[4] != 1) return -1;
+    return bytes[6] == 0 ? 256 : bytes[6];
+}
+
+class LogoPageTest : public testing::Test {
+protected:
+    void SetUp() override {
+        main_ = std::make_unique<TForm1>();
+        forms::application().setMainForm(main_.get());
+        main_->show();
+        main_->Logosetup1Click();
+    }
+    void TearDown() override {
+        forms::application().setMainForm(nullptr);
+        main_.reset();
+    }
+    void chooseIcon(const fs::path& file) {
+        dialogs_.fileAnswers.push_back({file});
+        main_->SpeedButton5Click();
+    }
+    // What ComboBox3DrawItem puts into a row of the list, drawn on a white bitmap.
+    struct Row {
+        std::vector<COLORREF> pixels;
+        int width = 0, height = 0;
+        COLORREF at(int x, int y) const { return pixels[static_cast<size_t>(y * width + x)]; }
+        // The smallest rectangle holding every pixel that is not white.
+        RECT inked() const {
+            RECT r{width, height, 0, 0};
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    if (at(x, y) != RGB(255, 255, 255)) {
+                        r.left = std::min<LONG>(r.left, x);
+                        r.top = std::min<LONG>(r.top, y);
+                        r.right = std::max<LONG>(r.right, x + 1);
+                        r.bottom = std::max<LONG>(r.bottom, y + 1);
+                    }
+            return r;
+        }
+    };
+    Row drawRow(int index) {
+        Row row;
+        row.width = 91;
+        row.height = 64 + 40;  // room below the row: a large image must not spill into it
+        forms::WindowDC screen(nullptr);
+        forms::BitmapHandle bitmap(CreateCompatibleBitmap(screen.get(), row.width, row.height));
+        forms::MemoryDC dc(screen.get());
+        dc.select(bitmap.get());
+        RECT all{0, 0, row.width, row.height};
+        FillRect(dc.get(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        forms::ComboDrawItem item;
+        item.dc = dc.get();
+        item.rect = {0, 0, 91, 64};
+        item.index = index;
+        item.brush = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+        main_->ComboBox3DrawItem(main_->ComboBox3, item);
+        for (int y = 0; y < row.height; ++y)
+            for (int x = 0; x < row.width; ++x) row.pixels.push_back(GetPixel(dc.get(), x, y));
+        return row;
+    }
+
+    forms::ScriptedDialogs dialogs_;
+    testsupport::ScratchFolder scratch_{"logo"};
+    std::unique_ptr<TForm1> main_;
+};
+
+// ---------------------------------------------------------------- icon
+
+TEST_F(LogoPageTest, StartUpListsTheDefaultIconWithThePlaceholder) {
+    EXPECT_EQ(main_->ComboBox3.itemCount(), 3);
+    EXPECT_EQ(main_->ComboBox3.itemIndex(), 0);
+    EXPECT_EQ(main_->Edit6.text(), kIconPlaceholder);
+    EXPECT_FALSE(main_->Panel3.visible());
+    EXPECT_TRUE(main_->Label14.visible());
+}
+
+TEST_F(LogoPageTest, TickingTheIconBoxSwapsThePanelAndItsLabelsAndKeepsTheChoice) {
+    chooseIcon(data("three.ico"));
+    const std::string chosen = main_->Edit6.text();
+    for (bool ticked : {true, false, true}) {
+        testsupport::click(main_->CheckBox8);
+        ASSERT_EQ(main_->CheckBox8.checked(), ticked);
+        EXPECT_EQ(main_->Panel3.visible(), ticked);
+        for (auto* label : {&main_->Label14, &main_->Label17, &main_->Label19, &main_->Label24})
+            EXPECT_EQ(label->visible(), !ticked);
+        EXPECT_EQ(main_->Edit6.text(), chosen);
+        EXPECT_EQ(main_->ComboBox3.itemCount(), 3);
+    }
+}
+
+TEST_F(LogoPageTest, ChosenIconsAreListedOneEntryPerImageInOrderAtTheirOwnSize) {
+    struct Case {
+        const char* file;
+        std::vector<int> widths;
+    };
+    const Case cases[] = {{"three.ico", {16, 32, 48}}, {"../four.ico", {256, 48, 32, 16}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const fs::path file = data(c.file);
+        chooseIcon(file);
+        ASSERT_EQ(main_->ComboBox3.itemCount(), static_cast<int>(c.widths.size()));
+        EXPECT_EQ(main_->ComboBox3.items(), std::vector<std::string>(c.widths.size(), " "));
+        EXPECT_EQ(main_->ComboBox3.itemIndex(), 0);
+        EXPECT_EQ(folio::pathFromUtf8(main_->Edit6.text()), file);
+        for (size_t i = 0; i < c.widths.size(); ++i)
+            EXPECT_EQ(singleImageWidth(folio::iconImageFile(main_->iconImageFolder, static_cast<int>(i))), c.widths[i]);
+    }
+    ASSERT_EQ(dialogs_.fileRequests.size(), 2u);
+    ASSERT_EQ(dialogs_.fileRequests[0].filters.size(), 1u);
+    EXPECT_EQ(dialogs_.fileRequests[0].filters[0].description, "Icons (*.ico)");
+    EXPECT_EQ(dialogs_.fileRequests[0].filters[0].pattern, "*.ico;*.ICO");
+    EXPECT_TRUE(dialogs_.messages.empty());
+}
+
+TEST_F(LogoPageTest, EachEntryIsDrawnAtTheTopLeftAtItsOwnSizeInsideItsRow) {
+    chooseIcon(data("three.ico"));
+    const struct {
+        int size;
+        COLORREF colour;
+    } three[] = {{16, RGB(255, 0, 0)}, {32, RGB(0, 255, 0)}, {48, RGB(0, 0, 255)}};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        Row row = drawRow(i);
+        RECT ink = row.inked();
+        EXPECT_EQ(ink.left, 0);
+        EXPECT_EQ(ink.top, 0);
+        EXPECT_EQ(ink.right, three[i].size);
+        EXPECT_EQ(ink.bottom, three[i].size);
+        EXPECT_EQ(row.at(three[i].size / 2, three[i].size / 2), three[i].colour);
+    }
+    EXPECT_EQ(drawRow(3).inked().right, 0);  // no such image file: the row stays empty
+
+    // A PNG-compressed 256-pixel image: decoded, not scaled, and cut off by its row.
+    chooseIcon(sharedData("four.ico"));
+    Row big = drawRow(0);
+    auto closeTo = [](COLORREF c, int r, int g, int b) {
+        return std::abs(GetRValue(c) - r) <= 8 && std::abs(GetGValue(c) - g) <= 8 && std::abs(GetBValue(c) - b) <= 8;
+    };
+    EXPECT_TRUE(closeTo(big.at(0, 0), 255, 0, 0)) << std::hex << big.at(0, 0);
+    EXPECT_TRUE(closeTo(big.at(63, 63), 192, 0, 63)) << std::hex << big.at(63, 63);
+    RECT ink = big.inked();
+    EXPECT_EQ(ink.right, 91);
+    EXPECT_EQ(ink.bottom, 64);
+}
+
+TEST_F(LogoPageTest, CancellingTheIconDialogChangesNothing) {
+    chooseIcon(data("three.ico"));
+    const std::string chosen = main_->Edit6.text();
+    main_->SpeedButton5Click();  // no answer queued: the user cancels
+    SendMessageW(main_->Edit6.hwnd(), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(3, 3));  // the same dialog again
+    EXPECT_EQ(dialogs_.fileRequests.size(), 3u);
+    EXPECT_EQ(main_->Edit6.text(), chosen);
+    EXPECT_EQ(main_->ComboBox3.itemCount(), 3);
+    EXPECT_EQ(main_->ComboBox3.itemIndex(), 0);
+}
+
+TEST_F(LogoPageTest, DefaultIconButtonListsItsThreeImagesAndPutsThePlaceholderBack) {
+    chooseIcon(sharedData("four.ico"));
+    testsupport::click(main_->Button18);
+    EXPECT_EQ(main_->ComboBox3.itemCount(), 3);
+    EXPECT_EQ(main_->ComboBox3.itemIndex(), 0);
+    EXPECT_EQ(main_->Edit6.text(), kIconPlaceholder);
+    const int widths[] = {16, 32, 48};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(singleImageWidth(folio::iconImageFile(main_->iconImageFolder, i)), widths[i]);
+    EXPECT_TRUE(dialogs_.messages.empty());
+}
+
+TEST_F(LogoPageTest, ALockedIconFileEmptiesTheListWithoutAMessage) {
+    const fs::path locked = scratch_.path() / "locked.ico";
+    fs::copy_file(data("three.ico"), locked);
+    HANDLE holder = CreateFileW(locked.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    chooseIcon(locked);
+    CloseHandle(holder);
+    EXPECT_EQ(main_->ComboBox3.itemCount(), 0);
+    EXPECT_EQ(main_->Edit6.text(), kIconPlaceholder);
+    EXPECT_TRUE(dialogs_.messages.empty());
+}
+
+// ---------------------------------------------------------------- pictures
+
+struct PanelOf {
+    const char* name;
+    forms::Edit TForm1::*file;
+    forms::PictureBox TForm1::*thumbnail;
+    forms::CheckBox TForm1::*fadeIn;
+    forms::CheckBox TForm1::*fadeOut;
+    void (TForm1::*choose)();
+    bool tellsUser;
+};
+const PanelOf kPanels[] = {
+    {"before", &TForm1::Edit3, &TForm1::Image1, &TForm1::CheckBox4, &TForm1::CheckBox5, &TForm1::SpeedButton3Click, true},
+    {"after", &TForm1::Edit7, &TForm1::Image2, &TForm1::CheckBox9, &TForm1::CheckBox10, &TForm1::SpeedButton6Click, false},
+};
+
+TEST_F(LogoPageTest, ChosenPicturesSetTheFadeBoxesByTheirKind) {
+    const struct {
+        const char* file;
+        bool fades;
+    } pictures[] = {{"after.png", false}, {"before.jpg", true}, {"pic.gif", false}, {"wide.jpg", true}};
+    for (const auto& panel : kPanels) {
+        for (const auto& picture : pictures) {
+            SCOPED_TRACE(std::string(panel.name) + " " + picture.file);
+            TForm1& m = *main_;
+            // Ticked and enabled beforehand, as the user left them.
+            for (auto box : {panel.fadeIn, panel.fadeOut}) {
+                (m.*box).setEnabled(true);
+                (m.*box).setChecked(true);
+            }
+            dialogs_.fileAnswers.push_back({data(picture.file)});
+            (m.*panel.choose)();
+            EXPECT_EQ(folio::pathFromUtf8((m.*panel.file).text()), data(picture.file));
+            EXPECT_TRUE((m.*panel.thumbnail).visible());
+            for (auto box : {panel.fadeIn, panel.fadeOut}) {
+                EXPECT_EQ((m.*box).enabled(), picture.fades);
+                EXPECT_EQ((m.*box).checked(), picture.fades);
+            }
+        }
+    }
+    EXPECT_TRUE(dialogs_.messages.empty());
+    EXPECT_TRUE(dialogs_.fileRequests[0].filters[0].pattern.find("*.emf") != std::string::npos);
+}
+
+TEST_F(LogoPageTest, ThumbnailsAreScaledDownProportionallyAndSmallOnesKeepTheirSize) {
+    TForm1& m = *main_;
+    dialogs_.fileAnswers.push_back({data("wide.jpg")});  // 234 x 152
+    m.SpeedButton3Click();
+    RECT r = m.Image1.pictureRect();
+    EXPECT_EQ(r.right - r.left, forms::scale(117, m.dpi()));
+    EXPECT_EQ(r.bottom - r.top, forms::scale(76, m.dpi()));
+    dialogs_.fileAnswers.push_back({data("before.jpg")});  // 48 x 32
+    m.SpeedButton3Click();
+    r = m.Image1.pictureRect();
+    EXPECT_EQ(r.right - r.left, 48);
+    EXPECT_EQ(r.bottom - r.top, 32);
+}
+
+TEST_F(LogoPageTest, ACorruptPictureHidesTheThumbnailAndOnlyTheBeforePanelSaysSo) {
+    for (const auto& panel : kPanels) {
+        SCOPED_TRACE(panel.name);
+        TForm1& m = *main_;
+        dialogs_.messages.clear();
+        dialogs_.fileAnswers.push_back({data("before.jpg")});
+        (m.*panel.choose)();
+        ASSERT_TRUE((m.*panel.thumbnail).visible());
+        dialogs_.fileAnswers.push_back({data("corrupt.jpg")});
+        (m.*panel.choose)();
+        EXPECT_FALSE((m.*panel.thumbnail).visible());
+        EXPECT_EQ((m.*panel.file).text(), kImagePlaceholder);
+        if (panel.tellsUser)
+            EXPECT_EQ(dialogs_.messages, std::vector<std::string>{"Image file is incorrect,please select another one!"});
+        else
+            EXPECT_TRUE(dialogs_.messages.empty());
+        // Cancelling afterwards leaves the panel alone.
+        (m.*panel.choose)();
+        EXPECT_EQ((m.*panel.file).text(), kImagePlaceholder);
+    }
+}
+
+TEST_F(LogoPageTest, SecondsEditsTakeDigitsOnlyAndRefillAnEmptyEditWithThree) {
+    for (forms::Edit* edit : {&main_->Edit5, &main_->Edit8}) {
+        edit->setText("");
+        for (wchar_t c : std::wstring(L"1a-2 .\x4E00" L"3"))
+            SendMessageW(edit->hwnd(), WM_CHAR, c, 0);
+        EXPECT_EQ(edit->text(), "123");
+        SendMessageW(edit->hwnd(), WM_CHAR, 8, 0);  // Backspace goes through
+        EXPECT_EQ(edit->text(), "12");
+        edit->setText("");
+        edit->setFocus();
+        main_->Edit6.setFocus();
+        EXPECT_EQ(edit->text(), "3");
+        edit->setText("0");
+        edit->setFocus();
+        main_->Edit6.setFocus();
+        EXPECT_EQ(edit->text(), "0");  // no other correction
+    }
+    EXPECT_EQ(main_->UpDown1.min(), 1);
+    EXPECT_EQ(main_->UpDown2.max(), 32767);
+}
+
+TEST_F(LogoPageTest, PanelsFollowTheirBoxesAndStartHidden) {
+    struct Twin {
+        forms::CheckBox& box;
+        forms::Panel& panel;
+        forms::Label& label;
+        void (TForm1::*click)();
+    };
+    Twin twins[] = {{main_->CheckBox6, main_->Panel2, main_->Label11, &TForm1::CheckBox6Click},
+                    {main_->CheckBox7, main_->Panel4, main_->Label15, &TForm1::CheckBox7Click}};
+    for (auto& t : twins) {
+        EXPECT_FALSE(t.panel.visible());
+        EXPECT_TRUE(t.label.visible());
+        testsupport::click(t.box);
+        EXPECT_TRUE(t.box.checked());
+        EXPECT_TRUE(t.panel.visible());
+        EXPECT_FALSE(t.label.visible());
+        testsupport::click(t.box);
+        EXPECT_FALSE(t.panel.visible());
+    }
+    EXPECT_TRUE(main_->RadioButton1.checked());
+    EXPECT_FALSE(main_->RadioButton2.checked());
+    EXPECT_EQ(main_->Edit5.text(), "3");
+}
+
+// ---------------------------------------------------------------- outputs
+
+// The icon group MAINICON of an executable: its language and the sizes of its images.
+struct IconGroup {
+    WORD language = 0;
+    std::vector<int> widths;
+};
+
+BOOL CALLBACK firstLanguage(HMODULE, LPCWSTR, LPCWSTR, WORD language, LONG_PTR param) {
+    *reinterpret_cast<WORD*>(param) = language;
+    return FALSE;
+}
+
+IconGroup mainIconGroup(const fs::path& exe) {
+    IconGroup group;
+    HMODULE module = LoadLibraryExW(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (!module) return group;
+    EnumResourceLanguagesW(module, RT_GROUP_ICON, L"MAINICON", firstLanguage, reinterpret_cast<LONG_PTR>(&group.language));
+    if (HRSRC found = FindResourceExW(module, RT_GROUP_ICON, L"MAINICON", group.language)) {
+        auto* bytes = static_cast<const BYTE*>(LockResource(LoadResource(module, found)));
+        const int count = bytes[4] | (bytes[5] << 8);
+        for (int i = 0; i < count; ++i) {
+            const BYTE width = bytes[6 + 14 * i];
+            group.widths.push_back(width == 0 ? 256 : width);
+        }
+    }
+    FreeLibrary(module);
+    return group;
+}
+
+class LogoOutputTest : public LogoPageTest {
+protected:
+    void SetUp() override {
+        LogoPageTest::SetUp();
+        dialog_ = std::make_unique<TForm2>(*main_);
+        source_ = scratch_.path() / "Handbook.pdf";
+        testsupport::writePdfLike(source_, 40000, 3);
+        main_->currentSourcePath = source_;
+        main_->currentOutputPath = scratch_.path() / "Handbook.exe";
+    }
+    void TearDown() override {
+        dialog_.reset();
+        LogoPageTest::TearDown();
+    }
+    void build() {
+        fs::remove(main_->currentOutputPath);
+        dialog_->progress.cancel = false;
+        dialog_->showModal();
+        ASSERT_TRUE(dialog_->progress.buildResult) << dialog_->lastOutcome().error;
+    }
+    std::unique_ptr<TForm2> dialog_;
+    fs::path source_;
+};
+
+TEST_F(LogoOutputTest, TheChosenIconIsTheOutputsIconOnlyWhileTicked) {
+    build();
+    const IconGroup stub = mainIconGroup(main_->currentOutputPath);
+    ASSERT_EQ(stub.widths.size(), 3u);
+    EXPECT_NE(stub.language, 1033);
+
+    const fs::path chosen = data("three.ico");
+    struct Case {
+        const char* name;
+        std::function<void()> set;
+        WORD language;
+        std::vector<int> widths;
+    };
+    const Case cases[] = {
+        {"ticked with a chosen icon", [&] { main_->CheckBox8.setChecked(true); chooseIcon(sharedData("four.ico")); },
+         1033, {256, 48, 32, 16}},
+        {"chosen but not ticked", [&] { main_->CheckBox8.setChecked(false); chooseIcon(chosen); }, stub.language,
+         stub.widths},
+        {"ticked with the default icon", [&] { main_->CheckBox8.setChecked(true); main_->Button18Click(); },
+         stub.language, stub.widths},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.set();
+        build();
+        IconGroup got = mainIconGroup(main_->currentOutputPath);
+        EXPECT_EQ(got.language, c.language);
+        EXPECT_EQ(got.widths, c.widths);
+    }
+}
+
+TEST_F(LogoOutputTest, BothPicturesGoIntoTheArchiveAfterBeforeInOrder) {
+    const fs::path end = scratch_.path() / "end.JPG";
+    const fs::path start = scratch_.path() / "start.png";
+    fs::copy_file(data("wide.jpg"), end);
+    fs::copy_file(data("after.png"), start);
+    TForm1& m = *main_;
+    testsupport::click(m.CheckBox6);
+    testsupport::click(m.CheckBox7);
+    dialogs_.fileAnswers.push_back({start});
+    m.SpeedButton3Click();
+    dialogs_.fileAnswers.push_back({end});
+    m.SpeedButton6Click();
+    m.CheckBox9.setChecked(true);
+    m.RadioButton4.setChecked(true);
+    build();
+
+    folio::ContainerReader reader(m.currentOutputPath);
+    ASSERT_TRUE(reader.ok()) << reader.error();
+    std::vector<std::string> names;
+    for (const auto& entry : reader.layout().entries) names.push_back(entry.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"option\\winsetbrower.dll", "option\\wateroptions.dll",
+                                               "option\\winoptions.dll", "option\\2.JPG", "option\\trmack2.dll",
+                                               "option\\1.png", "option\\trmack1.dll"}));
+    EXPECT_EQ(reader.readEntry("option\\2.JPG"), testsupport::readAll(end));
+    EXPECT_EQ(reader.readEntry("option\\1.png"), testsupport::readAll(start));
+
+    folio::BuildSettings settings = m.gatherBuildSettings();
+    EXPECT_TRUE(settings.before.show);
+    EXPECT_EQ(settings.before.file, start);
+    EXPECT_FALSE(settings.before.fadeIn);  // a PNG never fades
+    EXPECT_TRUE(settings.after.fadeIn);
+    EXPECT_TRUE(settings.after.waitForClick);
+    EXPECT_FALSE(settings.after.closeAfterSeconds);
+    EXPECT_EQ(settings.after.seconds, "3");
+}
+
+}  // namespace
