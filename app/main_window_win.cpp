@@ -92,7 +92,13 @@ void TForm1::createControls() {
     // Convert page. The buttons of the source list, the output folder and the conversion
     // get their commands with those features.
     Label1.create(TabSheet1, {.caption = "PDF格式文件：", .bounds = {24, 4, 0, 0}});
-    ListView1.create(TabSheet1, {.bounds = {24, 26, 377, 135}, .columns = {{"文件列表", 360}}});
+    // One column held at 350 pixels; one whole path per row, one row selected at a time and
+    // highlighted across the row even while the list has no focus.
+    ListView1.create(TabSheet1, {.bounds = {24, 26, 377, 135},
+                                 .columns = {{.caption = "文件列表", .width = 350, .fixedWidth = true}},
+                                 .multiSelect = false,
+                                 .gridLines = true,
+                                 .rowSelect = true});
     bitb1.create(TabSheet1, {.caption = "添加文件", .bounds = {408, 24, 73, 25}});
     bitb2.create(TabSheet1, {.caption = "添加文件夹", .bounds = {408, 52, 73, 25}});
     BitBtn9.create(TabSheet1, {.caption = "添加文件夹", .bounds = {408, 80, 73, 25}});

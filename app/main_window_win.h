@@ -9,6 +9,11 @@
 #include "convert/build_settings.h"
 #include "forms/forms.h"
 #include "forms/picture.h"
+#include "sources/source_list_win.h"
+
+class TForm2;
+class TForm7;
+class TForm8;
 
 class TForm5;
 
@@ -39,8 +44,35 @@ public:
     forms::Button Button1;
     forms::Button Button6;
     forms::Button Button2;
+    forms::OpenFileRequest OpenDialog1;
+    // The source list as the commands and the folder scan use it (ListView1's rows).
+    ListViewSourceList sourceList{ListView1};
+    // The windows the Convert page works with, created at start-up after this one.
+    TForm2* Form2 = nullptr;  // progress dialog
+    TForm7* Form7 = nullptr;  // failure log
+    TForm8* Form8 = nullptr;  // folder scan
+    // Opens a folder in the file explorer; tests replace it to see which folder.
+    std::function<void(const std::filesystem::path&)> openFolder;
+
+    void bitb1Click();
+    void bitb2Click();
+    void BitBtn9Click();
+    void bitb3Click();
+    void bitb4Click();
+    void ListView1DblClick();
+    void UpdateButtons();
+    void Button1Click();     // Convert (convert/conversion_driver_win.cpp)
+    void SpeedButton2Click();
+    void Button6Click();
 
     // ---- Convert page: options group (customise/viewer_options_win.cpp)
+    forms::Label Label6;
+    forms::Edit Edit23;
+    forms::CheckBox CheckBox19;
+    forms::CheckBox CheckBox26;
+    forms::CheckBox CheckBox29;
+    forms::CheckBox CheckBox3;
+    forms::Edit Edit24;
 
     // ---- Logo page (customise/logo_page_win.cpp)
     forms::Button Button14;
@@ -155,7 +187,8 @@ private:
     void createOptionsGroup();   // customise/viewer_options_win.cpp
     void createLogoPage();       // customise/logo_page_win.cpp
     void createWatermarkPage();  // customise/watermark_page_win.cpp
-    void wireConvertCommands();  // sources/source_list_win.cpp, convert/conversion_driver_win.cpp
+    void wireConvertCommands();  // sources/source_list_win.cpp
+    void wireDriverCommands();   // convert/conversion_driver_win.cpp
     // Each group's settings as its controls hold them now.
     void readViewerOptions(folio::ViewerOptions& options);                  // viewer_options_win.cpp
     void readLogoSettings(folio::IconChoice& icon, folio::SplashImage& before,
