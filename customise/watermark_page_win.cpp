@@ -1,7 +1,285 @@
 // The Watermark page: a text or picture drawn by the viewer over the document.
+#include "forms/win.h"
+// GDI+ needs the COM property types that the lean Windows headers leave out.
+#include <objidl.h>
+#include <gdiplus.h>
+
+#include <optional>
+#include <system_error>
+
 #include "app/main_window_win.h"
+#include "app/product.h"
+#include "customise/number_box.h"
+#include "platform/text.h"
 
-void TForm1::createWatermarkPage() {}
+namespace {
 
-// Until the page has its controls, the outputs get the values the controls start with.
-void TForm1::readWatermark(folio::WatermarkSettings&) {}
+constexpr int kPositionMax = 10000;   // Edit33, Edit34
+constexpr int kImagePositionMax = 32767;  // Edit38, Edit39
+constexpr const char* kNoImageText = "Please click right button to select a image file->";
+
+struct PictureSize {
+    int width = 0;
+    int height = 0;
+};
+
+// The size of a JPEG picture; nothing when the file does not load, or loads as another format.
+std::optional<PictureSize> jpegSize(const std::filesystem::path& file) {
+    Gdiplus::GdiplusStartupInput input;
+    ULONG_PTR token = 0;
+    if (Gdiplus::GdiplusStartup(&token, &input, nullptr) != Gdiplus::Ok) return std::nullopt;
+    std::optional<PictureSize> size;
+    {
+        Gdiplus::Bitmap picture(file.wstring().c_str());
+        GUID format{};
+        if (picture.GetLastStatus() == Gdiplus::Ok && picture.GetRawFormat(&format) == Gdiplus::Ok &&
+            IsEqualGUID(format, Gdiplus::ImageFormatJPEG)) {
+            size = PictureSize{static_cast<int>(picture.GetWidth()), static_cast<int>(picture.GetHeight())};
+        }
+    }  // the picture holds the file open until here
+    Gdiplus::GdiplusShutdown(token);
+    return size;
+}
+
+bool isExistingFile(const std::string& text) {
+    if (text.empty()) return false;
+    std::error_code error;
+    return std::filesystem::is_regular_file(folio::pathFromUtf8(text), error);
+}
+
+// The picture of SpeedButton1: a small landscape in a frame, for "choose an image".
+forms::BitmapHandle imagePicture(int dpi) {
+    const int size = forms::scale(16, dpi);
+    auto at = [&](int v) { return forms::scale(v, dpi); };
+    forms::WindowDC screen(nullptr);
+    forms::BitmapHandle bitmap(CreateCompatibleBitmap(screen.get(), size, size));
+    if (!bitmap) return bitmap;
+    forms::MemoryDC dc(screen.get());
+    dc.select(bitmap.get());
+    RECT all{0, 0, size, size};
+    FillRect(dc.get(), &all, GetSysColorBrush(COLOR_BTNFACE));
+    forms::BrushHandle sky(CreateSolidBrush(RGB(0xBF, 0xE3, 0xFF)));
+    forms::GdiObject<HPEN> frame(CreatePen(PS_SOLID, 1, RGB(0x40, 0x40, 0x40)));
+    {
+        forms::SelectScope pen(dc.get(), frame.get());
+        forms::SelectScope brush(dc.get(), sky.get());
+        Rectangle(dc.get(), at(1), at(2), at(15), at(14));
+    }
+    forms::BrushHandle hill(CreateSolidBrush(RGB(0x3C, 0x9A, 0x3C)));
+    forms::GdiObject<HPEN> none(CreatePen(PS_NULL, 0, 0));
+    forms::SelectScope pen(dc.get(), none.get());
+    forms::SelectScope brush(dc.get(), hill.get());
+    POINT land[] = {{at(2), at(13)}, {at(6), at(7)}, {at(9), at(10)}, {at(11), at(8)}, {at(14), at(13)}};
+    Polygon(dc.get(), land, static_cast<int>(std::size(land)));
+    forms::BrushHandle sun(CreateSolidBrush(RGB(0xF4, 0xC8, 0x42)));
+    forms::SelectScope sunBrush(dc.get(), sun.get());
+    Ellipse(dc.get(), at(10), at(3), at(14), at(7));
+    return bitmap;
+}
+
+folio::FontSpec fontSpec(const forms::FontChoice& font) {
+    folio::FontSpec spec;
+    spec.color = font.color;
+    spec.height = font.height;
+    spec.pixelsPerInch = forms::kDesignDpi;
+    spec.size = -MulDiv(font.height, 72, spec.pixelsPerInch);  // as the font reports its size
+    spec.pitch = static_cast<std::uint8_t>(font.pitch);
+    spec.charset = font.charset;
+    spec.style = static_cast<std::uint8_t>((font.bold ? folio::kBold : 0) | (font.italic ? folio::kItalic : 0) |
+                                           (font.underline ? folio::kUnderline : 0) |
+                                           (font.strikeOut ? folio::kStrikeOut : 0));
+    spec.name = font.face;
+    return spec;
+}
+
+void digitsOnly(wchar_t& key) {
+    if (!folio::acceptsNumberKey(key)) key = 0;
+}
+
+}  // namespace
+
+void TForm1::createWatermarkPage() {
+    Panel8.create(TabSheet11, {.bounds = {16, 10, 473, 426}, .bevelOuter = forms::Bevel::None});
+
+    // Text watermark: the box shows the text as it will look.
+    RadioButton16.create(Panel8, {.caption = "无水印", .bounds = {8, 6, 140, 17}, .checked = true});
+    RadioButton14.create(Panel8, {.caption = "文本水印", .bounds = {8, 30, 140, 17}});
+    Panel12.create(Panel8, {.bounds = {28, 52, 300, 34}, .bevelOuter = forms::Bevel::Lowered});
+    Edit32.create(Panel12, {.text = "请在这里输入你的水印！",
+                            .bounds = {4, 4, 292, 26},
+                            .font = {.face = "宋体", .height = -16, .charset = 134, .bold = true,
+                                     .color = RGB(0x00, 0x80, 0x80)},
+                            .color = RGB(0xFF, 0xFF, 0x00)});
+    BitBtn6.create(Panel8, {.caption = "选择字体", .bounds = {340, 52, 75, 25}});
+    BitBtn6.onClick = [this] { BitBtn6Click(); };
+    BitBtn8.create(Panel8, {.caption = "字体颜色", .bounds = {28, 94, 75, 25}});
+    BitBtn8.onClick = [this] { BitBtn8Click(); };
+    BitBtn7.create(Panel8, {.caption = "背景色", .bounds = {111, 94, 75, 25}});
+    BitBtn7.onClick = [this] { BitBtn7Click(); };
+    CheckBox28.create(Panel8, {.caption = "背景透明", .bounds = {200, 98, 100, 17}});
+
+    // The three position modes are a radio group of their own, apart from the kinds.
+    Panel13.create(Panel8, {.bounds = {28, 126, 430, 78}, .bevelOuter = forms::Bevel::None});
+    RadioButton21.create(Panel13, {.caption = "自定义位置", .bounds = {0, 4, 96, 17}, .checked = true});
+    Label62.create(Panel13, {.caption = "左：", .bounds = {104, 6, 0, 0}});
+    Edit33.create(Panel13, {.text = "0", .bounds = {128, 2, 48, 21}});
+    UpDown10.create(Panel13, {.associate = &Edit33, .min = 0, .max = kPositionMax, .position = 0});
+    Label64.create(Panel13, {.caption = "顶：", .bounds = {204, 6, 0, 0}});
+    Edit34.create(Panel13, {.text = "0", .bounds = {228, 2, 48, 21}});
+    UpDown11.create(Panel13, {.associate = &Edit34, .min = 0, .max = kPositionMax, .position = 0});
+    RadioButton22.create(Panel13, {.caption = "相对位置", .bounds = {0, 32, 96, 17}});
+    ComboBox1.create(Panel13, {.bounds = {104, 29, 72, 21}, .items = {"左", "中", "右"}, .itemIndex = 0});
+    ComboBox2.create(Panel13, {.bounds = {204, 29, 72, 21}, .items = {"顶", "中", "底"}, .itemIndex = 0});
+    RadioButton23.create(Panel13, {.caption = "随机位置", .bounds = {0, 58, 96, 17}});
+
+    CheckBox37.create(Panel8, {.caption = "水印会出现每", .bounds = {28, 212, 100, 17}});
+    Edit35.create(Panel8, {.text = "60", .bounds = {132, 210, 40, 21}});
+    Label65.create(Panel8, {.caption = "秒，显示", .bounds = {178, 214, 0, 0}});
+    Edit36.create(Panel8, {.text = "5", .bounds = {232, 210, 40, 21}});
+    Label66.create(Panel8, {.caption = "秒后消失", .bounds = {278, 214, 0, 0}});
+
+    // Image watermark.
+    RadioButton15.create(Panel8, {.caption = "图像水印", .bounds = {8, 244, 140, 17}});
+    Edit37.create(Panel8, {.text = "请单击右键选择图像文件", .bounds = {28, 266, 400, 21}, .readOnly = true});
+    SpeedButton1.create(Panel8, {.bounds = {430, 265, 22, 22}, .picture = imagePicture(dpi()), .hint = "点击选择"});
+    SpeedButton1.onClick = [this] { SpeedButton1Click(); };
+    Label60.create(Panel8, {.caption = "Width: 0", .bounds = {28, 296, 0, 0}});
+    Label61.create(Panel8, {.caption = "Height:  0", .bounds = {132, 296, 0, 0}});
+    Label67.create(Panel8, {.caption = "左：", .bounds = {28, 324, 0, 0}});
+    Edit38.create(Panel8, {.text = "0", .bounds = {52, 320, 48, 21}});
+    UpDown14.create(Panel8, {.associate = &Edit38, .min = 0, .max = kImagePositionMax, .position = 0});
+    Label68.create(Panel8, {.caption = "顶：", .bounds = {128, 324, 0, 0}});
+    Edit39.create(Panel8, {.text = "0", .bounds = {152, 320, 48, 21}});
+    UpDown15.create(Panel8, {.associate = &Edit39, .min = 0, .max = kImagePositionMax, .position = 0});
+    // The image's transparency is not offered to the user; its position still travels.
+    Label70.create(Panel8, {.caption = "Image transparent:", .bounds = {232, 324, 0, 0}});
+    TrackBar1.create(Panel8, {.bounds = {330, 318, 100, 26}, .min = 0, .max = 100, .position = 0, .visible = false});
+    Label71.create(Panel8, {.caption = "0%", .bounds = {432, 324, 0, 0}});
+    Label70.setVisible(false);
+    Label71.setVisible(false);
+    TrackBar1.onChange = [this] { TrackBar1Change(); };
+
+    Label63.create(Panel8, {.caption = "Nagivate网站时，鼠标点击水印，如果没有，请留空：", .bounds = {8, 362, 0, 0}});
+    Edit31.create(Panel8, {.text = folio::product::kWebSite, .bounds = {28, 382, 424, 21}});
+
+    // Typing filters and the repairs when a box is left.
+    Edit33.onKeyPress = [this](wchar_t& key) { Edit33KeyPress(key); };
+    Edit34.onKeyPress = [this](wchar_t& key) { Edit34KeyPress(key); };
+    Edit35.onKeyPress = [this](wchar_t& key) { Edit35KeyPress(key); };
+    Edit36.onKeyPress = [this](wchar_t& key) { Edit36KeyPress(key); };
+    Edit38.onKeyPress = [this](wchar_t& key) { Edit38KeyPress(key); };
+    Edit39.onKeyPress = [this](wchar_t& key) { Edit39KeyPress(key); };
+    Edit33.onExit = [this] { Edit33Exit(); };
+    Edit34.onExit = [this] { Edit34Exit(); };
+    Edit35.onExit = [this] { Edit35Exit(); };
+    Edit36.onExit = [this] { Edit36Exit(); };
+
+    Button10.create(TabSheet11, {.caption = "默认保存", .bounds = {176, 447, 88, 25}});
+    Button10.onClick = [this] { Button10Click(); };
+    Button11.create(TabSheet11, {.caption = "从默认加载", .bounds = {272, 447, 88, 25}});
+    Button11.onClick = [this] { Button11Click(); };
+
+    // The font dialog keeps a font of its own, which only it changes.
+    FontDialog1.font = {.face = "宋体", .height = -11, .charset = 134};
+    OpenPictureDialog3.filters = {{"JPEG Image File (*.jpg;*.jpeg)", "*.jpg;*.jpeg"}};
+}
+
+void TForm1::BitBtn6Click() {
+    if (!FontDialog1.execute(hwnd())) return;
+    Edit32.setTextFont(FontDialog1.font);  // the colour chosen in the dialog comes with it
+}
+
+void TForm1::BitBtn8Click() {
+    ColorDialog1.color = Edit32.textFont().color;
+    if (!ColorDialog1.execute(hwnd())) return;
+    forms::FontChoice font = Edit32.textFont();
+    font.color = ColorDialog1.color;
+    Edit32.setTextFont(font);
+}
+
+void TForm1::BitBtn7Click() {
+    ColorDialog1.color = Edit32.color();
+    if (!ColorDialog1.execute(hwnd())) return;
+    Edit32.setColor(ColorDialog1.color);
+}
+
+void TForm1::SpeedButton1Click() {
+    auto chosen = forms::dialogs().openFiles(hwnd(), OpenPictureDialog3);
+    if (chosen.empty()) return;
+    const std::filesystem::path& file = chosen.front();
+    if (auto size = jpegSize(file)) {
+        Label60.setText(folio::widthCaption(size->width));
+        Label61.setText(folio::heightCaption(size->height));
+    } else {
+        forms::dialogs().showMessage("Error Image file format!");
+    }
+    // Taken either way: the build packs whatever file the field names.
+    Edit37.setText(folio::utf8FromPath(file));
+}
+
+void TForm1::TrackBar1Change() { Label71.setText(std::to_string(TrackBar1.position()) + "%"); }
+
+void TForm1::Edit33KeyPress(wchar_t& key) { digitsOnly(key); }
+void TForm1::Edit34KeyPress(wchar_t& key) { digitsOnly(key); }
+void TForm1::Edit35KeyPress(wchar_t& key) { digitsOnly(key); }
+void TForm1::Edit36KeyPress(wchar_t& key) { digitsOnly(key); }
+void TForm1::Edit38KeyPress(wchar_t& key) { digitsOnly(key); }
+void TForm1::Edit39KeyPress(wchar_t& key) { digitsOnly(key); }
+
+// The up-downs hold the value within their range and write it back into the box.
+void TForm1::Edit33Exit() { UpDown10.setPosition(folio::positionAfterExit(Edit33.text(), UpDown10.min(), UpDown10.max())); }
+void TForm1::Edit34Exit() { UpDown11.setPosition(folio::positionAfterExit(Edit34.text(), UpDown11.min(), UpDown11.max())); }
+void TForm1::Edit35Exit() { Edit35.setText(folio::secondsAfterExit(Edit35.text())); }
+// 60 here as well, not the box's starting 5.
+void TForm1::Edit36Exit() { Edit36.setText(folio::secondsAfterExit(Edit36.text())); }
+
+void TForm1::Button10Click() {
+    // Saving the page's values as defaults comes with the settings store.
+}
+
+void TForm1::Button11Click() {
+    // Loading the stored defaults comes with the settings store, before this refresh.
+    refreshWatermarkImage();
+}
+
+void TForm1::refreshWatermarkImage() {
+    std::optional<PictureSize> size;
+    if (isExistingFile(Edit37.text())) size = jpegSize(folio::pathFromUtf8(Edit37.text()));
+    if (!size) {
+        Edit37.setText(kNoImageText);
+        size = PictureSize{};
+    }
+    Label60.setText(folio::widthCaption(size->width));
+    Label61.setText(folio::heightCaption(size->height));
+}
+
+bool TForm1::imageWatermarkMissing() { return RadioButton15.checked() && !isExistingFile(Edit37.text()); }
+
+void TForm1::showWatermarkImageField() {
+    PageControl1.setActivePage(TabSheet11);
+    Edit37.setFocus();
+}
+
+void TForm1::readWatermark(folio::WatermarkSettings& watermark) {
+    watermark.kind = RadioButton16.checked()   ? folio::WatermarkKind::None
+                     : RadioButton14.checked() ? folio::WatermarkKind::Text
+                     : RadioButton15.checked() ? folio::WatermarkKind::Image
+                                               : folio::WatermarkKind::None;
+    watermark.webAddress = Edit31.text();
+    watermark.text = Edit32.text();
+    watermark.left = Edit33.text();
+    watermark.top = Edit34.text();
+    watermark.everySeconds = Edit35.text();
+    watermark.hideAfterSeconds = Edit36.text();
+    watermark.transparentBackground = CheckBox28.checked();
+    watermark.font = fontSpec(Edit32.textFont());
+    watermark.backgroundColor = Edit32.color();
+    watermark.positionMode = RadioButton23.checked() ? 2 : RadioButton22.checked() ? 1 : 0;
+    watermark.periodic = CheckBox37.checked();
+    watermark.horizontalIndex = ComboBox1.itemIndex();
+    watermark.verticalIndex = ComboBox2.itemIndex();
+    watermark.imageFile = folio::pathFromUtf8(Edit37.text());
+    watermark.imageLeft = Edit38.text();
+    watermark.imageTop = Edit39.text();
+    watermark.imageTransparency = TrackBar1.position();
+}
