@@ -8,13 +8,16 @@
 
 #include "convert/build_settings.h"
 #include "forms/forms.h"
+#include "forms/picture.h"
+#include "sources/source_list_win.h"
 #include "forms/styled_edit.h"
 #include "forms/trackbar.h"
-#include "sources/source_list_win.h"
 
 class TForm2;
 class TForm7;
 class TForm8;
+
+class TForm5;
 
 class TForm1 : public forms::Form {
 public:
@@ -75,6 +78,58 @@ public:
 
     // ---- Logo page (customise/logo_page_win.cpp)
     forms::Button Button14;
+    // Icon of the outputs
+    forms::CheckBox CheckBox8;
+    forms::Panel Panel3;
+    forms::Label Label13;
+    forms::Edit Edit6;
+    forms::SpeedButton SpeedButton5;
+    forms::ComboBox ComboBox3;
+    forms::Button Button18;
+    forms::Label Label14, Label17, Label19, Label24;  // seen while Panel3 is hidden
+    forms::OpenFileRequest OpenPictureDialog1;
+    // Pictures before (CheckBox6, Panel2, ...) and after (CheckBox7, Panel4, ...) the document
+    forms::CheckBox CheckBox6, CheckBox7;
+    forms::Panel Panel2, Panel4;
+    forms::Label Label22, Label18;
+    forms::Edit Edit3, Edit7;
+    forms::SpeedButton SpeedButton3, SpeedButton6;
+    forms::PictureBox Image1, Image2;
+    forms::CheckBox CheckBox4, CheckBox9;
+    forms::RadioButton RadioButton1, RadioButton3;
+    forms::Edit Edit5, Edit8;
+    forms::UpDown UpDown1, UpDown2;
+    forms::Label secondsLabel1, secondsLabel2;  // "秒"
+    forms::RadioButton RadioButton2, RadioButton4;
+    forms::CheckBox CheckBox5, CheckBox10;
+    forms::Button Button21, Button13;
+    forms::Label Label11, Label12, Label15, Label16;  // seen while Panel2 / Panel4 are hidden
+    forms::OpenFileRequest OpenPictureDialog2;
+    // The preview window while a preview runs, null otherwise.
+    TForm5* Form5 = nullptr;
+
+    void CheckBox8Click();
+    void SpeedButton5Click();
+    void Edit6DblClick();
+    void Button18Click();
+    // The entry, its rectangle, its state and the brush to fill it with are in `item`.
+    void ComboBox3DrawItem(forms::ComboBox& control, const forms::ComboDrawItem& item);
+    void SplitIconFile(const std::filesystem::path& iconFile, const std::filesystem::path& imageFolder);
+    void CheckBox6Click();
+    void CheckBox7Click();
+    void SpeedButton3Click();
+    void SpeedButton6Click();
+    void Edit3DblClick();
+    void Edit5KeyPress(wchar_t& key);
+    void Edit8KeyPress(wchar_t& key);
+    void Edit5Exit();
+    void Edit8Exit();
+    void Button21Click();
+    void Button13Click();
+    // What loading the logo defaults does after reading them: panels, icon list, thumbnails, fades.
+    void refreshLogoPage();
+    // Splits the default icon file into the list; false (and said why) when it could not.
+    bool showDefaultIcon();
 
     // ---- Watermark page (customise/watermark_page_win.cpp)
     forms::Panel Panel8;
