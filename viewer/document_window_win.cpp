@@ -12,14 +12,18 @@
 #include <fstream>
 #include <iomanip>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <string>
+#include <thread>
 
 #include <gdiplus.h>
 
 #include "platform/text.h"
+#include "viewer/gdiplus_session_win.h"
 #include "viewer/page_layout.h"
 #include "viewer/pdf_renderer_win.h"
+#include "viewer/startup_trace_win.h"
 
 namespace folio::viewer {
 
@@ -29,6 +33,7 @@ constexpr const wchar_t* kFrameClass = L"FolioViewerWindow";
 constexpr const wchar_t* kCanvasClass = L"FolioViewerPages";
 constexpr const wchar_t* kToolbarClass = L"FolioViewerToolbar";
 constexpr UINT kRendererMessage = WM_APP + 1;
+constexpr UINT kMarkImageMessage = WM_APP + 2;
 constexpr UINT_PTR kWatermarkTimer = 1;
 constexpr int kToolbarHeight = 34;
 constexpr int kLineStep = 40;
@@ -49,17 +54,32 @@ std::unique_ptr<Gdiplus::Image> loadImage(const std::vector<std::uint8_t>& bytes
     return image;
 }
 
-double processAgeMs() {
-    FILETIME created, exited, kernel, user, now;
-    if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return -1;
-    GetSystemTimeAsFileTime(&now);
-    auto v = [](FILETIME t) { return (static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
-    return (static_cast<double>(v(now)) - static_cast<double>(v(created))) / 1e4;
+constexpr DWORD kFrameStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+
+// The window opens centred on the work area at 4/5 of its width and 9/10 of its height.
+RECT initialFrameRect() {
+    RECT work;
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    int width = (work.right - work.left) * 4 / 5, height = (work.bottom - work.top) * 9 / 10;
+    int left = work.left + (work.right - work.left - width) / 2, top = work.top + (work.bottom - work.top - height) / 2;
+    return RECT{left, top, left + width, top + height};
+}
+
+// The page area of that window when the document first shows: below the toolbar, beside
+// the vertical scroll bar (always there, see updateScrollBars).
+SIZE initialPageArea() {
+    RECT frame = initialFrameRect();
+    RECT frame0{0, 0, 0, 0};
+    AdjustWindowRectEx(&frame0, kFrameStyle, FALSE, 0);  // the frame's borders and caption
+    int clientW = (frame.right - frame.left) - (frame0.right - frame0.left);
+    int clientH = (frame.bottom - frame.top) - (frame0.bottom - frame0.top);
+    return SIZE{clientW - GetSystemMetrics(SM_CXVSCROLL), clientH - kToolbarHeight};
 }
 
 class DocumentWindow {
 public:
-    explicit DocumentWindow(const DocumentWindowSettings& s) : settings_(s) {}
+    DocumentWindow(const DocumentWindowSettings& s, std::unique_ptr<PdfRenderer> renderer)
+        : settings_(s), renderer_(std::move(renderer)) {}
     int run();
 
     static LRESULT CALLBACK frameProc(HWND, UINT, WPARAM, LPARAM);
@@ -108,6 +128,10 @@ private:
     LONG_PTR savedStyle_ = 0;
     // watermark
     std::unique_ptr<Gdiplus::Image> markImage_;
+    std::thread markLoader_;  // decodes the watermark picture off the window's thread
+    std::mutex markMutex_;
+    std::unique_ptr<Gdiplus::Image> loadedMark_;
+    bool markPending_ = false;  // the picture is still being decoded
     bool markVisible_ = true;
     DWORD markStart_ = 0;
     double randomX_ = 0, randomY_ = 0;
@@ -144,7 +168,9 @@ void DocumentWindow::createControls() {
 
     toolbar_ = CreateWindowExW(0, kToolbarClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 100, kToolbarHeight,
                                frame_, nullptr, inst, this);
-    canvas_ = CreateWindowExW(0, kCanvasClass, L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP, 0,
+    // Only the vertical bar from the start: the first layout then has the width it keeps,
+    // and the horizontal bar appears only when a zoom needs it.
+    canvas_ = CreateWindowExW(0, kCanvasClass, L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP, 0,
                               kToolbarHeight, 100, 100, frame_, nullptr, inst, this);
     struct Item { int id; const wchar_t* text; int width; };
     std::vector<Item> items = {{kCmdFitWidth, L"Fit width", 70}, {kCmdFitPage, L"Fit page", 64},
@@ -287,6 +313,7 @@ void DocumentWindow::goToPage(int index) {
 }
 
 bool DocumentWindow::allVisibleSharp() const {
+    if (markPending_) return false;
     auto [first, last] = layout_.visiblePages(scrollY_, clientHeight());
     if (first < 0) return false;
     for (int i = first; i <= last; ++i) {
@@ -387,8 +414,10 @@ void DocumentWindow::paint(HDC dc, int width, int height) {
 }
 
 void DocumentWindow::maybeSnapshot() {
-    if (snapshotDone_ || !opened_ || !allVisibleSharp()) return;
+    // Only what is on screen counts: not a layout made before the window showed.
+    if (snapshotDone_ || !opened_ || !IsWindowVisible(frame_) || !allVisibleSharp()) return;
     snapshotDone_ = true;
+    traceMark("window: every page in view sharp");
     wchar_t folder[MAX_PATH] = {};
     if (!GetEnvironmentVariableW(L"FOLIOVIEWER_SNAPSHOT", folder, MAX_PATH)) return;
     double ms = processAgeMs();
@@ -438,9 +467,14 @@ void DocumentWindow::maybeSnapshot() {
 void DocumentWindow::onRenderer(WPARAM event, LPARAM lp) {
     switch (event) {
     case PdfRenderer::Opened:
+        if (opened_) break;  // taken already before the window was shown
+        traceMark("window: document opened");
         opened_ = true;
         layout_.setPages(renderer_->pageSizes());
         relayout(false);
+        // The first pages may have been drawn before the window was there to be told.
+        UpdateWindow(canvas_);
+        maybeSnapshot();
         break;
     case PdfRenderer::OpenFailed: {
         failed_ = true;
@@ -456,6 +490,7 @@ void DocumentWindow::onRenderer(WPARAM event, LPARAM lp) {
         }
         break;
     case PdfRenderer::PageReady: {
+        traceMark("window: page ready");
         PixelRect p = layout_.pageRect(static_cast<int>(lp));
         RECT r{p.left - scrollX_, p.top - scrollY_, p.right - scrollX_, p.bottom - scrollY_};
         InvalidateRect(canvas_, &r, FALSE);
@@ -591,6 +626,17 @@ LRESULT CALLBACK DocumentWindow::frameProc(HWND hwnd, UINT msg, WPARAM wp, LPARA
     case kRendererMessage:
         w->onRenderer(wp, lp);
         return 0;
+    case kMarkImageMessage: {
+        {
+            std::lock_guard lock(w->markMutex_);
+            w->markImage_ = std::move(w->loadedMark_);
+        }
+        w->markPending_ = false;
+        InvalidateRect(w->canvas_, nullptr, FALSE);
+        UpdateWindow(w->canvas_);
+        w->maybeSnapshot();
+        return 0;
+    }
     case WM_COMMAND:
         w->command(LOWORD(wp));
         return 0;
@@ -713,6 +759,7 @@ LRESULT CALLBACK DocumentWindow::canvasProc(HWND hwnd, UINT msg, WPARAM wp, LPAR
 }
 
 int DocumentWindow::run() {
+    traceMark("window: start");
     HINSTANCE inst = GetModuleHandleW(nullptr);
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
@@ -741,29 +788,44 @@ int DocumentWindow::run() {
         markFont_ = CreateFontW(f.height, 0, 0, 0, (f.style & kBold) ? FW_BOLD : FW_NORMAL, (f.style & kItalic) != 0,
                                 (f.style & kUnderline) != 0, (f.style & kStrikeOut) != 0, f.charset, OUT_DEFAULT_PRECIS,
                                 CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, widen(f.name).c_str());
-    } else if (mark.mode == WatermarkMode::Image) {
-        markImage_ = loadImage(settings_.watermarkImage);
     }
     std::mt19937 rng(GetTickCount());
     randomX_ = std::uniform_real_distribution<double>(0, 1)(rng);
     randomY_ = std::uniform_real_distribution<double>(0, 1)(rng);
     markStart_ = GetTickCount();
 
-    RECT work;
-    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    int width = (work.right - work.left) * 4 / 5, height = (work.bottom - work.top) * 9 / 10;
+    RECT frame = initialFrameRect();
     std::wstring title = widen(settings_.window.title);
-    HWND hwnd = CreateWindowExW(0, kFrameClass, title.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
-                                work.left + (work.right - work.left - width) / 2, work.top + (work.bottom - work.top - height) / 2,
-                                width, height, nullptr, nullptr, inst, this);
+    HWND hwnd = CreateWindowExW(0, kFrameClass, title.c_str(), kFrameStyle, frame.left, frame.top,
+                                frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, inst, this);
     if (!hwnd) return 1;
+    traceMark("window: created");
     layoutFrame();
-    renderer_ = std::make_unique<PdfRenderer>(canvas_ ? frame_ : hwnd, kRendererMessage);
-    renderer_->open(settings_.document.wstring());
+    if (!renderer_) {
+        renderer_ = std::make_unique<PdfRenderer>(nullptr, kRendererMessage);
+        renderer_->open(settings_.document.wstring());
+    }
+    renderer_->setNotify(hwnd, kRendererMessage);
+    // Usually MuPDF has the document open by now: lay the pages out before the window shows,
+    // so that its first paint has them.
+    if (renderer_->isOpen()) onRenderer(PdfRenderer::Opened, 0);
+    if (mark.mode == WatermarkMode::Image && !settings_.watermarkImage.empty()) {
+        markPending_ = true;
+        markLoader_ = std::thread([this, hwnd] {
+            // A damaged picture leaves the page without a watermark.
+            std::unique_ptr<Gdiplus::Image> image;
+            if (ensureGdiplus()) image = loadImage(settings_.watermarkImage);
+            std::lock_guard lock(markMutex_);
+            loadedMark_ = std::move(image);
+            PostMessageW(hwnd, kMarkImageMessage, 0, 0);
+        });
+    }
     if (mark.mode != WatermarkMode::None) SetTimer(canvas_, kWatermarkTimer, 200, nullptr);
     ShowWindow(hwnd, SW_SHOWNORMAL);
     UpdateWindow(hwnd);
     SetFocus(canvas_);
+    traceMark("window: shown");
+    maybeSnapshot();
 
     MSG msg;
     int exitCode = 0;
@@ -794,6 +856,9 @@ int DocumentWindow::run() {
     exitCode = static_cast<int>(msg.wParam);
     // The renderer lets go of the document before the folder holding it is removed.
     renderer_.reset();
+    if (markLoader_.joinable()) markLoader_.join();
+    markImage_.reset();
+    loadedMark_.reset();
     if (markFont_) DeleteObject(markFont_);
     if (uiFont_) DeleteObject(uiFont_);
     return failed_ ? 1 : exitCode;
@@ -801,9 +866,18 @@ int DocumentWindow::run() {
 
 }  // namespace
 
-int runDocumentWindow(const DocumentWindowSettings& settings) {
-    DocumentWindow window(settings);
+int runDocumentWindow(const DocumentWindowSettings& settings, std::unique_ptr<PdfRenderer> renderer) {
+    DocumentWindow window(settings, std::move(renderer));
     return window.run();
+}
+
+std::unique_ptr<PdfRenderer> startRendering(const std::filesystem::path& document) {
+    auto renderer = std::make_unique<PdfRenderer>(nullptr, kRendererMessage);
+    renderer->open(document.wstring());
+    // Asking Windows for the sizes may wait for the desktop to start; MuPDF goes on meanwhile.
+    SIZE area = initialPageArea();
+    renderer->firstView(area.cx, area.cy);
+    return renderer;
 }
 
 }  // namespace folio::viewer

@@ -3,6 +3,7 @@
 // background, zoom, page numbers, optional full screen and right-click menu, watermark.
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "viewer/viewer_settings.h"
@@ -24,6 +25,8 @@ enum Command : int {
     kZoomLabel = 112,
 };
 
+class PdfRenderer;
+
 struct DocumentWindowSettings {
     WindowOptions window;
     WatermarkOptions watermark;
@@ -39,6 +42,14 @@ struct DocumentWindowSettings {
 // area as drawn) and "view.txt" (scale, place of page 1 and of the watermark, time from
 // the start of the process): the measure of the time to the first page and the way to
 // check the drawing from outside.
-int runDocumentWindow(const DocumentWindowSettings& settings);
+//
+// `renderer`, from startRendering, has been opening and drawing the document meanwhile;
+// without one the window starts its own.
+int runDocumentWindow(const DocumentWindowSettings& settings, std::unique_ptr<PdfRenderer> renderer = nullptr);
+
+// Opens the document and draws the pages that the window will show first, in the
+// background, before the window exists: the window takes some time to make, and the
+// first page need not wait for it.
+std::unique_ptr<PdfRenderer> startRendering(const std::filesystem::path& document);
 
 }  // namespace folio::viewer

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <map>
 
 extern "C" {
@@ -12,6 +13,7 @@ extern "C" {
 }
 
 #include "platform/text.h"
+#include "viewer/startup_trace_win.h"
 
 namespace folio::viewer {
 
@@ -242,9 +244,38 @@ void PdfRenderer::open(const std::wstring& path) {
     wake_.notify_all();
 }
 
+void PdfRenderer::firstView(int viewWidth, int viewHeight) {
+    {
+        std::lock_guard lock(mutex_);
+        hintWidth_ = viewWidth;
+        hintHeight_ = viewHeight;
+    }
+    wake_.notify_all();
+}
+
+void PdfRenderer::setNotify(HWND notify, UINT message) {
+    std::lock_guard lock(mutex_);
+    notify_ = notify;
+    message_ = message;
+    if (opened_) PostMessageW(notify_, message_, Opened, 0);
+    if (openFailed_) PostMessageW(notify_, message_, OpenFailed, 0);
+}
+
+void PdfRenderer::post(Event event, LPARAM lp) {
+    std::lock_guard lock(mutex_);
+    if (event == Opened) opened_ = true;
+    if (event == OpenFailed) openFailed_ = true;
+    if (notify_) PostMessageW(notify_, message_, event, lp);
+}
+
 std::vector<PageSize> PdfRenderer::pageSizes() const {
     std::lock_guard lock(mutex_);
     return sizes_;
+}
+
+bool PdfRenderer::isOpen() const {
+    std::lock_guard lock(mutex_);
+    return opened_;
 }
 
 std::string PdfRenderer::error() const {
@@ -357,7 +388,7 @@ void PdfRenderer::renderOne(void* c, void* d, int index, float ppp) {
     }
     if (!ok) return;
     store(std::move(page));
-    PostMessageW(notify_, message_, PageReady, index);
+    post(PageReady, index);
 }
 
 void PdfRenderer::run() {
@@ -366,11 +397,15 @@ void PdfRenderer::run() {
         wake_.wait(lock, [this] { return stop_ || openAsked_; });
         if (stop_) return;
     }
+    traceMark("renderer: open asked");
     fz_context* ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
+    traceMark("renderer: context");
     if (!ctx) {
-        std::lock_guard lock(mutex_);
-        error_ = "MuPDF could not start (out of memory).";
-        PostMessageW(notify_, message_, OpenFailed, 0);
+        {
+            std::lock_guard lock(mutex_);
+            error_ = "MuPDF could not start (out of memory).";
+        }
+        post(OpenFailed, 0);
         return;
     }
     installWindowsFontLoader(ctx);
@@ -380,12 +415,15 @@ void PdfRenderer::run() {
     fz_try(ctx) {
         fz_register_document_handlers(ctx);
         doc = fz_open_document(ctx, utf8FromPath(path_).c_str());
+        traceMark("renderer: document open");
         if (fz_needs_password(ctx, doc)) fz_throw(ctx, FZ_ERROR_GENERIC, "the document is protected by a password");
         count = fz_count_pages(ctx, doc);
+        traceMark("renderer: pages counted");
         if (count <= 0) fz_throw(ctx, FZ_ERROR_GENERIC, "the document has no pages");
         fz_page* first = fz_load_page(ctx, doc, 0);
         fz_rect b = fz_bound_page(ctx, first);
         fz_drop_page(ctx, first);
+        traceMark("renderer: page 1 bounds");
         PageSize size{b.x1 - b.x0, b.y1 - b.y0};
         if (!(size.width > 0 && size.height > 0)) size = PageSize{};
         std::lock_guard lock(mutex_);
@@ -395,12 +433,14 @@ void PdfRenderer::run() {
         std::string message = fz_caught_message(ctx);
         fz_drop_document(ctx, doc);
         fz_drop_context(ctx);
-        std::lock_guard lock(mutex_);
-        error_ = message;
-        PostMessageW(notify_, message_, OpenFailed, 0);
+        {
+            std::lock_guard lock(mutex_);
+            error_ = message;
+        }
+        post(OpenFailed, 0);
         return;
     }
-    PostMessageW(notify_, message_, Opened, 0);
+    post(Opened, 0);
 
     int sizesDone = 1;  // page sizes are read while nothing else is wanted
     for (;;) {
@@ -408,8 +448,23 @@ void PdfRenderer::run() {
         float scale = 0;
         {
             std::unique_lock lock(mutex_);
-            wake_.wait(lock, [&] { return stop_ || !wanted_.empty() || sizesDone < count; });
+            auto firstViewDue = [&] { return hintWidth_ > 0 && hintHeight_ > 0 && wantedScale_ == 0; };
+            wake_.wait(lock, [&] { return stop_ || !wanted_.empty() || firstViewDue() || sizesDone < count; });
             if (stop_) break;
+            if (firstViewDue()) {
+                // The first view, unless the window has asked already: fit width, from the top.
+                PageLayout first;
+                first.setPages(sizes_);
+                first.setZoom(first.fitWidthZoom(hintWidth_));
+                first.setViewWidth(hintWidth_);
+                auto [from, to] = first.visiblePages(0, hintHeight_);
+                for (int i = from; from >= 0 && i <= to; ++i) wanted_.push_back(i);
+                wantedScale_ = first.pixelsPerPoint();
+                char text[128];
+                std::snprintf(text, sizeof text, "renderer: first view %dx%d at %.6f, pages %d-%d", hintWidth_, hintHeight_,
+                              wantedScale_, from, to);
+                traceMark(text);
+            }
             while (!wanted_.empty()) {
                 int candidate = wanted_.front();
                 wanted_.erase(wanted_.begin());
@@ -425,7 +480,9 @@ void PdfRenderer::run() {
             }
         }
         if (next >= 0) {
+            traceMark("renderer: drawing a page");
             renderOne(ctx, doc, next, scale);
+            traceMark("renderer: page drawn");
             continue;
         }
         if (sizesDone < count) {
@@ -446,7 +503,7 @@ void PdfRenderer::run() {
                 }
                 if (sizesDone >= count) sizesComplete_ = true;
             }
-            if (changed || sizesDone >= count) PostMessageW(notify_, message_, SizesKnown, changed ? 1 : 0);
+            if (changed || sizesDone >= count) post(SizesKnown, changed ? 1 : 0);
         }
     }
     fz_drop_document(ctx, doc);

@@ -31,16 +31,25 @@ public:
     // Posted to `notify` with message `message`; lParam unused.
     enum Event : WPARAM { Opened = 1, OpenFailed = 2, PageReady = 3, SizesKnown = 4 };
 
+    // `notify` may be null until the window exists (see setNotify).
     PdfRenderer(HWND notify, UINT message);
     ~PdfRenderer();
     PdfRenderer(const PdfRenderer&) = delete;
     PdfRenderer& operator=(const PdfRenderer&) = delete;
 
+    // firstView: the pages that a fit-width view of that size shows at the top are drawn
+    // as soon as the document is open, unless the window has asked for others by then:
+    // the renderer can start before the window exists.
     void open(const std::wstring& path);
+    void firstView(int viewWidth, int viewHeight);
+    // Where the events go from now on; Opened or OpenFailed is sent again if it happened
+    // before there was a window to tell.
+    void setNotify(HWND notify, UINT message);
 
     // After Opened: the page sizes known so far (every page has the size of page 1 until
     // SizesKnown arrives).
     std::vector<PageSize> pageSizes() const;
+    bool isOpen() const;
     std::string error() const;
 
     // Replaces the wanted pages: `order` lists page indices, most urgent first.
@@ -53,10 +62,13 @@ private:
     void run();
     void renderOne(void* ctx, void* doc, int index, float ppp);
     void store(std::shared_ptr<RenderedPage> page);
+    void post(Event event, LPARAM lp);
 
     HWND notify_;
     UINT message_;
     std::wstring path_;
+    int hintWidth_ = 0, hintHeight_ = 0;
+    bool opened_ = false, openFailed_ = false;
 
     mutable std::mutex mutex_;
     std::condition_variable wake_;

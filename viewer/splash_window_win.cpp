@@ -9,6 +9,7 @@
 
 #include <gdiplus.h>
 
+#include "viewer/gdiplus_session_win.h"
 #include "viewer/splash_fade.h"
 
 namespace folio::viewer {
@@ -148,6 +149,7 @@ std::unique_ptr<Gdiplus::Image> loadPicture(const std::vector<std::uint8_t>& byt
 }  // namespace
 
 void showSplash(const std::vector<std::uint8_t>& picture, const SplashOptions& options) {
+    if (!ensureGdiplus()) return;
     Splash s;
     s.image = loadPicture(picture);
     if (!s.image) return;

@@ -7,13 +7,15 @@
 
 #include <filesystem>
 #include <string>
-
-#include <gdiplus.h>
+#include <thread>
 
 #include "convert/container_reader.h"
 #include "platform/text.h"
 #include "viewer/document_window_win.h"
+#include "viewer/gdiplus_session_win.h"
+#include "viewer/pdf_renderer_win.h"
 #include "viewer/run_folder_win.h"
+#include "viewer/startup_trace_win.h"
 #include "viewer/splash_window_win.h"
 #include "viewer/viewer_settings.h"
 
@@ -49,7 +51,9 @@ void showPicture(const folio::ContainerReader& reader, const char* optionName) {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+    folio::viewer::traceMark("main: start");
     folio::ContainerReader reader(ownPath());
+    folio::viewer::traceMark("main: container read");
     if (!reader.ok()) {
         showError(L"This program does not contain a readable document.\n\n" + folio::widen(reader.error()));
         return 1;
@@ -58,15 +62,11 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     if (reader.layout().entries.empty()) return 0;
 
     SetProcessDPIAware();
-    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    Gdiplus::GdiplusStartupInput gdiplusInput;
-    ULONG_PTR gdiplusToken = 0;
-    Gdiplus::GdiplusStartup(&gdiplusToken, &gdiplusInput, nullptr);
-
-    folio::viewer::RunFolder::removeLeftovers();
     int result = 0;
     {
         folio::viewer::RunFolder folder;
+        // The folders of crashed runs go meanwhile; ours is locked by now and stays.
+        std::thread leftovers([] { folio::viewer::RunFolder::removeLeftovers(); });
         folio::viewer::MainOptions main = folio::viewer::parseMainOptions(optionLines(reader, folio::viewer::kMainOptionName));
         std::filesystem::path document = folder.path() / folio::pathFromUtf8(main.documentName);
         if (!folder.ok()) {
@@ -76,6 +76,12 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
             showError(L"The document could not be restored into the temporary folder.");
             result = 1;
         } else {
+            folio::viewer::traceMark("main: document restored");
+            // MuPDF opens the document and draws the first pages while the before picture
+            // shows and the window is made.
+            std::unique_ptr<folio::viewer::PdfRenderer> renderer = folio::viewer::startRendering(document);
+            folio::viewer::traceMark("main: rendering started");
+            CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
             if (main.before) showPicture(reader, folio::viewer::kBeforeOptionName);
 
             folio::viewer::DocumentWindowSettings settings;
@@ -85,7 +91,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
             if (settings.watermark.mode == folio::viewer::WatermarkMode::Image) {
                 if (auto image = reader.readEntry(folio::viewer::kWatermarkImageName)) settings.watermarkImage = std::move(*image);
             }
-            result = folio::viewer::runDocumentWindow(settings);
+            result = folio::viewer::runDocumentWindow(settings, std::move(renderer));
 
             if (result == 0) {
                 if (main.after) showPicture(reader, folio::viewer::kAfterOptionName);
@@ -95,10 +101,11 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
                 if (window.openAddressOnClose && folio::viewer::isSafeWebAddress(window.closeAddress))
                     ShellExecuteW(nullptr, L"open", folio::widen(window.closeAddress).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
             }
+            CoUninitialize();
         }
+        leftovers.join();
     }  // the run folder and the restored document go here
 
-    Gdiplus::GdiplusShutdown(gdiplusToken);
-    CoUninitialize();
+    folio::viewer::shutdownGdiplus();
     return result;
 }
