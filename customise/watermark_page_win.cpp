@@ -10,11 +10,12 @@
 #include "app/main_window_win.h"
 #include "app/product.h"
 #include "customise/number_box.h"
+#include "forms/picture.h"
 #include "platform/text.h"
 
 namespace {
 
-constexpr int kPositionMax = 10000;   // Edit33, Edit34
+constexpr int kPositionMax = 10000;       // Edit33, Edit34
 constexpr int kImagePositionMax = 32767;  // Edit38, Edit39
 constexpr const char* kNoImageText = "Please click right button to select a image file->";
 
@@ -25,20 +26,11 @@ struct PictureSize {
 
 // The size of a JPEG picture; nothing when the file does not load, or loads as another format.
 std::optional<PictureSize> jpegSize(const std::filesystem::path& file) {
-    Gdiplus::GdiplusStartupInput input;
-    ULONG_PTR token = 0;
-    if (Gdiplus::GdiplusStartup(&token, &input, nullptr) != Gdiplus::Ok) return std::nullopt;
-    std::optional<PictureSize> size;
-    {
-        Gdiplus::Bitmap picture(file.wstring().c_str());
-        GUID format{};
-        if (picture.GetLastStatus() == Gdiplus::Ok && picture.GetRawFormat(&format) == Gdiplus::Ok &&
-            IsEqualGUID(format, Gdiplus::ImageFormatJPEG)) {
-            size = PictureSize{static_cast<int>(picture.GetWidth()), static_cast<int>(picture.GetHeight())};
-        }
-    }  // the picture holds the file open until here
-    Gdiplus::GdiplusShutdown(token);
-    return size;
+    const forms::Picture picture = forms::Picture::load(file);
+    GUID format{};
+    if (!picture || picture.image()->GetRawFormat(&format) != Gdiplus::Ok || !IsEqualGUID(format, Gdiplus::ImageFormatJPEG))
+        return std::nullopt;
+    return PictureSize{picture.width(), picture.height()};
 }
 
 bool isExistingFile(const std::string& text) {
@@ -104,19 +96,19 @@ void TForm1::createWatermarkPage() {
     // Text watermark: the box shows the text as it will look.
     RadioButton16.create(Panel8, {.caption = "无水印", .bounds = {8, 6, 140, 17}, .checked = true});
     RadioButton14.create(Panel8, {.caption = "文本水印", .bounds = {8, 30, 140, 17}});
-    Panel12.create(Panel8, {.bounds = {28, 52, 300, 34}, .bevelOuter = forms::Bevel::Lowered});
+    Panel12.create(Panel8, {.bounds = {28, 52, 424, 34}, .bevelOuter = forms::Bevel::Lowered});
     Edit32.create(Panel12, {.text = "请在这里输入你的水印！",
-                            .bounds = {4, 4, 292, 26},
+                            .bounds = {4, 4, 416, 26},
                             .font = {.face = "宋体", .height = -16, .charset = 134, .bold = true,
                                      .color = RGB(0x00, 0x80, 0x80)},
                             .color = RGB(0xFF, 0xFF, 0x00)});
-    BitBtn6.create(Panel8, {.caption = "选择字体", .bounds = {340, 52, 75, 25}});
+    BitBtn6.create(Panel8, {.caption = "选择字体", .bounds = {28, 94, 75, 25}});
     BitBtn6.onClick = [this] { BitBtn6Click(); };
-    BitBtn8.create(Panel8, {.caption = "字体颜色", .bounds = {28, 94, 75, 25}});
+    BitBtn8.create(Panel8, {.caption = "字体颜色", .bounds = {111, 94, 75, 25}});
     BitBtn8.onClick = [this] { BitBtn8Click(); };
-    BitBtn7.create(Panel8, {.caption = "背景色", .bounds = {111, 94, 75, 25}});
+    BitBtn7.create(Panel8, {.caption = "背景色", .bounds = {194, 94, 75, 25}});
     BitBtn7.onClick = [this] { BitBtn7Click(); };
-    CheckBox28.create(Panel8, {.caption = "背景透明", .bounds = {200, 98, 100, 17}});
+    CheckBox28.create(Panel8, {.caption = "背景透明", .bounds = {284, 98, 100, 17}});
 
     // The three position modes are a radio group of their own, apart from the kinds.
     Panel13.create(Panel8, {.bounds = {28, 126, 430, 78}, .bevelOuter = forms::Bevel::None});
