@@ -41,8 +41,11 @@ void TForm1::Button6Click() {
 
 void TForm1::Button1Click() {
     forms::Dialogs& dialogs = forms::dialogs();
-    // The first check, a chosen image watermark without its file, comes with the
-    // Watermark page's controls.
+    if (imageWatermarkMissing()) {
+        dialogs.showMessage("Please select watermark image!");
+        showWatermarkImageField();
+        return;
+    }
     if (ListView1.itemCount() == 0) {
         dialogs.showMessage("Please select the PDF source file!");
         bitb1Click();

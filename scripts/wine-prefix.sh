@@ -31,7 +31,8 @@ start)
   fi
   # A persistent server, started with every stream redirected so that ctest does not wait
   # on the pipes it inherited.
-  wineserver -p </dev/null >/dev/null 2>&1
+  # A server left running for this prefix (an interrupted run) is simply reused.
+  wineserver -p </dev/null >/dev/null 2>&1 || true
   wine wineboot </dev/null >/dev/null 2>&1 || true
   ;;
 stop)
