@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -595,4 +597,277 @@ TEST(ViewerStub, RemovesTheFoldersOfRunsThatEndedWithoutCleaningUp) {
     CloseHandle(held);
     std::error_code ec;
     fs::remove_all(living, ec);
+}
+
+// ------------------------------------------------------------------ state through the UI
+
+namespace {
+
+const fs::path kTestData = fs::path(FOLIO_TEST_DATA);
+
+// Waits until the window's text is `want`; returns the last text read.
+std::wstring waitForText(HWND hwnd, const std::wstring& want, std::chrono::seconds limit = 20s) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    std::wstring text = windowText(hwnd);
+    while (text != want && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(20ms);
+        text = windowText(hwnd);
+    }
+    return text;
+}
+
+HWND childWithId(HWND parent, int id) {
+    for (HWND h : childrenOf(parent))
+        if (GetDlgCtrlID(h) == id) return h;
+    return nullptr;
+}
+
+std::wstring percent(double zoom) { return std::to_wstring(static_cast<int>(std::lround(zoom * 100))) + L"%"; }
+
+}  // namespace
+
+TEST(ViewerDocument, ZoomAndPageFollowTheToolbarKeysAndWheel) {
+    Scratch dir("zoom");
+    fs::path output = buildOutput(copyOfFixture(dir, L"doc.pdf"), dir.path() / L"doc.exe");
+    Viewer viewer(output);
+    HWND frame = viewer.waitForWindow(L"FolioViewerWindow");
+    ASSERT_TRUE(frame);
+    HWND canvas = nullptr;
+    for (HWND h : childrenOf(frame))
+        if (className(h) == L"FolioViewerPages") canvas = h;
+    HWND zoom = childWithId(frame, 112), page = childWithId(frame, 110), count = childWithId(frame, 111);
+    ASSERT_TRUE(canvas && zoom && page && count);
+    ASSERT_EQ(waitForText(count, L"/ 12"), L"/ 12");
+
+    // Letter pages (612 x 792 points) at 96 dpi, with an 8-pixel margin on each side.
+    auto fitWidth = [&] {
+        RECT r;
+        GetClientRect(canvas, &r);
+        return (r.right - 16) / (612 * 96.0 / 72);
+    };
+    auto fitPage = [&] {
+        RECT r;
+        GetClientRect(canvas, &r);
+        return std::min((r.right - 16) / (612 * 96.0 / 72), (r.bottom - 16) / (792 * 96.0 / 72));
+    };
+    EXPECT_EQ(waitForText(zoom, percent(fitWidth())), percent(fitWidth())) << "opens at fit width";
+    EXPECT_EQ(windowText(page), L"1");
+
+    PostMessageW(frame, WM_COMMAND, 102, 0);  // Fit page
+    double fitted = fitPage();
+    EXPECT_EQ(waitForText(zoom, percent(fitted)), percent(fitted));
+    // Ctrl+wheel zooms by a step each way; a plain wheel scrolls and keeps the zoom.
+    PostMessageW(canvas, WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, WHEEL_DELTA), 0);
+    EXPECT_EQ(waitForText(zoom, percent(fitted * 1.25)), percent(fitted * 1.25));
+    PostMessageW(canvas, WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, -WHEEL_DELTA), 0);
+    EXPECT_EQ(waitForText(zoom, percent(fitted)), percent(fitted));
+    PostMessageW(frame, WM_COMMAND, 104, 0);  // Zoom in
+    EXPECT_EQ(waitForText(zoom, percent(fitted * 1.25)), percent(fitted * 1.25));
+    PostMessageW(frame, WM_COMMAND, 101, 0);  // Fit width
+    EXPECT_EQ(waitForText(zoom, percent(fitWidth())), percent(fitWidth()));
+
+    // Typing a page number and Enter goes there; End and Home go to the last and first.
+    SendMessageTimeoutW(page, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"7"), SMTO_BLOCK, 5000, nullptr);
+    PostMessageW(page, WM_KEYDOWN, VK_RETURN, 0);
+    PostMessageW(frame, WM_COMMAND, 106, 0);  // Next: 7 becomes 8 once Enter was taken
+    EXPECT_EQ(waitForText(page, L"8"), L"8");
+    PostMessageW(canvas, WM_KEYDOWN, VK_END, 0);
+    EXPECT_EQ(waitForText(page, L"12"), L"12");
+    PostMessageW(canvas, WM_KEYDOWN, VK_HOME, 0);
+    EXPECT_EQ(waitForText(page, L"1"), L"1");
+    // A page number beyond the end stops at the last page.
+    SendMessageTimeoutW(page, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"99"), SMTO_BLOCK, 5000, nullptr);
+    PostMessageW(page, WM_KEYDOWN, VK_RETURN, 0);
+    EXPECT_EQ(waitForText(page, L"12"), L"12");
+    EXPECT_EQ(windowText(zoom), percent(fitWidth())) << "going to a page keeps the zoom";
+    closeViewer(viewer, frame);
+}
+
+TEST(ViewerDocument, DrawsTheImageWatermarkAtItsPlace) {
+    Scratch dir("imagemark");
+    fs::path output = buildOutput(copyOfFixture(dir, L"doc.pdf"), dir.path() / L"doc.exe", [](folio::BuildSettings& s) {
+        s.watermark.kind = folio::WatermarkKind::Image;
+        s.watermark.imageFile = kTestData / L"watermark" / L"mark.jpg";  // 37 x 23
+        s.watermark.imageLeft = "25";
+        s.watermark.imageTop = "12";
+    });
+    fs::path shotDir = dir.path() / L"shot";
+    fs::create_directories(shotDir);
+    Viewer viewer(output, shotDir);
+    HWND frame = viewer.waitForWindow(L"FolioViewerWindow");
+    ASSERT_TRUE(frame);
+    Snapshot shot;
+    ASSERT_TRUE(waitForSnapshot(shotDir, shot));
+    closeViewer(viewer, frame);
+
+    EXPECT_EQ(shot.numbers("watermark"), (std::vector<int>{25, 12, 62, 35}));
+    // The picture covers the white top of page 1 there; beside it the page stays white.
+    int coloured = 0;
+    for (int y = 12; y < 35; ++y)
+        for (int x = 25; x < 62; ++x)
+            if (shot.at(x, y) != 0xFFFFFF) ++coloured;
+    EXPECT_GT(coloured, 37 * 23 * 9 / 10);
+    for (int y = 12; y < 35; ++y) EXPECT_EQ(shot.at(64, y), 0xFFFFFFu) << "y " << y;
+}
+
+// The before and after pictures, watched from outside: their windows, their alpha as
+// Windows keeps it for a layered window, and clicks posted as the user would click.
+namespace {
+
+struct Layered {
+    bool ok = false;
+    BYTE alpha = 0;
+    COLORREF key = 0;
+    DWORD flags = 0;
+};
+
+Layered layeredOf(HWND hwnd) {
+    Layered l;
+    l.ok = GetLayeredWindowAttributes(hwnd, &l.key, &l.alpha, &l.flags) != 0;
+    return l;
+}
+
+bool hasWindow(const Viewer& viewer, const wchar_t* cls) {
+    for (HWND h : viewer.windows())
+        if (className(h) == cls) return true;
+    return false;
+}
+
+void click(HWND hwnd) {
+    PostMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    PostMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+}
+
+bool waitGone(HWND hwnd, std::chrono::seconds limit) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    while (IsWindow(hwnd)) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
+folio::SplashImage picture(const wchar_t* file, bool fades, bool waitForClick, const char* seconds) {
+    folio::SplashImage p;
+    p.show = true;
+    p.file = kTestData / L"logo" / file;
+    p.fadeIn = p.fadeOut = fades;
+    p.closeAfterSeconds = !waitForClick;
+    p.waitForClick = waitForClick;
+    p.seconds = seconds;
+    return p;
+}
+
+}  // namespace
+
+TEST(ViewerPictures, BeforeFadesInAndOutAheadOfTheDocumentAfterShowsOnceItCloses) {
+    Scratch dir("pictures");
+    fs::path output = buildOutput(copyOfFixture(dir, L"doc.pdf"), dir.path() / L"doc.exe", [](folio::BuildSettings& s) {
+        s.before = picture(L"before.jpg", true, false, "1");
+        s.after = picture(L"pic.gif", true, true, "1");  // a GIF is never faded
+    });
+    Viewer viewer(output);
+    HWND before = viewer.waitForWindow(L"FolioViewerPicture");
+    ASSERT_TRUE(before);
+    EXPECT_FALSE(hasWindow(viewer, L"FolioViewerWindow")) << "the document waits for the picture";
+    RECT r;
+    GetWindowRect(before, &r);
+    EXPECT_EQ(r.right - r.left, 48);
+    EXPECT_EQ(r.bottom - r.top, 32);
+    EXPECT_TRUE(GetWindowLongW(before, GWL_EXSTYLE) & WS_EX_TOPMOST);
+
+    // In steps of 15 up to opaque, then down again until the window closes.
+    std::vector<int> alphas;
+    while (IsWindow(before)) {
+        Layered l = layeredOf(before);
+        if (l.ok && (l.flags & LWA_ALPHA) && (alphas.empty() || alphas.back() != l.alpha)) alphas.push_back(l.alpha);
+        std::this_thread::sleep_for(15ms);
+        ASSERT_LT(alphas.size(), 200u);
+    }
+    ASSERT_FALSE(alphas.empty());
+    EXPECT_LT(alphas.front(), 128) << "starts faint";
+    auto top = std::max_element(alphas.begin(), alphas.end());
+    EXPECT_EQ(*top, 255);
+    EXPECT_TRUE(std::is_sorted(alphas.begin(), top)) << "rises while fading in";
+    EXPECT_TRUE(std::is_sorted(top, alphas.end(), std::greater<>())) << "falls while fading out";
+    EXPECT_LT(alphas.back(), 128) << "was faint when it closed";
+    for (int a : alphas) EXPECT_EQ(a % 15, 0) << a;
+
+    HWND frame = viewer.waitForWindow(L"FolioViewerWindow");
+    ASSERT_TRUE(frame);
+    EXPECT_FALSE(hasWindow(viewer, L"FolioViewerPicture"));
+    PostMessageW(frame, WM_CLOSE, 0, 0);
+    HWND after = viewer.waitForWindow(L"FolioViewerPicture");
+    ASSERT_TRUE(after);
+    EXPECT_FALSE(IsWindow(frame)) << "the after picture follows the document window";
+    // The GIF's key colour is see-through; the picture is opaque and stays so.
+    for (int i = 0; i < 10; ++i) {
+        Layered l = layeredOf(after);
+        ASSERT_TRUE(l.ok);
+        EXPECT_TRUE(l.flags & LWA_COLORKEY);
+        EXPECT_EQ(l.key, RGB(0, 1, 0));
+        if (l.flags & LWA_ALPHA) EXPECT_EQ(l.alpha, 255);
+        std::this_thread::sleep_for(40ms);
+    }
+    EXPECT_TRUE(IsWindow(after)) << "waits for a click";
+    click(after);
+    EXPECT_TRUE(waitGone(after, 5s));
+    ASSERT_TRUE(viewer.waitForExit());
+    EXPECT_EQ(viewer.exitCode(), 0u);
+}
+
+// A click ends a fully shown picture, whatever its close rule: at once, or through its
+// fade-out (3.6 s) when it has one; a click while it fades in does nothing. A PNG or GIF asked to fade is fully shown from the start. The test
+// clicks for the user.
+TEST(ViewerPictures, AClickEndsAFullyShownPicture) {
+    struct Case {
+        const wchar_t* file;
+        bool fades;
+        bool waitForClick;
+        const char* seconds;
+        bool clickIgnoredFirst;  // shown faded in: the first click comes during the fade
+    };
+    const Case cases[] = {
+        {L"before.jpg", false, false, "60", false},  // closes itself only after a minute
+        {L"before.jpg", true, true, "3", true},
+        {L"../cli/logo.png", true, true, "3", false},
+        {L"pic.gif", true, true, "3", false},
+    };
+    Scratch dir("click");
+    fs::path source = copyOfFixture(dir, L"doc.pdf");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(folio::narrow(c.file) + (c.fades ? " with fades" : ""));
+        fs::path output = buildOutput(source, dir.path() / L"doc.exe", [&](folio::BuildSettings& s) {
+            s.before = picture(c.file, c.fades, c.waitForClick, c.seconds);
+        });
+        Viewer viewer(output);
+        HWND shown = viewer.waitForWindow(L"FolioViewerPicture");
+        ASSERT_TRUE(shown);
+        if (c.clickIgnoredFirst) {
+            Layered l = layeredOf(shown);
+            ASSERT_TRUE(l.ok);
+            ASSERT_LT(l.alpha, 200);
+            click(shown);
+            // Still there, and the fade goes on up to opaque.
+            for (int i = 0; i < 200 && layeredOf(shown).alpha < 255; ++i) std::this_thread::sleep_for(20ms);
+            EXPECT_TRUE(IsWindow(shown));
+            EXPECT_EQ(layeredOf(shown).alpha, 255);
+        }
+        if (c.clickIgnoredFirst) {
+            // Opaque now; the fade-in ends on its next step, and from then on a click
+            // starts the fade-out.
+            for (int i = 0; i < 40 && IsWindow(shown) && layeredOf(shown).alpha == 255; ++i) {
+                click(shown);
+                std::this_thread::sleep_for(50ms);
+            }
+            EXPECT_LT(layeredOf(shown).alpha, 255) << "fading out";
+            EXPECT_TRUE(waitGone(shown, 8s));
+        } else {
+            click(shown);
+            EXPECT_TRUE(waitGone(shown, 2s));
+        }
+        HWND frame = viewer.waitForWindow(L"FolioViewerWindow");
+        ASSERT_TRUE(frame);
+        closeViewer(viewer, frame);
+    }
 }
