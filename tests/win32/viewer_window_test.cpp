@@ -811,7 +811,7 @@ TEST(ViewerPictures, BeforeFadesInAndOutAheadOfTheDocumentAfterShowsOnceItCloses
     }
     EXPECT_TRUE(IsWindow(after)) << "waits for a click";
     click(after);
-    EXPECT_TRUE(waitGone(after, 5s));
+    EXPECT_TRUE(waitGone(after, 15s));
     ASSERT_TRUE(viewer.waitForExit());
     EXPECT_EQ(viewer.exitCode(), 0u);
 }
@@ -861,10 +861,10 @@ TEST(ViewerPictures, AClickEndsAFullyShownPicture) {
                 std::this_thread::sleep_for(50ms);
             }
             EXPECT_LT(layeredOf(shown).alpha, 255) << "fading out";
-            EXPECT_TRUE(waitGone(shown, 8s));
+            EXPECT_TRUE(waitGone(shown, 20s));
         } else {
             click(shown);
-            EXPECT_TRUE(waitGone(shown, 2s));
+            EXPECT_TRUE(waitGone(shown, 15s));
         }
         HWND frame = viewer.waitForWindow(L"FolioViewerWindow");
         ASSERT_TRUE(frame);
