@@ -2,6 +2,7 @@
 // packed into our resources, for a real multi-page PDF, run as their own processes under
 // Wine. Where the viewer shows a message box the test answers it, standing in for the user.
 #include <windows.h>
+#include <shellapi.h>
 
 #include <gtest/gtest.h>
 
@@ -625,6 +626,26 @@ HWND childWithId(HWND parent, int id) {
 std::wstring percent(double zoom) { return std::to_wstring(static_cast<int>(std::lround(zoom * 100))) + L"%"; }
 
 }  // namespace
+
+// An output whose icon was replaced (four images, the largest PNG-compressed) is still a
+// program that starts, shows its document and ends normally.
+TEST(ViewerDocument, RunsWithAReplacedIcon) {
+    Scratch dir("icon");
+    fs::path source = copyOfFixture(dir, L"doc.pdf");
+    fs::path output = buildOutput(source, dir.path() / L"doc.exe", [](folio::BuildSettings& s) {
+        s.icon.replace = true;
+        s.icon.file = kTestData / L"four.ico";
+    });
+    HICON large = nullptr;
+    ASSERT_EQ(ExtractIconExW(output.c_str(), 0, &large, nullptr, 1), 1u) << "the output carries one icon";
+    DestroyIcon(large);
+
+    Viewer viewer(output);
+    HWND frame = viewer.waitForWindow(L"FolioViewerWindow");
+    ASSERT_TRUE(frame);
+    closeViewer(viewer, frame);
+    EXPECT_EQ(viewer.exitCode(), 0u);
+}
 
 TEST(ViewerDocument, ZoomAndPageFollowTheToolbarKeysAndWheel) {
     Scratch dir("zoom");
