@@ -204,16 +204,30 @@ TEST_F(AppendDocumentTest, CancelBeforeTheCopyStillWritesTheLengthWord) {
 }
 
 TEST_F(AppendDocumentTest, CancelDuringTheCopyCountsOnlyTheBytesWritten) {
-    auto output = makeOutput();
-    writeAll(dir / "doc.pdf", test::randomBytes(3 * 61440, 1));
-    test::RecordingView view;
-    BuildProgress progress(&view);
-    progress.progressMaximum = 500;
-    view.onPump = [&] { progress.cancel = true; };  // Cancel clicked during the first report
-    ASSERT_TRUE(AppendDocument(dir / "doc.pdf", output, progress));
-    Bytes out = readAll(output);
-    ASSERT_EQ(out.size(), 37u + 61440u + 4u);
-    EXPECT_EQ(wordAt(out, 37 + 61440), 61444u);
+    // The cancel comes at the first report, in the middle of a long document, and at the
+    // last chunk: exactly the reported chunks stand in the output, correctly transformed.
+    const std::size_t size = 40 * 61440 + 777;
+    Bytes document = test::randomBytes(size, 1);
+    writeAll(dir / "doc.pdf", document);
+    for (int cancelAt : {1, 20, 41}) {
+        SCOPED_TRACE(cancelAt);
+        auto output = makeOutput();
+        test::RecordingView view;
+        BuildProgress progress(&view);
+        progress.progressMaximum = 5000;
+        int pumps = 0;
+        view.onPump = [&] {
+            if (++pumps == cancelAt) progress.cancel = true;
+        };
+        ASSERT_TRUE(AppendDocument(dir / "doc.pdf", output, progress));
+        std::size_t copied = std::min<std::size_t>(static_cast<std::size_t>(cancelAt) * 61440, size);
+        Bytes out = readAll(output);
+        ASSERT_EQ(out.size(), 37u + copied + 4u);
+        EXPECT_EQ(wordAt(out, 37 + copied), copied + 4u);
+        Bytes blob(out.begin() + 37, out.begin() + 37 + static_cast<long>(copied));
+        TransformBuffer(blob.data(), blob.size());
+        EXPECT_TRUE(std::equal(blob.begin(), blob.end(), document.begin()));
+    }
 }
 
 TEST_F(AppendDocumentTest, MissingFilesFail) {
