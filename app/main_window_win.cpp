@@ -151,11 +151,12 @@ void TForm1::createScratchFolders() {
 }
 
 void TForm1::loadStoredSettings() {
-    // The stored defaults come back here, in this order, once their pages exist: the Logo
-    // page's load button (Button20Click), the Watermark page's load button (Button11Click),
-    // then LoadViewerOptions. Button20Click needs the default icon file, so this runs after
-    // createScratchFolders().
-    refreshLogoPage();
+    // The stored defaults come back as if the user pressed both load buttons, then the
+    // viewer options. Button20Click needs the default icon file when no icon is stored, so
+    // this runs after createScratchFolders().
+    Button20Click();
+    Button11Click();
+    LoadViewerOptions();
 }
 
 folio::BuildSettings TForm1::gatherBuildSettings() {
@@ -194,7 +195,12 @@ void TForm1::About1Click() {
 }
 
 void TForm1::FormClose() {
-    // SaveViewerOptions runs here, whatever closed the window, once the options group exists.
+    // Whatever closed the window. A failed write is simply lost: nothing may keep the
+    // window from closing.
+    try {
+        SaveViewerOptions();
+    } catch (...) {
+    }
 }
 
 void TForm1::FormDestroy() {

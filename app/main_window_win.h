@@ -126,6 +126,10 @@ public:
     void Edit8Exit();
     void Button21Click();
     void Button13Click();
+    forms::Button Button19;  // "默认保存"
+    forms::Button Button20;  // "从默认加载"
+    void Button19Click();    // saves the group as the defaults
+    void Button20Click();    // loads them, then refreshes the page
     // What loading the logo defaults does after reading them: panels, icon list, thumbnails, fades.
     void refreshLogoPage();
     // Splits the default icon file into the list; false (and said why) when it could not.
@@ -205,6 +209,16 @@ public:
     bool imageWatermarkMissing();
     // Where the user fixes that: the Watermark page with the focus in the image field.
     void showWatermarkImageField();
+
+    // ---- Stored defaults (settings/settings_store_win.cpp), in the current user's registry.
+    // Each opens the key, reads or writes its group in a fixed order and closes it again;
+    // none of them says anything when the key or a value cannot be used.
+    void SaveViewerOptions();
+    void LoadViewerOptions();
+    void SaveLogoDefaults();
+    void LoadLogoDefaults();
+    void SaveWatermarkDefaults();
+    void LoadWatermarkDefaults();
 
     // ---- Main menu
     forms::MainMenu MainMenu1;

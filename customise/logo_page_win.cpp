@@ -172,6 +172,12 @@ void TForm1::createLogoPage() {
     Button21.onClick = [this] { Button21Click(); };
     Button13.onClick = [this] { Button13Click(); };
 
+    // The group's defaults, left of the page's Close button as on the Watermark page.
+    Button19.create(page, {.caption = "默认保存", .bounds = {176, 447, 88, 25}});
+    Button19.onClick = [this] { Button19Click(); };
+    Button20.create(page, {.caption = "从默认加载", .bounds = {272, 447, 88, 25}});
+    Button20.onClick = [this] { Button20Click(); };
+
     // Nothing ticked at first: the panels are hidden and their labels seen.
     CheckBox8Click();
     CheckBox6Click();
@@ -416,20 +422,31 @@ void TForm1::refreshLogoPage() {
     CheckBox6Click();
     CheckBox7Click();
     CheckBox8Click();
+    bool iconShown = false;
     if (isExistingFile(Edit6.text())) {
+        // A stored icon file that no longer splits (cut short, replaced by something else)
+        // is treated like a missing one: this runs at every start, where a message about a
+        // file the user chose long ago would only be in the way.
         try {
             SplitIconFile(folio::pathFromUtf8(Edit6.text()), iconImageFolder);
-        } catch (const std::exception& failure) {
-            // Reported, and the rest of the page is still brought up to date.
-            forms::dialogs().showMessage(failure.what());
+            iconShown = ComboBox3.itemCount() > 0;
+        } catch (const std::exception&) {
         }
-    } else {
+    }
+    if (!iconShown) {
         showDefaultIcon();
         Edit6.setText(kIconPlaceholder);
     }
     const PicturePanel panels[] = {{Edit3, Image1, CheckBox4, CheckBox5}, {Edit7, Image2, CheckBox9, CheckBox10}};
     for (const auto& p : panels) showThumbnail(p);
     for (const auto& p : panels) applyFadeRule(p);
+}
+
+void TForm1::Button19Click() { SaveLogoDefaults(); }
+
+void TForm1::Button20Click() {
+    LoadLogoDefaults();
+    refreshLogoPage();
 }
 
 void TForm1::readLogoSettings(folio::IconChoice& icon, folio::SplashImage& before, folio::SplashImage& after) {

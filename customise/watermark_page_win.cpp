@@ -9,6 +9,7 @@
 
 #include "app/main_window_win.h"
 #include "app/product.h"
+#include "customise/font_choice_win.h"
 #include "customise/number_box.h"
 #include "forms/picture.h"
 #include "platform/text.h"
@@ -67,21 +68,6 @@ forms::BitmapHandle imagePicture(int dpi) {
     forms::SelectScope sunBrush(dc.get(), sun.get());
     Ellipse(dc.get(), at(10), at(3), at(14), at(7));
     return bitmap;
-}
-
-folio::FontSpec fontSpec(const forms::FontChoice& font) {
-    folio::FontSpec spec;
-    spec.color = font.color;
-    spec.height = font.height;
-    spec.pixelsPerInch = forms::kDesignDpi;
-    spec.size = -MulDiv(font.height, 72, spec.pixelsPerInch);  // as the font reports its size
-    spec.pitch = static_cast<std::uint8_t>(font.pitch);
-    spec.charset = font.charset;
-    spec.style = static_cast<std::uint8_t>((font.bold ? folio::kBold : 0) | (font.italic ? folio::kItalic : 0) |
-                                           (font.underline ? folio::kUnderline : 0) |
-                                           (font.strikeOut ? folio::kStrikeOut : 0));
-    spec.name = font.face;
-    return spec;
 }
 
 void digitsOnly(wchar_t& key) {
@@ -225,12 +211,10 @@ void TForm1::Edit35Exit() { Edit35.setText(folio::secondsAfterExit(Edit35.text()
 // 60 here as well, not the box's starting 5.
 void TForm1::Edit36Exit() { Edit36.setText(folio::secondsAfterExit(Edit36.text())); }
 
-void TForm1::Button10Click() {
-    // Saving the page's values as defaults comes with the settings store.
-}
+void TForm1::Button10Click() { SaveWatermarkDefaults(); }
 
 void TForm1::Button11Click() {
-    // Loading the stored defaults comes with the settings store, before this refresh.
+    LoadWatermarkDefaults();
     refreshWatermarkImage();
 }
 
@@ -264,7 +248,7 @@ void TForm1::readWatermark(folio::WatermarkSettings& watermark) {
     watermark.everySeconds = Edit35.text();
     watermark.hideAfterSeconds = Edit36.text();
     watermark.transparentBackground = CheckBox28.checked();
-    watermark.font = fontSpec(Edit32.textFont());
+    watermark.font = folio::fontSpec(Edit32.textFont());
     watermark.backgroundColor = Edit32.color();
     watermark.positionMode = RadioButton23.checked() ? 2 : RadioButton22.checked() ? 1 : 0;
     watermark.periodic = CheckBox37.checked();

@@ -296,7 +296,10 @@ TEST_F(PreviewButtonTest, PreviewsThatCannotRunSaySoAndKeepTheMainWindow) {
         EXPECT_TRUE(m.visible());
     }
     // The same long number is fine when the window waits for a click: it is not read.
+    // Without fades (start-up ticks them), so that the one click closes it at once.
     m.RadioButton2.setChecked(true);
+    m.CheckBox4.setChecked(false);
+    m.CheckBox5.setChecked(false);
     dialogs_.messages.clear();
     PreviewUser user = preview(&TForm1::Button21Click, [](TForm5& f) { f.Image1Click(); });
     EXPECT_TRUE(user.ran);

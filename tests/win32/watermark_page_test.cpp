@@ -72,10 +72,11 @@ TEST_F(WatermarkPageTest, StartsAsDesigned) {
         EXPECT_EQ(upDown->min(), 0);
         EXPECT_EQ(upDown->max(), 32767);
     }
-    EXPECT_EQ(f.Edit37.text(), "请单击右键选择图像文件");
+    // Start-up presses the load button, whose refresh finds no stored image.
+    EXPECT_EQ(f.Edit37.text(), "Please click right button to select a image file->");
     EXPECT_TRUE(f.Edit37.readOnly());
     EXPECT_EQ(f.Label60.text(), "Width: 0");
-    EXPECT_EQ(f.Label61.text(), "Height:  0");
+    EXPECT_EQ(f.Label61.text(), "Height: 0");
     EXPECT_FALSE(f.TrackBar1.visible());
     EXPECT_FALSE(f.Label70.visible());
     EXPECT_FALSE(f.Label71.visible());

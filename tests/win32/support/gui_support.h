@@ -12,6 +12,7 @@
 #include "forms/forms.h"
 #include "platform/system.h"
 #include "platform/text.h"
+#include "settings/stored_values.h"
 
 namespace testsupport {
 
@@ -58,6 +59,10 @@ inline bool takeQuitMessage() {
     MSG msg;
     return PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != 0;
 }
+
+// The converter's stored defaults, removed with everything under them, so that a window
+// starts as on a machine where the program never ran.
+inline void removeSettingsKey() { RegDeleteTreeW(HKEY_CURRENT_USER, folio::kSettingsKeyPath); }
 
 // Chooses a menu item as the user's click on it does.
 inline void chooseMenuItem(const forms::Form& form, const forms::MenuItem& item) {
