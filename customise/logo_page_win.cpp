@@ -175,7 +175,7 @@ void TForm1::createLogoPage() {
     // The group's defaults, left of the page's Close button as on the Watermark page.
     Button19.create(page, {.caption = "默认保存", .bounds = {176, 447, 88, 25}});
     Button19.onClick = [this] { Button19Click(); };
-    Button20.create(page, {.caption = "从默认加载", .bounds = {272, 447, 88, 25}});
+    Button20.create(page, {.caption = "默认加载", .bounds = {272, 447, 88, 25}});
     Button20.onClick = [this] { Button20Click(); };
 
     // Nothing ticked at first: the panels are hidden and their labels seen.
