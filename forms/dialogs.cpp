@@ -1,10 +1,13 @@
 #include "forms/dialogs.h"
 
+#include <commctrl.h>
 #include <commdlg.h>
 #include <shlobj.h>
+#include <shlwapi.h>
 
 #include <cwchar>
 #include <memory>
+#include <string>
 
 #include "forms/application.h"
 #include "forms/handles.h"
@@ -23,6 +26,41 @@ HWND messageOwner() {
     if (active) return active;
     Form* main = application().mainForm();
     return main ? main->hwnd() : nullptr;
+}
+
+// Wine's folder dialog returns the folder selected in its tree and ignores a path typed into
+// its edit box; a user who types a path and presses OK would get whatever the tree showed
+// (at first the desktop). So before the dialog takes OK, a typed full path of an existing
+// folder becomes the tree's selection. Windows reads the typed path itself and ends with the
+// same folder either way.
+constexpr UINT_PTR kBrowseSubclassId = 0xB0F5;
+
+void selectTypedFolder(HWND dialog) {
+    HWND edit = FindWindowExW(dialog, nullptr, L"Edit", nullptr);
+    if (!edit) return;
+    std::wstring typed(static_cast<std::size_t>(GetWindowTextLengthW(edit)) + 1, L'\0');
+    typed.resize(static_cast<std::size_t>(GetWindowTextW(edit, typed.data(), static_cast<int>(typed.size()))));
+    const auto first = typed.find_first_not_of(L" \t");
+    if (first == std::wstring::npos) return;
+    typed = typed.substr(first, typed.find_last_not_of(L" \t") - first + 1);
+    if (PathIsRelativeW(typed.c_str())) return;
+    const DWORD attributes = GetFileAttributesW(typed.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return;
+    SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(typed.c_str()));
+}
+
+LRESULT CALLBACK browseDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+    if (message == WM_COMMAND && LOWORD(wParam) == IDOK) {
+        selectTypedFolder(dialog);
+    } else if (message == WM_NCDESTROY) {
+        RemoveWindowSubclass(dialog, &browseDialogProc, kBrowseSubclassId);
+    }
+    return DefSubclassProc(dialog, message, wParam, lParam);
+}
+
+int CALLBACK browseCallback(HWND dialog, UINT message, LPARAM, LPARAM) {
+    if (message == BFFM_INITIALIZED) SetWindowSubclass(dialog, &browseDialogProc, kBrowseSubclassId, 0);
+    return 0;
 }
 }  // namespace
 
@@ -46,6 +84,7 @@ std::optional<std::filesystem::path> SystemDialogs::browseForFolder(HWND owner, 
     info.pszDisplayName = displayName;
     info.lpszTitle = title.c_str();
     info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_EDITBOX | BIF_NEWDIALOGSTYLE;
+    info.lpfn = &browseCallback;
     std::unique_ptr<ITEMIDLIST, TaskMemFree> chosen(SHBrowseForFolderW(&info));
     if (!chosen) return std::nullopt;
     wchar_t path[MAX_PATH] = {};

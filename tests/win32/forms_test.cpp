@@ -3,6 +3,7 @@
 
 #include "forms/forms.h"
 #include "support/gui_support.h"
+#include "support/timed_user.h"
 
 namespace {
 
@@ -101,6 +102,70 @@ TEST(FormsMemo, LinesSplitOnEveryLineBreakAndComeBackWithCrLf) {
     EXPECT_EQ(memo.lines(), (std::vector<std::string>{"a", "b", "c", "d"}));
     memo.setLines({"C:\\out\\一.exe", "C:\\out\\two.exe"});
     EXPECT_EQ(memo.text(), "C:\\out\\一.exe\r\nC:\\out\\two.exe\r\n");
+}
+
+
+// The system's folder picker, answered the way a user does who types a path instead of
+// clicking through the tree.
+BOOL CALLBACK takeVisibleDialog(HWND window, LPARAM result) {
+    wchar_t className[16] = {};
+    GetClassNameW(window, className, 16);
+    if (std::wstring(className) != L"#32770" || !IsWindowVisible(window)) return TRUE;
+    *reinterpret_cast<HWND*>(result) = window;
+    return FALSE;
+}
+
+HWND visibleDialogOfThisThread() {
+    HWND found = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), &takeVisibleDialog, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+std::optional<std::filesystem::path> pickFolderTyping(const std::wstring& typed) {
+    Owner owner;
+    owner.show();
+    testsupport::TimedUser user([&] {
+        HWND dialog = visibleDialogOfThisThread();
+        if (!dialog) return false;
+        if (!typed.empty()) SetWindowTextW(FindWindowExW(dialog, nullptr, L"Edit", nullptr), typed.c_str());
+        PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+        return true;
+    });
+    forms::SystemDialogs system;
+    auto chosen = system.browseForFolder(owner.hwnd(), "Pick a folder");
+    EXPECT_TRUE(user.acted());
+    return chosen;
+}
+
+TEST(FormsFolderPicker, ATypedPathOfAnExistingFolderIsTheAnswerAndAnythingElseLeavesTheTreesChoice) {
+    testsupport::ScratchFolder scratch("typed folder");
+    const auto inner = scratch.path() / "inner 文件夹";
+    std::filesystem::create_directories(inner);
+    const auto file = scratch.path() / "notes.txt";
+    testsupport::writePdfLike(file, 10, 1);
+    const auto untouched = pickFolderTyping(L"");
+    ASSERT_TRUE(untouched.has_value());
+    ASSERT_FALSE(std::filesystem::equivalent(*untouched, inner));
+
+    struct Case {
+        const char* what;
+        std::wstring typed;
+        std::filesystem::path expected;
+    };
+    const Case cases[] = {
+        {"the folder itself", inner.wstring(), inner},
+        {"with spaces around", L"  " + inner.wstring() + L" ", inner},
+        {"its parent with a trailing separator", scratch.path().wstring() + L"\\", scratch.path()},
+        {"a folder that does not exist", (scratch.path() / "missing").wstring(), *untouched},
+        {"a file", file.wstring(), *untouched},
+        {"a relative name", L"inner 文件夹", *untouched},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto chosen = pickFolderTyping(c.typed);
+        ASSERT_TRUE(chosen.has_value());
+        EXPECT_TRUE(std::filesystem::equivalent(*chosen, c.expected)) << chosen->string();
+    }
 }
 
 }  // namespace
