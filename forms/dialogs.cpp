@@ -30,36 +30,41 @@ HWND messageOwner() {
 
 // Wine's folder dialog returns the folder selected in its tree and ignores a path typed into
 // its edit box; a user who types a path and presses OK would get whatever the tree showed
-// (at first the desktop). So before the dialog takes OK, a typed full path of an existing
-// folder becomes the tree's selection. Windows reads the typed path itself and ends with the
-// same folder either way.
+// (at first the desktop), and Wine's tree cannot be made to select every folder (not those
+// of a drive mapped to the Unix root). So when the dialog takes OK, a typed full path of an
+// existing folder is kept and becomes the answer. Windows reads the typed path itself and
+// gives the same folder.
 constexpr UINT_PTR kBrowseSubclassId = 0xB0F5;
 
-void selectTypedFolder(HWND dialog) {
+std::wstring typedFolder(HWND dialog) {
     HWND edit = FindWindowExW(dialog, nullptr, L"Edit", nullptr);
-    if (!edit) return;
+    if (!edit) return {};
     std::wstring typed(static_cast<std::size_t>(GetWindowTextLengthW(edit)) + 1, L'\0');
     typed.resize(static_cast<std::size_t>(GetWindowTextW(edit, typed.data(), static_cast<int>(typed.size()))));
     const auto first = typed.find_first_not_of(L" \t");
-    if (first == std::wstring::npos) return;
+    if (first == std::wstring::npos) return {};
     typed = typed.substr(first, typed.find_last_not_of(L" \t") - first + 1);
-    if (PathIsRelativeW(typed.c_str())) return;
-    const DWORD attributes = GetFileAttributesW(typed.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return;
-    SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(typed.c_str()));
+    if (PathIsRelativeW(typed.c_str())) return {};
+    wchar_t full[MAX_PATH] = {};
+    const DWORD length = GetFullPathNameW(typed.c_str(), MAX_PATH, full, nullptr);
+    if (length == 0 || length >= MAX_PATH) return {};
+    const DWORD attributes = GetFileAttributesW(full);
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return {};
+    PathRemoveBackslashW(full);  // keeps the separator of a drive's root, as the dialog gives it
+    return full;
 }
 
-LRESULT CALLBACK browseDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+LRESULT CALLBACK browseDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR typed) {
     if (message == WM_COMMAND && LOWORD(wParam) == IDOK) {
-        selectTypedFolder(dialog);
+        *reinterpret_cast<std::wstring*>(typed) = typedFolder(dialog);
     } else if (message == WM_NCDESTROY) {
         RemoveWindowSubclass(dialog, &browseDialogProc, kBrowseSubclassId);
     }
     return DefSubclassProc(dialog, message, wParam, lParam);
 }
 
-int CALLBACK browseCallback(HWND dialog, UINT message, LPARAM, LPARAM) {
-    if (message == BFFM_INITIALIZED) SetWindowSubclass(dialog, &browseDialogProc, kBrowseSubclassId, 0);
+int CALLBACK browseCallback(HWND dialog, UINT message, LPARAM, LPARAM typed) {
+    if (message == BFFM_INITIALIZED) SetWindowSubclass(dialog, &browseDialogProc, kBrowseSubclassId, static_cast<DWORD_PTR>(typed));
     return 0;
 }
 }  // namespace
@@ -84,9 +89,12 @@ std::optional<std::filesystem::path> SystemDialogs::browseForFolder(HWND owner, 
     info.pszDisplayName = displayName;
     info.lpszTitle = title.c_str();
     info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_EDITBOX | BIF_NEWDIALOGSTYLE;
+    std::wstring typed;
     info.lpfn = &browseCallback;
+    info.lParam = reinterpret_cast<LPARAM>(&typed);
     std::unique_ptr<ITEMIDLIST, TaskMemFree> chosen(SHBrowseForFolderW(&info));
     if (!chosen) return std::nullopt;
+    if (!typed.empty()) return std::filesystem::path(typed);
     wchar_t path[MAX_PATH] = {};
     if (!SHGetPathFromIDListW(chosen.get(), path) || path[0] == L'\0') return std::nullopt;
     return std::filesystem::path(path);

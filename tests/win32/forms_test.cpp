@@ -150,21 +150,24 @@ TEST(FormsFolderPicker, ATypedPathOfAnExistingFolderIsTheAnswerAndAnythingElseLe
     struct Case {
         const char* what;
         std::wstring typed;
-        std::filesystem::path expected;
+        std::wstring expected;
     };
     const Case cases[] = {
-        {"the folder itself", inner.wstring(), inner},
-        {"with spaces around", L"  " + inner.wstring() + L" ", inner},
-        {"its parent with a trailing separator", scratch.path().wstring() + L"\\", scratch.path()},
-        {"a folder that does not exist", (scratch.path() / "missing").wstring(), *untouched},
-        {"a file", file.wstring(), *untouched},
-        {"a relative name", L"inner 文件夹", *untouched},
+        {"the folder itself", inner.wstring(), inner.wstring()},
+        {"with spaces around", L"  " + inner.wstring() + L" ", inner.wstring()},
+        {"with a trailing separator", scratch.path().wstring() + L"\\", scratch.path().wstring()},
+        {"through its parent", (inner / ".." / "inner 文件夹").wstring(), inner.wstring()},
+        {"the root of a drive keeps its separator", L"C:\\", L"C:\\"},
+        {"a folder of the drive mapped to the Unix root", L"Z:\\tmp", L"Z:\\tmp"},
+        {"a folder that does not exist", (scratch.path() / "missing").wstring(), untouched->wstring()},
+        {"a file", file.wstring(), untouched->wstring()},
+        {"a relative name", L"inner 文件夹", untouched->wstring()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const auto chosen = pickFolderTyping(c.typed);
         ASSERT_TRUE(chosen.has_value());
-        EXPECT_TRUE(std::filesystem::equivalent(*chosen, c.expected)) << chosen->string();
+        EXPECT_EQ(chosen->wstring(), c.expected);
     }
 }
 
