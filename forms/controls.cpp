@@ -146,7 +146,10 @@ void RadioButton::create(Control& parent, const RadioButtonCreateArgs& args) {
     p.parent = &parent;
     p.className = WC_BUTTONW;
     p.text = args.caption;
-    p.style = WS_VISIBLE | WS_TABSTOP | BS_AUTORADIOBUTTON | (args.enabled ? 0 : WS_DISABLED);
+    // Not an automatic radio button: the system's automatic ones clear every radio button of
+    // the dialog group, which reaches into nested panels (a panel of position modes inside
+    // the panel of watermark kinds would lose its choice). The click is handled below.
+    p.style = WS_VISIBLE | WS_TABSTOP | BS_RADIOBUTTON | (args.enabled ? 0 : WS_DISABLED);
     p.bounds = args.bounds;
     createWindow(p);
     if (args.checked) setChecked(true);
@@ -168,6 +171,9 @@ void RadioButton::setChecked(bool checked) {
 
 bool RadioButton::onCommand(WORD code) {
     if (code != BN_CLICKED) return false;
+    // A click, Space or the focus moved here by the arrow keys: this one of its parent's
+    // buttons is chosen.
+    setChecked(true);
     if (onClick) onClick();
     return true;
 }

@@ -94,6 +94,55 @@ TEST(FormsNotifications, ChoosingATabShowsItsPage) {
     EXPECT_FALSE(dialog.first.visible());
 }
 
+// Two choices on one page, one of them on a panel nested in the panel of the other, as the
+// watermark kinds and their position modes are.
+class NestedChoices : public forms::Form {
+public:
+    NestedChoices() {
+        create({.caption = "Choices", .clientWidth = 300, .clientHeight = 200});
+        outer.create(*this, {.bounds = {0, 0, 300, 200}});
+        kindNone.create(outer, {.caption = "none", .bounds = {4, 4, 80, 17}, .checked = true});
+        kindText.create(outer, {.caption = "text", .bounds = {4, 24, 80, 17}});
+        inner.create(outer, {.bounds = {20, 48, 200, 60}});
+        placeCustom.create(inner, {.caption = "custom", .bounds = {0, 0, 80, 17}, .checked = true});
+        placeRandom.create(inner, {.caption = "random", .bounds = {0, 20, 80, 17}});
+        kindImage.create(outer, {.caption = "image", .bounds = {4, 120, 80, 17}});
+    }
+    ~NestedChoices() override { destroyHandle(); }
+
+    forms::Panel outer, inner;
+    forms::RadioButton kindNone, kindText, kindImage, placeCustom, placeRandom;
+};
+
+TEST(FormsRadioButtons, AChoiceClearsOnlyTheButtonsOfItsOwnParent) {
+    NestedChoices form;
+    form.show();
+    struct Step {
+        const char* what;
+        forms::RadioButton NestedChoices::*clicked;
+        bool none, text, image, custom, random;
+    };
+    const Step steps[] = {
+        {"a kind", &NestedChoices::kindText, false, true, false, true, false},
+        {"the kind after the nested panel", &NestedChoices::kindImage, false, false, true, true, false},
+        {"a place", &NestedChoices::placeRandom, false, false, true, false, true},
+        {"the checked kind again", &NestedChoices::kindImage, false, false, true, false, true},
+        {"the first kind", &NestedChoices::kindNone, true, false, false, false, true},
+    };
+    int clicks = 0;
+    form.kindImage.onClick = [&] { ++clicks; };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        testsupport::click(form.*step.clicked);
+        EXPECT_EQ(form.kindNone.checked(), step.none);
+        EXPECT_EQ(form.kindText.checked(), step.text);
+        EXPECT_EQ(form.kindImage.checked(), step.image);
+        EXPECT_EQ(form.placeCustom.checked(), step.custom);
+        EXPECT_EQ(form.placeRandom.checked(), step.random);
+    }
+    EXPECT_EQ(clicks, 2);
+}
+
 TEST(FormsMemo, LinesSplitOnEveryLineBreakAndComeBackWithCrLf) {
     Dialog dialog;
     forms::Memo memo;
