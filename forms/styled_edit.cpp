@@ -1,10 +1,28 @@
 #include "forms/styled_edit.h"
 
+#include <cstdlib>
 #include <cwchar>
 
 #include "forms/dpi.h"
 
 namespace forms {
+
+namespace {
+int lineHeight(HFONT font) {
+    WindowDC screen(nullptr);
+    HGDIOBJ previous = SelectObject(screen.get(), font);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(screen.get(), &metrics);
+    SelectObject(screen.get(), previous);
+    return metrics.tmHeight;
+}
+}  // namespace
+
+int StyledEdit::clientHeight() const {
+    RECT r{};
+    GetClientRect(hwnd(), &r);
+    return r.bottom - r.top;
+}
 
 void StyledEdit::create(Control& parent, const StyledEditCreateArgs& args) {
     font_ = args.font;
@@ -45,6 +63,22 @@ void StyledEdit::applyFont() {
     wcsncpy(lf.lfFaceName, face.c_str(), LF_FACESIZE - 1);
     FontHandle created(CreateFontIndirectW(&lf));
     if (!created) return;
+    // A one-line edit shows nothing at all (not even the top of its text) when a line of the
+    // font is taller than the box. The box then shows the text in the same face, style and
+    // colours at the largest size that fits; textFont() still gives the size chosen.
+    const int room = clientHeight();
+    const int line = lineHeight(created.get());
+    if (room > 0 && line > room) {
+        lf.lfHeight = MulDiv(lf.lfHeight, room, line);
+        while (std::abs(lf.lfHeight) > 1) {
+            FontHandle smaller(CreateFontIndirectW(&lf));
+            if (!smaller) return;
+            const bool fits = lineHeight(smaller.get()) <= room;
+            created = std::move(smaller);
+            if (fits) break;
+            lf.lfHeight += lf.lfHeight < 0 ? 1 : -1;
+        }
+    }
     SendMessageW(hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(created.get()), TRUE);
     handle_ = std::move(created);  // the old font goes only once the edit no longer uses it
 }

@@ -27,6 +27,7 @@ protected:
 
 private:
     void applyFont();
+    int clientHeight() const;
 
     FontChoice font_{};
     COLORREF color_ = RGB(255, 255, 255);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "forms/forms.h"
+#include "forms/styled_edit.h"
 #include "support/gui_support.h"
 #include "support/timed_user.h"
 
@@ -141,6 +142,60 @@ TEST(FormsRadioButtons, AChoiceClearsOnlyTheButtonsOfItsOwnParent) {
         EXPECT_EQ(form.placeRandom.checked(), step.random);
     }
     EXPECT_EQ(clicks, 2);
+}
+
+// The font an edit draws with, and the height of one of its lines.
+struct FontInUse {
+    LOGFONTW font{};
+    int lineHeight = 0;
+};
+
+FontInUse fontInUse(const forms::Control& edit) {
+    FontInUse used;
+    HFONT font = reinterpret_cast<HFONT>(SendMessageW(edit.hwnd(), WM_GETFONT, 0, 0));
+    GetObjectW(font, sizeof used.font, &used.font);
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ previous = SelectObject(dc, font);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, previous);
+    ReleaseDC(nullptr, dc);
+    used.lineHeight = metrics.tmHeight;
+    return used;
+}
+
+TEST(FormsStyledEdit, ShowsItsTextInItsFontAndATooLargeFontAtTheLargestSizeThatFits) {
+    Dialog dialog;
+    forms::StyledEdit edit;
+    edit.create(dialog, {.text = "水印 Watermark", .bounds = {4, 4, 180, 26},
+                         .font = {.face = "宋体", .height = -16, .charset = 134, .bold = true}});
+    RECT client{};
+    GetClientRect(edit.hwnd(), &client);
+    struct Case {
+        int height;
+        bool italic;
+        bool scaled;
+    };
+    const Case cases[] = {{-11, false, false}, {-16, false, false}, {-24, true, true}, {-48, false, true}, {-96, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.height);
+        forms::FontChoice chosen = edit.textFont();
+        chosen.height = c.height;
+        chosen.italic = c.italic;
+        edit.setTextFont(chosen);
+        const FontInUse used = fontInUse(edit);
+        EXPECT_EQ(edit.textFont().height, c.height);  // the choice itself is kept
+        EXPECT_LE(used.lineHeight, client.bottom);
+        EXPECT_EQ(used.font.lfItalic != 0, c.italic);
+        EXPECT_EQ(used.font.lfWeight, FW_BOLD);
+        EXPECT_EQ(std::wstring(used.font.lfFaceName), L"宋体");
+        if (c.scaled) {
+            EXPECT_LT(-used.font.lfHeight, -c.height);
+            EXPECT_GT(used.lineHeight, client.bottom * 3 / 4);  // not smaller than it must be
+        } else {
+            EXPECT_EQ(used.font.lfHeight, c.height);
+        }
+    }
 }
 
 TEST(FormsMemo, LinesSplitOnEveryLineBreakAndComeBackWithCrLf) {
