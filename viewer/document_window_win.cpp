@@ -874,6 +874,10 @@ int runDocumentWindow(const DocumentWindowSettings& settings, std::unique_ptr<Pd
 std::unique_ptr<PdfRenderer> startRendering(const std::filesystem::path& document) {
     auto renderer = std::make_unique<PdfRenderer>(nullptr, kRendererMessage);
     renderer->open(document.wstring());
+    // The first call into user32: it loads now (delay-loaded), while MuPDF opens the
+    // document and reads page 1. Before any size is asked, so that sizes are in pixels.
+    SetProcessDPIAware();
+    traceMark("main: user32 loaded");
     // Asking Windows for the sizes may wait for the desktop to start; MuPDF goes on meanwhile.
     SIZE area = initialPageArea();
     renderer->firstView(area.cx, area.cy);

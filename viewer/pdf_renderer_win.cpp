@@ -1,12 +1,8 @@
 #include "viewer/pdf_renderer_win.h"
 
-#include <shlobj.h>
-
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
-#include <map>
 
 extern "C" {
 #include <mupdf/fitz.h>
@@ -14,6 +10,7 @@ extern "C" {
 
 #include "platform/text.h"
 #include "viewer/startup_trace_win.h"
+#include "viewer/windows_fonts_win.h"
 
 namespace folio::viewer {
 
@@ -22,176 +19,27 @@ namespace {
 // Rendered pages kept for scrolling back and zooming: about 40 full-screen pages.
 constexpr std::size_t kCacheBudget = 160u * 1024u * 1024u;
 
-// ---------------------------------------------------------------- Windows fonts
-struct FontFile {
-    std::string path;  // UTF-8
-    int index = 0;     // face inside a collection
-};
-
-std::string normalise(std::string_view name) {
-    std::string out;
-    for (unsigned char c : name) {
-        if (c >= 0x80) out += static_cast<char>(c);
-        else if (std::isalnum(c)) out += static_cast<char>(std::tolower(c));
+fz_font* loadFirst(fz_context* ctx, const std::vector<FontFile>& files, const char* name) {
+    for (const auto& file : files) {
+        fz_font* font = nullptr;
+        fz_var(font);
+        fz_try(ctx) font = fz_new_font_from_file(ctx, name, file.path.c_str(), file.index, 0);
+        fz_catch(ctx) font = nullptr;
+        if (font) return font;
     }
-    return out;
-}
-
-std::wstring fontsFolder() {
-    wchar_t buffer[MAX_PATH] = {};
-    if (SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_FONTS, nullptr, 0, buffer)) && buffer[0]) return buffer;
-    GetWindowsDirectoryW(buffer, MAX_PATH);
-    return std::wstring(buffer) + L"\\Fonts";
-}
-
-// Face name -> file, from the list of installed fonts that Windows keeps in the registry
-// ("SimSun & NSimSun (TrueType)" = "simsun.ttc").
-const std::map<std::string, FontFile>& installedFonts() {
-    static const std::map<std::string, FontFile> fonts = [] {
-        std::map<std::string, FontFile> map;
-        std::wstring folder = fontsFolder();
-        HKEY key;
-        for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
-            if (RegOpenKeyExW(root, L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Fonts", 0, KEY_READ, &key) != ERROR_SUCCESS)
-                continue;
-            for (DWORD i = 0;; ++i) {
-                wchar_t name[512];
-                wchar_t data[MAX_PATH * 2];
-                DWORD nameLen = 512, dataLen = sizeof data, type = 0;
-                LONG r = RegEnumValueW(key, i, name, &nameLen, nullptr, &type, reinterpret_cast<BYTE*>(data), &dataLen);
-                if (r == ERROR_NO_MORE_ITEMS) break;
-                if (r != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) continue;
-                data[std::min<DWORD>(dataLen / sizeof(wchar_t), MAX_PATH * 2 - 1)] = 0;
-                std::wstring file = data;
-                if (file.find(L'\\') == std::wstring::npos) file = folder + L"\\" + file;
-                std::string faces = narrow(name);
-                if (auto paren = faces.find(" ("); paren != std::string::npos) faces.resize(paren);
-                int index = 0;
-                std::size_t start = 0;
-                for (;;) {
-                    std::size_t amp = faces.find(" & ", start);
-                    std::string face = faces.substr(start, amp == std::string::npos ? std::string::npos : amp - start);
-                    map.emplace(normalise(face), FontFile{narrow(file), index++});
-                    if (amp == std::string::npos) break;
-                    start = amp + 3;
-                }
-            }
-            RegCloseKey(key);
-        }
-        return map;
-    }();
-    return fonts;
-}
-
-// Names that documents use for the common Chinese, Japanese and Korean faces, and the
-// Windows face that stands in for each.
-const std::map<std::string, std::vector<std::string>>& aliases() {
-    static const std::map<std::string, std::vector<std::string>> table = [] {
-        std::map<std::string, std::vector<std::string>> t;
-        auto add = [&](std::string_view name, std::vector<std::string> faces) { t[normalise(name)] = std::move(faces); };
-        add("宋体", {"SimSun"});
-        add("新宋体", {"NSimSun", "SimSun"});
-        add("黑体", {"SimHei", "Microsoft YaHei"});
-        add("微软雅黑", {"Microsoft YaHei", "SimHei"});
-        add("楷体", {"KaiTi", "SimKai", "SimSun"});
-        add("楷体_GB2312", {"KaiTi_GB2312", "KaiTi", "SimSun"});
-        add("仿宋", {"FangSong", "SimSun"});
-        add("仿宋_GB2312", {"FangSong_GB2312", "FangSong", "SimSun"});
-        add("等线", {"DengXian", "Microsoft YaHei"});
-        add("STSong-Light", {"SimSun"});
-        add("STSongStd-Light", {"SimSun"});
-        add("AdobeSongStd-Light", {"SimSun"});
-        add("STHeiti", {"SimHei", "Microsoft YaHei"});
-        add("STKaiti", {"KaiTi", "SimSun"});
-        add("STFangsong", {"FangSong", "SimSun"});
-        add("MSung-Light", {"MingLiU", "PMingLiU"});
-        add("MHei-Medium", {"Microsoft JhengHei", "MingLiU"});
-        add("HeiseiMin-W3", {"MS Mincho"});
-        add("HeiseiKakuGo-W5", {"MS Gothic"});
-        add("HYSMyeongJo-Medium", {"Batang"});
-        add("HYGoThic-Medium", {"Dotum", "Malgun Gothic"});
-        return t;
-    }();
-    return table;
-}
-
-// The Windows faces to try for a name that a document uses, best first.
-std::vector<std::string> candidatesFor(std::string_view fontName) {
-    std::string_view name = fontName;
-    if (name.size() > 7 && name[6] == '+') name.remove_prefix(7);  // subset prefix "ABCDEF+"
-    std::vector<std::string> out;
-    auto addName = [&](std::string_view n) {
-        std::string key = normalise(n);
-        if (key.empty()) return;
-        if (auto a = aliases().find(key); a != aliases().end())
-            for (const auto& face : a->second) out.push_back(normalise(face));
-        // A name in the document's own code page (GBK bytes) reads like its alias in UTF-8.
-        std::string utf8 = normalise(fromAnsi(std::string(n), 936));
-        if (utf8 != key)
-            if (auto a = aliases().find(utf8); a != aliases().end())
-                for (const auto& face : a->second) out.push_back(normalise(face));
-        out.push_back(key);
-    };
-    addName(name);
-    std::string_view base = name.substr(0, name.find(','));  // "SimSun,Bold"
-    if (base != name) addName(base);
-    std::string_view beforeDash = base.substr(0, base.find('-'));  // "SimHei-Regular"
-    if (beforeDash != base) addName(beforeDash);
-    return out;
-}
-
-bool isBase14(std::string_view fontName) {
-    std::string_view name = fontName;
-    if (name.size() > 7 && name[6] == '+') name.remove_prefix(7);
-    std::string key = normalise(name.substr(0, name.find_first_of(",-")));
-    // MuPDF's own base-14 fonts have the metrics these names promise.
-    return key == "courier" || key == "helvetica" || key == "times" || key == "timesroman" ||
-           key == "symbol" || key == "zapfdingbats";
-}
-
-fz_font* loadFace(fz_context* ctx, const std::string& face, const char* name) {
-    const auto& fonts = installedFonts();
-    auto it = fonts.find(face);
-    if (it == fonts.end()) return nullptr;
-    fz_font* font = nullptr;
-    fz_try(ctx) font = fz_new_font_from_file(ctx, name, it->second.path.c_str(), it->second.index, 0);
-    fz_catch(ctx) font = nullptr;
-    return font;
+    return nullptr;
 }
 
 fz_font* loadSystemFont(fz_context* ctx, const char* name, int bold, int italic, int needsExactMetrics) {
-    if (!name || isBase14(name)) return nullptr;
-    std::vector<std::string> candidates = candidatesFor(name);
-    for (const auto& face : candidates) {
-        // Styled faces are separate entries ("Arial Bold"); try them first.
-        std::string styled = face + (bold ? "bold" : "") + (italic ? "italic" : "");
-        if (styled != face)
-            if (fz_font* f = loadFace(ctx, styled, name)) return f;
-        if (fz_font* f = loadFace(ctx, face, name)) return f;
-    }
     (void)needsExactMetrics;  // a Windows face is nearer to the named one than a substitute
-    return nullptr;
+    if (!name || isBase14Name(name)) return nullptr;
+    return loadFirst(ctx, fontFilesFor(installedFonts(), name, bold != 0, italic != 0), name);
 }
 
 fz_font* loadSystemCjkFont(fz_context* ctx, const char* name, int ordering, int serif) {
-    if (name)
-        for (const auto& face : candidatesFor(name))
-            if (fz_font* f = loadFace(ctx, face, name)) return f;
-    std::vector<const char*> faces;
-    switch (ordering) {
-    case FZ_ADOBE_GB:
-        faces = serif ? std::vector<const char*>{"SimSun", "NSimSun", "Microsoft YaHei", "SimHei"}
-                      : std::vector<const char*>{"Microsoft YaHei", "SimHei", "SimSun"};
-        break;
-    case FZ_ADOBE_CNS: faces = {"MingLiU", "PMingLiU", "Microsoft JhengHei"}; break;
-    case FZ_ADOBE_JAPAN: faces = serif ? std::vector<const char*>{"MS Mincho", "MS Gothic", "Meiryo"}
-                                        : std::vector<const char*>{"MS Gothic", "Meiryo", "MS Mincho"}; break;
-    case FZ_ADOBE_KOREA: faces = {"Batang", "Malgun Gothic", "Gulim", "Dotum"}; break;
-    default: break;
-    }
-    for (const char* face : faces)
-        if (fz_font* f = loadFace(ctx, normalise(face), name ? name : face)) return f;
-    return nullptr;
+    static_assert(int(CjkOrdering::Cns) == FZ_ADOBE_CNS && int(CjkOrdering::Gb) == FZ_ADOBE_GB &&
+                  int(CjkOrdering::Japan) == FZ_ADOBE_JAPAN && int(CjkOrdering::Korea) == FZ_ADOBE_KOREA);
+    return loadFirst(ctx, cjkFontFilesFor(installedFonts(), name ? name : "", ordering, serif != 0), name ? name : "CJK");
 }
 
 // The size of one page in points; false when the page cannot be read.
@@ -222,7 +70,18 @@ void installWindowsFontLoader(void* fzContext) {
 // ---------------------------------------------------------------- renderer
 
 PdfRenderer::PdfRenderer(HWND notify, UINT message) : notify_(notify), message_(message) {
-    thread_ = std::thread([this] { run(); });
+    thread_ = std::thread([this] {
+        {
+            std::lock_guard lock(mutex_);
+            running_ = true;
+        }
+        wake_.notify_all();
+        run();
+    });
+    // A new thread starts only once it holds the loader lock, and loading a DLL holds it:
+    // the caller is about to load user32, which would keep MuPDF from starting until then.
+    std::unique_lock lock(mutex_);
+    wake_.wait(lock, [this] { return running_; });
 }
 
 PdfRenderer::~PdfRenderer() {
@@ -345,8 +204,9 @@ void PdfRenderer::renderOne(void* c, void* d, int index, float ppp) {
     fz_var(device);
     fz_var(pixmap);
     fz_try(ctx) {
-        fzPage = fz_load_page(ctx, doc, index);
-        fz_rect bounds = fz_bound_page(ctx, fzPage);
+        auto* list = static_cast<fz_display_list*>(index == 0 ? firstPageList_ : nullptr);
+        if (!list) fzPage = fz_load_page(ctx, doc, index);
+        fz_rect bounds = list ? fz_bound_display_list(ctx, list) : fz_bound_page(ctx, fzPage);
         size = {bounds.x1 - bounds.x0, bounds.y1 - bounds.y0};
         fz_matrix ctm = fz_scale(ppp, ppp);
         fz_irect box = fz_round_rect(fz_transform_rect(bounds, ctm));
@@ -359,7 +219,8 @@ void PdfRenderer::renderOne(void* c, void* d, int index, float ppp) {
         pixmap = fz_new_pixmap_with_bbox(ctx, fz_device_bgr(ctx), box, nullptr, 0);
         fz_clear_pixmap_with_value(ctx, pixmap, 255);
         device = fz_new_draw_device(ctx, fz_identity, pixmap);
-        fz_run_page(ctx, fzPage, device, ctm, &cookie);
+        if (list) fz_run_display_list(ctx, list, device, ctm, fz_infinite_rect, &cookie);
+        else fz_run_page(ctx, fzPage, device, ctm, &cookie);
         fz_close_device(ctx, device);
         page->pixels.resize(static_cast<std::size_t>(page->width) * page->height);
         const unsigned char* samples = fz_pixmap_samples(ctx, pixmap);
@@ -420,10 +281,15 @@ void PdfRenderer::run() {
         count = fz_count_pages(ctx, doc);
         traceMark("renderer: pages counted");
         if (count <= 0) fz_throw(ctx, FZ_ERROR_GENERIC, "the document has no pages");
+        // Page 1 is read into a display list now: the scale of the first view is known
+        // only once the window's sizes are (user32 may still be loading), and what is
+        // left to do then is drawing the list, not reading the page.
         fz_page* first = fz_load_page(ctx, doc, 0);
         fz_rect b = fz_bound_page(ctx, first);
-        fz_drop_page(ctx, first);
-        traceMark("renderer: page 1 bounds");
+        fz_try(ctx) firstPageList_ = fz_new_display_list_from_page(ctx, first);
+        fz_always(ctx) fz_drop_page(ctx, first);
+        fz_catch(ctx) firstPageList_ = nullptr;  // drawn from the page itself later
+        traceMark("renderer: page 1 read");
         PageSize size{b.x1 - b.x0, b.y1 - b.y0};
         if (!(size.width > 0 && size.height > 0)) size = PageSize{};
         std::lock_guard lock(mutex_);
@@ -431,6 +297,8 @@ void PdfRenderer::run() {
     }
     fz_catch(ctx) {
         std::string message = fz_caught_message(ctx);
+        fz_drop_display_list(ctx, static_cast<fz_display_list*>(firstPageList_));
+        firstPageList_ = nullptr;
         fz_drop_document(ctx, doc);
         fz_drop_context(ctx);
         {
@@ -506,6 +374,7 @@ void PdfRenderer::run() {
             if (changed || sizesDone >= count) post(SizesKnown, changed ? 1 : 0);
         }
     }
+    fz_drop_display_list(ctx, static_cast<fz_display_list*>(firstPageList_));
     fz_drop_document(ctx, doc);
     fz_drop_context(ctx);
 }

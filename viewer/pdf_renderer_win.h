@@ -73,6 +73,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     bool stop_ = false;
+    bool running_ = false;  // the thread has started
     bool openAsked_ = false;
     std::vector<PageSize> sizes_;
     bool sizesComplete_ = false;
@@ -80,6 +81,7 @@ private:
     float wantedScale_ = 0;
     std::vector<int> wanted_;
     int* abortFlag_ = nullptr;  // the cookie of the page being drawn
+    void* firstPageList_ = nullptr;  // page 1 as a display list; the renderer's thread only
     std::list<std::shared_ptr<RenderedPage>> cache_;  // most recently used first
     std::size_t cacheBytes_ = 0;
 

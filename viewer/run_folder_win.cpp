@@ -1,5 +1,6 @@
 #include "viewer/run_folder_win.h"
 
+#include <cwchar>
 #include <string>
 #include <system_error>
 
@@ -41,12 +42,24 @@ std::filesystem::path RunFolder::base() {
 }
 
 RunFolder::RunFolder() {
-    std::string guid = NewGuidText();
-    if (guid.empty()) guid = std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetTickCount());
-    folder_ = base() / pathFromUtf8(guid);
+    // Named from the process id and the performance counter, not a GUID: COM would load
+    // ole32 and with it user32 before MuPDF starts, and the first page would wait for both.
     std::error_code ec;
-    std::filesystem::create_directories(folder_, ec);
-    if (ec) return;
+    std::filesystem::create_directories(base(), ec);
+    LARGE_INTEGER counter;
+    QueryPerformanceCounter(&counter);
+    unsigned long long stamp = static_cast<unsigned long long>(counter.QuadPart);
+    for (int attempt = 0; attempt < 100; ++attempt, ++stamp) {
+        wchar_t name[48];
+        swprintf(name, 48, L"%08lX-%016llX", GetCurrentProcessId(), stamp);
+        std::filesystem::path candidate = base() / name;
+        if (CreateDirectoryW(candidate.c_str(), nullptr)) {
+            folder_ = candidate;
+            break;
+        }
+        if (GetLastError() != ERROR_ALREADY_EXISTS) return;
+    }
+    if (folder_.empty()) return;
     // Opened without any sharing: nobody can delete it while this run lives.
     lock_ = CreateFileW((folder_ / kLockName).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                         FILE_ATTRIBUTE_HIDDEN, nullptr);

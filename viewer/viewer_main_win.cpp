@@ -61,7 +61,6 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     // A container without entries carries nothing to show.
     if (reader.layout().entries.empty()) return 0;
 
-    SetProcessDPIAware();
     int result = 0;
     {
         folio::viewer::RunFolder folder;
