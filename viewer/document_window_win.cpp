@@ -35,6 +35,7 @@ constexpr const wchar_t* kToolbarClass = L"FolioViewerToolbar";
 constexpr UINT kRendererMessage = WM_APP + 1;
 constexpr UINT kMarkImageMessage = WM_APP + 2;
 constexpr UINT_PTR kWatermarkTimer = 1;
+constexpr const wchar_t* kWatermarkShownProp = L"FolioViewer.WatermarkShown";
 constexpr int kToolbarHeight = 34;
 constexpr int kLineStep = 40;
 constexpr COLORREF kBackdrop = RGB(96, 96, 96);
@@ -411,6 +412,10 @@ void DocumentWindow::paint(HDC dc, int width, int height) {
         }
     }
     paintWatermark(dc, width, height);
+    // Whether the watermark was in the last picture drawn (1) or left out (2), readable from
+    // outside with GetProp: how its periodic showing is watched on a running viewer.
+    if (settings_.watermark.mode != WatermarkMode::None)
+        SetPropW(canvas_, kWatermarkShownProp, reinterpret_cast<HANDLE>(markRect_.right > markRect_.left ? 1 : 2));
 }
 
 void DocumentWindow::maybeSnapshot() {
@@ -641,6 +646,7 @@ LRESULT CALLBACK DocumentWindow::frameProc(HWND hwnd, UINT msg, WPARAM wp, LPARA
         w->command(LOWORD(wp));
         return 0;
     case WM_DESTROY:
+        RemovePropW(w->canvas_, kWatermarkShownProp);
         PostQuitMessage(w->failed_ ? 1 : 0);
         return 0;
     }

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <random>
 #include <set>
 #include <sstream>
@@ -380,6 +381,80 @@ TEST(ViewerDocument, DrawsTheTextWatermarkAtItsPlace) {
         // Outside its box the watermark draws nothing.
         EXPECT_NE(shot.at(mark[0] - 2, mark[1] + 5), 0xFFFF00u);
         EXPECT_NE(shot.at(mark[2] + 2, mark[1] + 5), 0xFFFF00u);
+    }
+}
+
+// The periodic watermark seen on running viewers: "shown every N seconds, for M seconds".
+// Three viewers run side by side; the one set to 2/1 must go from shown to hidden and back,
+// and meanwhile the one without the periodic tick and the one whose showing lasts the whole
+// period must never hide it.
+TEST(ViewerDocument, TextWatermarkShowsAndHidesPeriodically) {
+    struct Case {
+        const char* name;
+        bool periodic;
+        const char* every;
+        const char* stay;
+        bool hides;
+    };
+    const Case cases[] = {
+        {"2/1 periodic", true, "2", "1", true},
+        {"2/1 not periodic", false, "2", "1", false},
+        {"1/1 periodic", true, "1", "1", false},
+    };
+    Scratch dir("periodic");
+    fs::path source = copyOfFixture(dir, L"doc.pdf");
+    struct Running {
+        std::unique_ptr<Viewer> viewer;
+        HWND frame = nullptr, canvas = nullptr;
+        std::vector<int> states;  // distinct successive values of the property: 1 shown, 2 hidden
+    };
+    std::vector<Running> running;
+    for (const auto& c : cases) {
+        fs::path output = buildOutput(source, dir.path() / folio::pathFromUtf8(std::string("doc-") + std::to_string(running.size()) + ".exe"),
+                                      [&](folio::BuildSettings& s) {
+                                          s.watermark.kind = folio::WatermarkKind::Text;
+                                          s.watermark.text = "DRAFT";
+                                          s.watermark.left = "20";
+                                          s.watermark.top = "20";
+                                          s.watermark.positionMode = 0;
+                                          s.watermark.periodic = c.periodic;
+                                          s.watermark.everySeconds = c.every;
+                                          s.watermark.hideAfterSeconds = c.stay;
+                                      });
+        Running r;
+        r.viewer = std::make_unique<Viewer>(output);
+        running.push_back(std::move(r));
+    }
+    for (std::size_t i = 0; i < running.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        Running& r = running[i];
+        r.frame = r.viewer->waitForWindow(L"FolioViewerWindow");
+        ASSERT_TRUE(r.frame);
+        for (HWND h : childrenOf(r.frame))
+            if (className(h) == L"FolioViewerPages") r.canvas = h;
+        ASSERT_TRUE(r.canvas);
+    }
+    auto seenHideAndShow = [](const std::vector<int>& states) {
+        for (std::size_t i = 2; i < states.size(); ++i)
+            if (states[i - 2] == 1 && states[i - 1] == 2 && states[i] == 1) return true;
+        return false;
+    };
+    auto deadline = std::chrono::steady_clock::now() + 90s;
+    while (!seenHideAndShow(running[0].states) && std::chrono::steady_clock::now() < deadline) {
+        for (Running& r : running) {
+            int state = static_cast<int>(reinterpret_cast<INT_PTR>(GetPropW(r.canvas, L"FolioViewer.WatermarkShown")));
+            if (state != 0 && (r.states.empty() || r.states.back() != state)) r.states.push_back(state);
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    for (std::size_t i = 0; i < running.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const auto& states = running[i].states;
+        ASSERT_FALSE(states.empty()) << "the viewer drew its page area";
+        EXPECT_EQ(states.front(), 1) << "shown from the start";
+        if (cases[i].hides) EXPECT_TRUE(seenHideAndShow(states));
+        else EXPECT_EQ(states, std::vector<int>{1});
+        closeViewer(*running[i].viewer, running[i].frame);
     }
 }
 
