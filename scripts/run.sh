@@ -12,4 +12,7 @@ cmake --preset win32 >/dev/null
 cmake --build --preset win32 -j"$(nproc)" --target folioexe
 prefix=build/win32/wineprefix-display
 scripts/wine-prefix.sh start "$prefix" display
-WINEPREFIX=$(realpath "$prefix") WINEDEBUG=-all exec wine build/win32/folioexe.exe "$@"
+# The converter writes its option files in the system's ANSI code page, as the viewer reads
+# them. Wine takes that code page from the locale: run it as a simplified Chinese system
+# (code page 936), so that Chinese titles and watermarks reach the outputs instead of "?".
+WINEPREFIX=$(realpath "$prefix") WINEDEBUG=-all LC_ALL=${FOLIO_LOCALE:-zh_CN.UTF-8} exec wine build/win32/folioexe.exe "$@"

@@ -8,6 +8,7 @@ build=$(realpath "${3:-build/win32}")
 here=$(cd "$(dirname "$0")" && pwd)
 prefix=$build/wineprefix-display
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export LC_ALL=${FOLIO_LOCALE:-zh_CN.UTF-8}  # code page 936, as scripts/run.sh
 xvfb-run -a -s '-screen 0 1280x1024x24' bash -c '
   "$0"/wine-prefix.sh start "$1" display
   wine "$2"/folioexe.exe >/dev/null 2>&1 &
