@@ -8,10 +8,9 @@ build=$(realpath "${3:-build/win32}")
 here=$(cd "$(dirname "$0")" && pwd)
 prefix=$build/wineprefix-display
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-export LC_ALL=${FOLIO_LOCALE:-zh_CN.UTF-8}  # code page 936, as scripts/run.sh
 xvfb-run -a -s '-screen 0 1280x1024x24' bash -c '
   "$0"/wine-prefix.sh start "$1" display
-  wine "$2"/folioexe.exe >/dev/null 2>&1 &
+  env LC_ALL="$5" wine "$2"/folioexe.exe >/dev/null 2>&1 &  # code page 936, as scripts/run.sh
   for i in $(seq 1 60); do
     xwininfo -name "$3" >/dev/null 2>&1 && break
     sleep 0.5
@@ -20,5 +19,5 @@ xvfb-run -a -s '-screen 0 1280x1024x24' bash -c '
   xwd -silent -name "$3" > /tmp/folio-shot.xwd
   /usr/bin/convert /tmp/folio-shot.xwd "$4"
   wineserver -k
-' "$here" "$prefix" "$build" "$title" "$out"
+' "$here" "$prefix" "$build" "$title" "$out" "${FOLIO_LOCALE:-zh_CN.UTF-8}"
 echo "$out"
