@@ -13,25 +13,17 @@ namespace {
 
 // The picture of SpeedButton2: a small yellow folder on the button face.
 forms::BitmapHandle folderPicture(int dpi) {
-    const int size = forms::scale(16, dpi);
-    auto at = [&](int v) { return forms::scale(v, dpi); };
-    forms::WindowDC screen(nullptr);
-    forms::BitmapHandle bitmap(CreateCompatibleBitmap(screen.get(), size, size));
-    if (!bitmap) return bitmap;
-    forms::MemoryDC dc(screen.get());
-    dc.select(bitmap.get());
-    RECT all{0, 0, size, size};
-    FillRect(dc.get(), &all, GetSysColorBrush(COLOR_BTNFACE));
-    forms::BrushHandle fill(CreateSolidBrush(RGB(0xF4, 0xC8, 0x42)));
-    forms::GdiObject<HPEN> outline(CreatePen(PS_SOLID, 1, RGB(0x9A, 0x6E, 0x10)));
-    forms::SelectScope pen(dc.get(), outline.get());
-    forms::SelectScope brush(dc.get(), fill.get());
-    POINT folder[] = {{at(1), at(3)}, {at(6), at(3)}, {at(7), at(5)}, {at(14), at(5)},
-                      {at(14), at(13)}, {at(1), at(13)}};
-    Polygon(dc.get(), folder, static_cast<int>(std::size(folder)));
-    MoveToEx(dc.get(), at(1), at(6), nullptr);
-    LineTo(dc.get(), at(14), at(6));
-    return bitmap;
+    return forms::buttonPicture(dpi, [](HDC dc, int, const std::function<int(int)>& at) {
+        forms::BrushHandle fill(CreateSolidBrush(RGB(0xF4, 0xC8, 0x42)));
+        forms::GdiObject<HPEN> outline(CreatePen(PS_SOLID, 1, RGB(0x9A, 0x6E, 0x10)));
+        forms::SelectScope pen(dc, outline.get());
+        forms::SelectScope brush(dc, fill.get());
+        POINT folder[] = {{at(1), at(3)}, {at(6), at(3)}, {at(7), at(5)}, {at(14), at(5)},
+                          {at(14), at(13)}, {at(1), at(13)}};
+        Polygon(dc, folder, static_cast<int>(std::size(folder)));
+        MoveToEx(dc, at(1), at(6), nullptr);
+        LineTo(dc, at(14), at(6));
+    });
 }
 
 // "<temp>\kestrix\<GUID>" for a scratch folder of this run, created with its parents.

@@ -31,22 +31,15 @@ bool isExistingFile(const std::string& text) {
 
 // The picture of the choose-file buttons: three dots, as an ellipsis button shows them.
 forms::BitmapHandle ellipsisPicture(int dpi) {
-    const int size = forms::scale(16, dpi);
-    forms::WindowDC screen(nullptr);
-    forms::BitmapHandle bitmap(CreateCompatibleBitmap(screen.get(), size, size));
-    if (!bitmap) return bitmap;
-    forms::MemoryDC dc(screen.get());
-    dc.select(bitmap.get());
-    RECT all{0, 0, size, size};
-    FillRect(dc.get(), &all, GetSysColorBrush(COLOR_BTNFACE));
-    const int dot = std::max(2, forms::scale(2, dpi));
-    const int y = size / 2 + dot;
-    for (int i = 0; i < 3; ++i) {
-        const int x = forms::scale(3 + 4 * i, dpi);
-        RECT r{x, y, x + dot, y + dot};
-        FillRect(dc.get(), &r, GetSysColorBrush(COLOR_BTNTEXT));
-    }
-    return bitmap;
+    return forms::buttonPicture(dpi, [dpi](HDC dc, int size, const std::function<int(int)>& at) {
+        const int dot = std::max(2, forms::scale(2, dpi));
+        const int y = size / 2 + dot;
+        for (int i = 0; i < 3; ++i) {
+            const int x = at(3 + 4 * i);
+            RECT r{x, y, x + dot, y + dot};
+            FillRect(dc, &r, GetSysColorBrush(COLOR_BTNTEXT));
+        }
+    });
 }
 
 // An image of a single-image icon file, ready to draw at its own size.

@@ -42,32 +42,24 @@ bool isExistingFile(const std::string& text) {
 
 // The picture of SpeedButton1: a small landscape in a frame, for "choose an image".
 forms::BitmapHandle imagePicture(int dpi) {
-    const int size = forms::scale(16, dpi);
-    auto at = [&](int v) { return forms::scale(v, dpi); };
-    forms::WindowDC screen(nullptr);
-    forms::BitmapHandle bitmap(CreateCompatibleBitmap(screen.get(), size, size));
-    if (!bitmap) return bitmap;
-    forms::MemoryDC dc(screen.get());
-    dc.select(bitmap.get());
-    RECT all{0, 0, size, size};
-    FillRect(dc.get(), &all, GetSysColorBrush(COLOR_BTNFACE));
-    forms::BrushHandle sky(CreateSolidBrush(RGB(0xBF, 0xE3, 0xFF)));
-    forms::GdiObject<HPEN> frame(CreatePen(PS_SOLID, 1, RGB(0x40, 0x40, 0x40)));
-    {
-        forms::SelectScope pen(dc.get(), frame.get());
-        forms::SelectScope brush(dc.get(), sky.get());
-        Rectangle(dc.get(), at(1), at(2), at(15), at(14));
-    }
-    forms::BrushHandle hill(CreateSolidBrush(RGB(0x3C, 0x9A, 0x3C)));
-    forms::GdiObject<HPEN> none(CreatePen(PS_NULL, 0, 0));
-    forms::SelectScope pen(dc.get(), none.get());
-    forms::SelectScope brush(dc.get(), hill.get());
-    POINT land[] = {{at(2), at(13)}, {at(6), at(7)}, {at(9), at(10)}, {at(11), at(8)}, {at(14), at(13)}};
-    Polygon(dc.get(), land, static_cast<int>(std::size(land)));
-    forms::BrushHandle sun(CreateSolidBrush(RGB(0xF4, 0xC8, 0x42)));
-    forms::SelectScope sunBrush(dc.get(), sun.get());
-    Ellipse(dc.get(), at(10), at(3), at(14), at(7));
-    return bitmap;
+    return forms::buttonPicture(dpi, [](HDC dc, int, const std::function<int(int)>& at) {
+        forms::BrushHandle sky(CreateSolidBrush(RGB(0xBF, 0xE3, 0xFF)));
+        forms::GdiObject<HPEN> frame(CreatePen(PS_SOLID, 1, RGB(0x40, 0x40, 0x40)));
+        {
+            forms::SelectScope pen(dc, frame.get());
+            forms::SelectScope brush(dc, sky.get());
+            Rectangle(dc, at(1), at(2), at(15), at(14));
+        }
+        forms::BrushHandle hill(CreateSolidBrush(RGB(0x3C, 0x9A, 0x3C)));
+        forms::GdiObject<HPEN> none(CreatePen(PS_NULL, 0, 0));
+        forms::SelectScope pen(dc, none.get());
+        forms::SelectScope brush(dc, hill.get());
+        POINT land[] = {{at(2), at(13)}, {at(6), at(7)}, {at(9), at(10)}, {at(11), at(8)}, {at(14), at(13)}};
+        Polygon(dc, land, static_cast<int>(std::size(land)));
+        forms::BrushHandle sun(CreateSolidBrush(RGB(0xF4, 0xC8, 0x42)));
+        forms::SelectScope sunBrush(dc, sun.get());
+        Ellipse(dc, at(10), at(3), at(14), at(7));
+    });
 }
 
 void digitsOnly(wchar_t& key) {

@@ -647,4 +647,17 @@ void Image::setIcon(IconHandle icon) {
     icon_ = std::move(icon);  // the old icon is released only once the control no longer shows it
 }
 
+BitmapHandle buttonPicture(int dpi, const std::function<void(HDC dc, int size, const std::function<int(int)>& at)>& draw) {
+    const int size = scale(16, dpi);
+    WindowDC screen(nullptr);
+    BitmapHandle bitmap(CreateCompatibleBitmap(screen.get(), size, size));
+    if (!bitmap) return bitmap;
+    MemoryDC dc(screen.get());
+    dc.select(bitmap.get());
+    RECT all{0, 0, size, size};
+    FillRect(dc.get(), &all, GetSysColorBrush(COLOR_BTNFACE));
+    draw(dc.get(), size, [dpi](int v) { return scale(v, dpi); });
+    return bitmap;
+}
+
 }  // namespace forms

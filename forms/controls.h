@@ -303,6 +303,11 @@ struct SpeedButtonCreateArgs {
     bool flat = true;      // an edge only while the mouse is over it
 };
 
+// A button picture of 16 x 16 pixels at 96 DPI, scaled to `dpi`: the button face colour,
+// then whatever `draw` paints on it (`at` scales a 96-DPI coordinate). Empty when the
+// bitmap cannot be made.
+BitmapHandle buttonPicture(int dpi, const std::function<void(HDC dc, int size, const std::function<int(int)>& at)>& draw);
+
 class SpeedButton : public Control {
 public:
     void create(Control& parent, SpeedButtonCreateArgs args);
