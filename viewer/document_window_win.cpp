@@ -93,7 +93,13 @@ private:
     void createControls();
     void layoutFrame();
     void onRenderer(WPARAM event, LPARAM lp);
-    void relayout(bool keepAnchor);
+    // A place in the document: a page and how far down it the view's top is.
+    struct ViewAnchor {
+        int page = 0;
+        double fraction = 0, xFraction = 0.5;
+    };
+    ViewAnchor viewAnchor() const;
+    void relayout(bool keepAnchor, const ViewAnchor* anchor = nullptr);
     void setZoom(float zoom, Fit fit);
     void applyFit();
     void scrollTo(int x, int y);
@@ -223,18 +229,24 @@ void DocumentWindow::applyFit() {
     else if (fit_ == Fit::Page) layout_.setZoom(layout_.fitPageZoom(r.right, r.bottom));
 }
 
-void DocumentWindow::relayout(bool keepAnchor) {
+DocumentWindow::ViewAnchor DocumentWindow::viewAnchor() const {
+    ViewAnchor a;
+    a.page = layout_.currentPage(scrollY_, clientHeight());
+    PixelRect before = layout_.pageRect(a.page);
+    a.fraction = before.height() > 0 ? double(scrollY_ - before.top) / before.height() : 0;
+    a.xFraction = layout_.totalWidth() > 0 ? double(scrollX_ + clientWidth() / 2) / layout_.totalWidth() : 0.5;
+    return a;
+}
+
+void DocumentWindow::relayout(bool keepAnchor, const ViewAnchor* taken) {
     if (!opened_) return;
-    int page = layout_.currentPage(scrollY_, clientHeight());
-    PixelRect before = layout_.pageRect(page);
-    double fraction = before.height() > 0 ? double(scrollY_ - before.top) / before.height() : 0;
-    double xFraction = layout_.totalWidth() > 0 ? double(scrollX_ + clientWidth() / 2) / layout_.totalWidth() : 0.5;
+    ViewAnchor anchor = taken ? *taken : viewAnchor();
     applyFit();
     layout_.setViewWidth(clientWidth());
     if (keepAnchor) {
-        PixelRect after = layout_.pageRect(page);
-        scrollY_ = after.top + static_cast<int>(std::lround(fraction * after.height()));
-        scrollX_ = static_cast<int>(std::lround(xFraction * layout_.totalWidth())) - clientWidth() / 2;
+        PixelRect after = layout_.pageRect(anchor.page);
+        scrollY_ = after.top + static_cast<int>(std::lround(anchor.fraction * after.height()));
+        scrollX_ = static_cast<int>(std::lround(anchor.xFraction * layout_.totalWidth())) - clientWidth() / 2;
     }
     updateScrollBars();
     requestPages();
@@ -243,9 +255,12 @@ void DocumentWindow::relayout(bool keepAnchor) {
 }
 
 void DocumentWindow::setZoom(float zoom, Fit fit) {
+    // The place in view is taken while the scroll position still belongs to the old zoom:
+    // read against the new layout it would point at an earlier page.
+    ViewAnchor anchor = viewAnchor();
     fit_ = fit;
     if (fit == Fit::None) layout_.setZoom(zoom);
-    relayout(true);
+    relayout(true, &anchor);
 }
 
 void DocumentWindow::updateScrollBars() {

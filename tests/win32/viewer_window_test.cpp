@@ -767,6 +767,14 @@ TEST(ViewerDocument, ZoomAndPageFollowTheToolbarKeysAndWheel) {
     PostMessageW(page, WM_KEYDOWN, VK_RETURN, 0);
     PostMessageW(frame, WM_COMMAND, 106, 0);  // Next: 7 becomes 8 once Enter was taken
     EXPECT_EQ(waitForText(page, L"8"), L"8");
+    // Zooming keeps the place in view: in three steps and back to fit width.
+    for (int i = 0; i < 3; ++i) PostMessageW(canvas, WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, WHEEL_DELTA), 0);
+    double zoomed = fitWidth() * 1.25 * 1.25 * 1.25;
+    EXPECT_EQ(waitForText(zoom, percent(zoomed)), percent(zoomed));
+    EXPECT_EQ(windowText(page), L"8") << "zooming in keeps the page in view";
+    PostMessageW(frame, WM_COMMAND, 101, 0);  // Fit width
+    EXPECT_EQ(waitForText(zoom, percent(fitWidth())), percent(fitWidth()));
+    EXPECT_EQ(windowText(page), L"8") << "zooming out keeps the page in view";
     PostMessageW(canvas, WM_KEYDOWN, VK_END, 0);
     EXPECT_EQ(waitForText(page, L"12"), L"12");
     PostMessageW(canvas, WM_KEYDOWN, VK_HOME, 0);
