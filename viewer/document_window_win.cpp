@@ -20,6 +20,7 @@
 #include <gdiplus.h>
 
 #include "platform/text.h"
+#include "viewer/dib_win.h"
 #include "viewer/gdiplus_session_win.h"
 #include "viewer/page_layout.h"
 #include "viewer/pdf_renderer_win.h"
@@ -442,19 +443,11 @@ void DocumentWindow::maybeSnapshot() {
     if (!GetEnvironmentVariableW(L"FOLIOVIEWER_SNAPSHOT", folder, MAX_PATH)) return;
     double ms = processAgeMs();
     int w = clientWidth(), h = clientHeight();
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = w;
-    bi.bmiHeader.biHeight = -h;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
     HDC screen = GetDC(canvas_);
-    HDC mem = CreateCompatibleDC(screen);
-    HBITMAP dib = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (dib && bits) {
-        HGDIOBJ old = SelectObject(mem, dib);
-        paint(mem, w, h);
+    Dib32 dib(screen, w, h);
+    ReleaseDC(canvas_, screen);
+    if (dib) {
+        paint(dib.dc(), w, h);
         GdiFlush();
         std::filesystem::path dir(folder);
         std::ofstream out(dir / L"view.bmp", std::ios::binary);
@@ -463,8 +456,8 @@ void DocumentWindow::maybeSnapshot() {
         fh.bfOffBits = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
         fh.bfSize = fh.bfOffBits + static_cast<DWORD>(w) * h * 4;
         out.write(reinterpret_cast<const char*>(&fh), sizeof fh);
-        out.write(reinterpret_cast<const char*>(&bi.bmiHeader), sizeof bi.bmiHeader);
-        out.write(static_cast<const char*>(bits), static_cast<std::streamsize>(w) * h * 4);
+        out.write(reinterpret_cast<const char*>(&dib.header()), sizeof dib.header());
+        out.write(static_cast<const char*>(dib.bits()), static_cast<std::streamsize>(w) * h * 4);
         out.close();
         PixelRect p = layout_.pageRect(0);
         std::ofstream info(dir / L"view.tmp");
@@ -475,13 +468,9 @@ void DocumentWindow::maybeSnapshot() {
              << markRect_.bottom << "\n";
         info << "first_page_ms=" << ms << "\n";
         info.close();
-        SelectObject(mem, old);
         // Renamed last, so that a reader never sees half a file.
         MoveFileExW((dir / L"view.tmp").c_str(), (dir / L"view.txt").c_str(), MOVEFILE_REPLACE_EXISTING);
     }
-    if (dib) DeleteObject(dib);
-    DeleteDC(mem);
-    ReleaseDC(canvas_, screen);
 }
 
 void DocumentWindow::onRenderer(WPARAM event, LPARAM lp) {

@@ -9,6 +9,7 @@
 
 #include <gdiplus.h>
 
+#include "viewer/dib_win.h"
 #include "viewer/gdiplus_session_win.h"
 #include "viewer/splash_fade.h"
 
@@ -40,32 +41,22 @@ struct Splash {
 
     // A PNG is drawn with its own alpha channel: the window takes the picture's pixels.
     void updatePng(BYTE alpha) {
-        BITMAPINFO bi{};
-        bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-        bi.bmiHeader.biWidth = width;
-        bi.bmiHeader.biHeight = -height;
-        bi.bmiHeader.biPlanes = 1;
-        bi.bmiHeader.biBitCount = 32;
-        void* bits = nullptr;
         HDC screen = GetDC(nullptr);
-        HDC mem = CreateCompatibleDC(screen);
-        HBITMAP dib = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-        if (dib && bits) {
-            HGDIOBJ old = SelectObject(mem, dib);
-            {
-                Gdiplus::Bitmap target(width, height, width * 4, PixelFormat32bppPARGB, static_cast<BYTE*>(bits));
-                Gdiplus::Graphics g(&target);
-                g.Clear(Gdiplus::Color(0, 0, 0, 0));
-                g.DrawImage(image.get(), 0, 0, width, height);
+        {
+            Dib32 dib(screen, width, height);
+            if (dib) {
+                {
+                    Gdiplus::Bitmap target(width, height, width * 4, PixelFormat32bppPARGB, static_cast<BYTE*>(dib.bits()));
+                    Gdiplus::Graphics g(&target);
+                    g.Clear(Gdiplus::Color(0, 0, 0, 0));
+                    g.DrawImage(image.get(), 0, 0, width, height);
+                }
+                POINT src{0, 0};
+                SIZE size{width, height};
+                BLENDFUNCTION blend{AC_SRC_OVER, 0, alpha, AC_SRC_ALPHA};
+                UpdateLayeredWindow(hwnd, screen, nullptr, &size, dib.dc(), &src, 0, &blend, ULW_ALPHA);
             }
-            POINT src{0, 0};
-            SIZE size{width, height};
-            BLENDFUNCTION blend{AC_SRC_OVER, 0, alpha, AC_SRC_ALPHA};
-            UpdateLayeredWindow(hwnd, screen, nullptr, &size, mem, &src, 0, &blend, ULW_ALPHA);
-            SelectObject(mem, old);
-            DeleteObject(dib);
         }
-        DeleteDC(mem);
         ReleaseDC(nullptr, screen);
     }
 
