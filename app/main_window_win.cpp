@@ -179,7 +179,7 @@ void TForm1::Logosetup1Click() { PageControl1.setActivePage(TabSheet3); }
 void TForm1::Watermark1Click() { PageControl1.setActivePage(TabSheet11); }
 
 std::string TForm1::helpFile(const std::filesystem::path& programFolder) {
-    // A program in a drive root has the folder "C:\\" with its separator, any other none.
+    // A program in a drive root has the folder "C:\" with its separator, any other none.
     return folio::WithOneTrailingSeparator(folio::utf8FromPath(programFolder)) + "Help.chm";
 }
 
