@@ -10,6 +10,7 @@ extern "C" {
 
 #include "platform/text.h"
 #include "viewer/startup_trace_win.h"
+#include "viewer/viewer_texts.h"
 #include "viewer/windows_fonts_win.h"
 
 namespace folio::viewer {
@@ -85,19 +86,25 @@ PdfRenderer::PdfRenderer(HWND notify, UINT message) : notify_(notify), message_(
 }
 
 PdfRenderer::~PdfRenderer() {
-    {
-        std::lock_guard lock(mutex_);
-        stop_ = true;
-        if (abortFlag_) *abortFlag_ = 1;
-    }
-    wake_.notify_all();
+    stop();
     if (thread_.joinable()) thread_.join();
 }
 
-void PdfRenderer::open(const std::wstring& path) {
+void PdfRenderer::stop() {
     {
         std::lock_guard lock(mutex_);
-        path_ = path;
+        stop_ = true;
+        stopping_ = true;
+        if (abortFlag_) *abortFlag_ = 1;
+        notify_ = nullptr;  // the window may be gone
+    }
+    wake_.notify_all();
+}
+
+void PdfRenderer::open(const DocumentRegion& document) {
+    {
+        std::lock_guard lock(mutex_);
+        document_ = document;
         openAsked_ = true;
     }
     wake_.notify_all();
@@ -264,23 +271,26 @@ void PdfRenderer::run() {
     if (!ctx) {
         {
             std::lock_guard lock(mutex_);
-            error_ = "MuPDF could not start (out of memory).";
+            error_ = narrow(text(Text::OutOfMemory));
         }
         post(OpenFailed, 0);
         return;
     }
     installWindowsFontLoader(ctx);
     fz_document* doc = nullptr;
+    fz_stream* stream = nullptr;
     fz_var(doc);
+    fz_var(stream);
     int count = 0;
     fz_try(ctx) {
         fz_register_document_handlers(ctx);
-        doc = fz_open_document(ctx, utf8FromPath(path_).c_str());
+        stream = openDocumentStream(ctx, document_, &stopping_);
+        doc = fz_open_document_with_stream(ctx, "application/pdf", stream);
         traceMark("renderer: document open");
-        if (fz_needs_password(ctx, doc)) fz_throw(ctx, FZ_ERROR_GENERIC, "the document is protected by a password");
+        if (fz_needs_password(ctx, doc)) fz_throw(ctx, FZ_ERROR_GENERIC, "%s", narrow(text(Text::PasswordProtected)).c_str());
         count = fz_count_pages(ctx, doc);
         traceMark("renderer: pages counted");
-        if (count <= 0) fz_throw(ctx, FZ_ERROR_GENERIC, "the document has no pages");
+        if (count <= 0) fz_throw(ctx, FZ_ERROR_GENERIC, "%s", narrow(text(Text::NoPages)).c_str());
         // Page 1 is read into a display list now: the scale of the first view is known
         // only once the window's sizes are (user32 may still be loading), and what is
         // left to do then is drawing the list, not reading the page.
@@ -295,6 +305,7 @@ void PdfRenderer::run() {
         std::lock_guard lock(mutex_);
         sizes_.assign(static_cast<std::size_t>(count), size);
     }
+    fz_always(ctx) fz_drop_stream(ctx, stream);  // the document holds its own reference
     fz_catch(ctx) {
         std::string message = fz_caught_message(ctx);
         fz_drop_display_list(ctx, static_cast<fz_display_list*>(firstPageList_));
@@ -357,7 +368,7 @@ void PdfRenderer::run() {
             // A batch at a time, so that a new request is served soon.
             int end = std::min(count, sizesDone + 25);
             std::vector<std::pair<int, PageSize>> found;
-            for (int i = sizesDone; i < end; ++i) {
+            for (int i = sizesDone; i < end && !stopping_; ++i) {
                 PageSize found1;
                 if (boundPage(ctx, doc, i, &found1)) found.push_back({i, found1});
             }

@@ -5,6 +5,7 @@
 // message when a page is ready, when the document is open, or when it could not be opened.
 #include <windows.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <list>
@@ -14,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "viewer/document_stream_win.h"
 #include "viewer/page_layout.h"
 
 namespace folio::viewer {
@@ -40,7 +42,7 @@ public:
     // firstView: the pages that a fit-width view of that size shows at the top are drawn
     // as soon as the document is open, unless the window has asked for others by then:
     // the renderer can start before the window exists.
-    void open(const std::wstring& path);
+    void open(const DocumentRegion& document);
     void firstView(int viewWidth, int viewHeight);
     // Where the events go from now on; Opened or OpenFailed is sent again if it happened
     // before there was a window to tell.
@@ -51,6 +53,10 @@ public:
     std::vector<PageSize> pageSizes() const;
     bool isOpen() const;
     std::string error() const;
+
+    // Stops whatever is being drawn or read and lets the thread end, without waiting for
+    // it: closing the window must not wait for work whose result nobody will see.
+    void stop();
 
     // Replaces the wanted pages: `order` lists page indices, most urgent first.
     void request(float pixelsPerPoint, const std::vector<int>& order);
@@ -66,7 +72,8 @@ private:
 
     HWND notify_;
     UINT message_;
-    std::wstring path_;
+    DocumentRegion document_;
+    std::atomic<bool> stopping_{false};  // read by the document stream
     int hintWidth_ = 0, hintHeight_ = 0;
     bool opened_ = false, openFailed_ = false;
 
