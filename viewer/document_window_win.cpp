@@ -38,6 +38,8 @@ constexpr UINT kRendererMessage = WM_APP + 1;
 constexpr UINT kMarkImageMessage = WM_APP + 2;
 constexpr UINT_PTR kWatermarkTimer = 1;
 constexpr const wchar_t* kWatermarkShownProp = L"FolioViewer.WatermarkShown";
+constexpr const wchar_t* kScrollXProp = L"FolioViewer.ScrollX";
+constexpr const wchar_t* kScrollYProp = L"FolioViewer.ScrollY";
 constexpr int kToolbarHeight = 34;
 constexpr int kLineStep = 40;
 constexpr COLORREF kBackdrop = RGB(96, 96, 96);
@@ -374,6 +376,10 @@ void DocumentWindow::updateScrollBars() {
     si.nPage = static_cast<UINT>(std::max(0, w));
     si.nPos = scrollX_;
     SetScrollInfo(canvas_, SB_HORZ, &si, TRUE);
+    // The scroll position, readable from outside with GetProp (plus one, so that 0 means
+    // unset): how a running viewer's view is watched.
+    SetPropW(canvas_, kScrollXProp, reinterpret_cast<HANDLE>(static_cast<INT_PTR>(scrollX_) + 1));
+    SetPropW(canvas_, kScrollYProp, reinterpret_cast<HANDLE>(static_cast<INT_PTR>(scrollY_) + 1));
 }
 
 void DocumentWindow::scrollTo(int x, int y) {
@@ -784,6 +790,8 @@ LRESULT CALLBACK DocumentWindow::frameProc(HWND hwnd, UINT msg, WPARAM wp, LPARA
         return 0;
     case WM_DESTROY:
         RemovePropW(w->canvas_, kWatermarkShownProp);
+        RemovePropW(w->canvas_, kScrollXProp);
+        RemovePropW(w->canvas_, kScrollYProp);
         PostQuitMessage(w->failed_ ? 1 : 0);
         return 0;
     }

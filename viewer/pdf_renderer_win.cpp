@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
+#include <mutex>
 
 extern "C" {
 #include <mupdf/fitz.h>
@@ -37,10 +39,71 @@ fz_font* loadSystemFont(fz_context* ctx, const char* name, int bold, int italic,
     return loadFirst(ctx, fontFilesFor(installedFonts(), name, bold != 0, italic != 0), name);
 }
 
+// Font data read from Windows for a face without a listed file, kept for the process:
+// MuPDF's buffers point into it.
+struct FaceData {
+    std::vector<unsigned char> bytes;
+    int index = 0;
+};
+
+const FaceData* faceData(const std::string& face) {
+    static std::mutex mutex;
+    static std::map<std::string, std::unique_ptr<FaceData>> cache;
+    std::lock_guard lock(mutex);
+    auto it = cache.find(face);
+    if (it == cache.end()) {
+        auto data = std::make_unique<FaceData>();
+        if (!fontDataOfFace(face, &data->bytes, &data->index)) data.reset();
+        it = cache.emplace(face, std::move(data)).first;
+    }
+    return it->second.get();
+}
+
+// Any installed face that covers the script, found by what it covers, not by its name:
+// Chinese text still reads on a system without SimSun, YaHei or SimHei.
+fz_font* loadScriptFont(fz_context* ctx, const char* name, int ordering) {
+    static std::mutex mutex;
+    static std::map<int, std::vector<std::string>> facesByScript;
+    std::vector<std::string> faces;
+    {
+        std::lock_guard lock(mutex);
+        auto it = facesByScript.find(ordering);
+        if (it == facesByScript.end()) it = facesByScript.emplace(ordering, facesCoveringScript(ordering)).first;
+        faces = it->second;
+    }
+    for (const auto& face : faces) {
+        if (const FontFile* file = fileOfFace(installedFonts(), face))
+            if (fz_font* font = loadFirst(ctx, {*file}, name)) {
+                traceMark(("fonts: script font " + face + " from its file").c_str());
+                return font;
+            }
+        const FaceData* data = faceData(face);
+        if (!data) continue;
+        fz_font* font = nullptr;
+        fz_buffer* buffer = nullptr;
+        fz_var(font);
+        fz_var(buffer);
+        fz_try(ctx) {
+            buffer = fz_new_buffer_from_shared_data(ctx, data->bytes.data(), data->bytes.size());
+            font = fz_new_font_from_buffer(ctx, name, buffer, data->index, 0);
+        }
+        fz_always(ctx) fz_drop_buffer(ctx, buffer);
+        fz_catch(ctx) font = nullptr;
+        if (font) {
+            traceMark(("fonts: script font " + face).c_str());
+            return font;
+        }
+    }
+    return nullptr;
+}
+
 fz_font* loadSystemCjkFont(fz_context* ctx, const char* name, int ordering, int serif) {
     static_assert(int(CjkOrdering::Cns) == FZ_ADOBE_CNS && int(CjkOrdering::Gb) == FZ_ADOBE_GB &&
                   int(CjkOrdering::Japan) == FZ_ADOBE_JAPAN && int(CjkOrdering::Korea) == FZ_ADOBE_KOREA);
-    return loadFirst(ctx, cjkFontFilesFor(installedFonts(), name ? name : "", ordering, serif != 0), name ? name : "CJK");
+    const char* fontName = name ? name : "CJK";
+    if (fz_font* font = loadFirst(ctx, cjkFontFilesFor(installedFonts(), name ? name : "", ordering, serif != 0), fontName))
+        return font;
+    return loadScriptFont(ctx, fontName, ordering);
 }
 
 // The size of one page in points; false when the page cannot be read.
