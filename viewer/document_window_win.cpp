@@ -122,6 +122,7 @@ private:
     void endPan();
     void onWheel(int delta, bool ctrl, POINT screen);
     RECT visiblePageArea(int width, int height) const;
+    std::pair<int, int> measureInk(const std::wstring& text, SIZE extent) const;
     void command(int id);
     void toggleFullScreen();
     void contextMenu(POINT screen);
@@ -155,6 +156,8 @@ private:
     double randomX_ = 0, randomY_ = 0;
     RECT markRect_{};
     int markTextInset_ = 0;  // from the box's left edge to the text's origin
+    bool markInkMeasured_ = false;
+    std::pair<int, int> markInk_;  // ink of the text beyond its advance, left and right
     // panning
     bool panning_ = false;
     POINT panFrom_{};
@@ -439,6 +442,35 @@ bool DocumentWindow::allVisibleSharp() const {
     return true;
 }
 
+std::pair<int, int> DocumentWindow::measureInk(const std::wstring& text, SIZE extent) const {
+    // Drawn once off screen with room on both sides, then the columns with ink are found.
+    int margin = std::max<int>(8, extent.cy);
+    int w = extent.cx + 2 * margin, h = extent.cy;
+    if (w <= 0 || h <= 0) return {0, 0};
+    HDC screen = GetDC(nullptr);
+    Dib32 dib(screen, w, h);
+    ReleaseDC(nullptr, screen);
+    if (!dib) return {0, 0};
+    RECT all{0, 0, w, h};
+    FillRect(dib.dc(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    HGDIOBJ old = SelectObject(dib.dc(), markFont_);
+    SetBkMode(dib.dc(), TRANSPARENT);
+    SetTextColor(dib.dc(), RGB(0, 0, 0));
+    TextOutW(dib.dc(), margin, 0, text.c_str(), static_cast<int>(text.size()));
+    SelectObject(dib.dc(), old);
+    GdiFlush();
+    const auto* bits = static_cast<const std::uint32_t*>(dib.bits());
+    int first = w, last = -1;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if ((bits[static_cast<std::size_t>(y) * w + x] & 0xFFFFFF) != 0xFFFFFF) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+    if (last < 0) return {0, 0};
+    return {std::max(0, margin - first), std::max(0, last + 1 - (margin + static_cast<int>(extent.cx)))};
+}
+
 RECT DocumentWindow::visiblePageArea(int width, int height) const {
     RECT all{0, 0, width, height};
     if (!opened_) return all;
@@ -466,17 +498,15 @@ RECT DocumentWindow::watermarkRect(HDC dc, int width, int height) {
         std::wstring text = widen(w.text);
         SIZE size{};
         GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-        // An italic or heavy glyph may reach beyond its advance at either end: the box
-        // holds all of it, so that nothing of the first or last glyph is cut off.
-        int before = 0, after = 0;
-        ABC abc{};
-        if (!text.empty() && GetCharABCWidthsW(dc, text.front(), text.front(), &abc)) before = std::max(0, -abc.abcA);
-        if (!text.empty() && GetCharABCWidthsW(dc, text.back(), text.back(), &abc)) after = std::max(0, -abc.abcC);
-        TEXTMETRICW tm{};
-        if (GetTextMetricsW(dc, &tm)) after = std::max<int>(after, tm.tmOverhang);
         SelectObject(dc, old);
-        markTextInset_ = before;
-        markW = size.cx + before + after;
+        // An italic or heavy glyph may reach beyond its advance at either end: the box
+        // holds all of its ink, so that nothing of the first or last glyph is cut off.
+        if (!markInkMeasured_) {
+            markInk_ = measureInk(text, size);
+            markInkMeasured_ = true;
+        }
+        markTextInset_ = markInk_.first;
+        markW = size.cx + markInk_.first + markInk_.second;
         markH = size.cy;
     } else if (w.mode == WatermarkMode::Image && markImage_) {
         markW = static_cast<int>(markImage_->GetWidth());
