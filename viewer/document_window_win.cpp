@@ -37,6 +37,7 @@ constexpr const wchar_t* kToolbarClass = L"FolioViewerToolbar";
 constexpr UINT kRendererMessage = WM_APP + 1;
 constexpr UINT kMarkImageMessage = WM_APP + 2;
 constexpr UINT_PTR kWatermarkTimer = 1;
+constexpr UINT_PTR kFirstViewTimer = 2;  // a page that cannot be drawn holds nothing else up for long
 constexpr const wchar_t* kWatermarkShownProp = L"FolioViewer.WatermarkShown";
 constexpr const wchar_t* kScrollXProp = L"FolioViewer.ScrollX";
 constexpr const wchar_t* kScrollYProp = L"FolioViewer.ScrollY";
@@ -128,6 +129,8 @@ private:
     void contextMenu(POINT screen);
     void onWatermarkTimer();
     void maybeSnapshot();
+    void writeSnapshot();
+    void onFirstViewShown();
     bool allVisibleSharp() const;
     int clientWidth() const;
     int clientHeight() const;
@@ -165,6 +168,7 @@ private:
     int wheelRest_ = 0;  // wheel movement below one notch, kept for the next message
     // measurement
     bool snapshotDone_ = false;
+    bool firstViewShown_ = false;  // the pages in view were drawn sharp once
 };
 
 DocumentWindow* self(HWND hwnd) { return reinterpret_cast<DocumentWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)); }
@@ -404,8 +408,10 @@ void DocumentWindow::requestPages() {
         first = last = layout_.currentPage(scrollY_, clientHeight());
     }
     for (int i = first; i <= last; ++i) order.push_back(i);
-    // Then the neighbours, for the next Page Down or Page Up.
-    for (int d = 1; d <= 2; ++d) {
+    // Then the neighbours, for the next Page Down or Page Up; not before the first view is
+    // on screen, which must not wait for pages nobody sees yet (or for reading them from a
+    // slow disc).
+    for (int d = 1; d <= 2 && firstViewShown_; ++d) {
         if (last + d < layout_.pageCount()) order.push_back(last + d);
         if (first - d >= 0) order.push_back(first - d);
     }
@@ -598,11 +604,25 @@ void DocumentWindow::paint(HDC dc, int width, int height) {
         SetPropW(canvas_, kWatermarkShownProp, reinterpret_cast<HANDLE>(markRect_.right > markRect_.left ? 1 : 2));
 }
 
+void DocumentWindow::onFirstViewShown() {
+    if (firstViewShown_) return;
+    firstViewShown_ = true;
+    KillTimer(canvas_, kFirstViewTimer);
+    renderer_->firstViewShown();
+    requestPages();
+    if (settings_.whenShown) settings_.whenShown();
+}
+
 void DocumentWindow::maybeSnapshot() {
     // Only what is on screen counts: not a layout made before the window showed.
     if (snapshotDone_ || !opened_ || !IsWindowVisible(frame_) || !allVisibleSharp()) return;
     snapshotDone_ = true;
     traceMark("window: every page in view sharp");
+    writeSnapshot();
+    onFirstViewShown();
+}
+
+void DocumentWindow::writeSnapshot() {
     wchar_t folder[MAX_PATH] = {};
     if (!GetEnvironmentVariableW(L"FOLIOVIEWER_SNAPSHOT", folder, MAX_PATH)) return;
     double ms = processAgeMs();
@@ -818,6 +838,9 @@ LRESULT CALLBACK DocumentWindow::frameProc(HWND hwnd, UINT msg, WPARAM wp, LPARA
     case WM_COMMAND:
         w->command(LOWORD(wp));
         return 0;
+    case WM_CLOSE:
+        traceMark("window: close");
+        break;
     case WM_DESTROY:
         RemovePropW(w->canvas_, kWatermarkShownProp);
         RemovePropW(w->canvas_, kScrollXProp);
@@ -942,6 +965,7 @@ LRESULT CALLBACK DocumentWindow::canvasProc(HWND hwnd, UINT msg, WPARAM wp, LPAR
     }
     case WM_TIMER:
         if (wp == kWatermarkTimer) w->onWatermarkTimer();
+        if (wp == kFirstViewTimer) w->onFirstViewShown();
         return 0;
     }
     return DefWindowProcW(hwnd, msg, wp, lp);
@@ -1007,6 +1031,7 @@ int DocumentWindow::run() {
     }
     if (mark.mode != WatermarkMode::None) SetTimer(canvas_, kWatermarkTimer, 200, nullptr);
     ShowWindow(hwnd, SW_SHOWNORMAL);
+    SetTimer(canvas_, kFirstViewTimer, 3000, nullptr);
     UpdateWindow(hwnd);
     SetFocus(canvas_);
     traceMark("window: shown");

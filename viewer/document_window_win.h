@@ -3,6 +3,7 @@
 // background, zoom, page numbers, optional full screen and right-click menu, watermark.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -32,6 +33,9 @@ struct DocumentWindowSettings {
     WindowOptions window;
     WatermarkOptions watermark;
     std::vector<std::uint8_t> watermarkImage;
+    // Called once the pages in view are on screen: work that must not slow the first page
+    // (the after picture's decoding) starts then.
+    std::function<void()> whenShown;
 };
 
 // Shows the window and returns when it has been closed: 0, or 1 when the document could

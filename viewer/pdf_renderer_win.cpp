@@ -164,6 +164,14 @@ void PdfRenderer::stop() {
     wake_.notify_all();
 }
 
+void PdfRenderer::firstViewShown() {
+    {
+        std::lock_guard lock(mutex_);
+        sizesWanted_ = true;
+    }
+    wake_.notify_all();
+}
+
 void PdfRenderer::open(const DocumentRegion& document) {
     {
         std::lock_guard lock(mutex_);
@@ -200,6 +208,11 @@ void PdfRenderer::post(Event event, LPARAM lp) {
 std::vector<PageSize> PdfRenderer::pageSizes() const {
     std::lock_guard lock(mutex_);
     return sizes_;
+}
+
+bool PdfRenderer::sizesWanted() const {
+    std::lock_guard lock(mutex_);
+    return sizesWanted_;
 }
 
 bool PdfRenderer::isOpen() const {
@@ -391,7 +404,7 @@ void PdfRenderer::run() {
         {
             std::unique_lock lock(mutex_);
             auto firstViewDue = [&] { return hintWidth_ > 0 && hintHeight_ > 0 && wantedScale_ == 0; };
-            wake_.wait(lock, [&] { return stop_ || !wanted_.empty() || firstViewDue() || sizesDone < count; });
+            wake_.wait(lock, [&] { return stop_ || !wanted_.empty() || firstViewDue() || (sizesWanted_ && sizesDone < count); });
             if (stop_) break;
             if (firstViewDue()) {
                 // The first view, unless the window has asked already: fit width, from the top.
@@ -427,7 +440,7 @@ void PdfRenderer::run() {
             traceMark("renderer: page drawn");
             continue;
         }
-        if (sizesDone < count) {
+        if (sizesDone < count && sizesWanted()) {
             // A batch at a time, so that a new request is served soon.
             int end = std::min(count, sizesDone + 25);
             std::vector<std::pair<int, PageSize>> found;

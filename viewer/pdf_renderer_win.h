@@ -54,6 +54,10 @@ public:
     bool isOpen() const;
     std::string error() const;
 
+    // The first view is on screen: from now on the sizes of the other pages are read while
+    // nothing else is wanted (before, their reading would only compete with page 1).
+    void firstViewShown();
+
     // Stops whatever is being drawn or read and lets the thread end, without waiting for
     // it: closing the window must not wait for work whose result nobody will see.
     void stop();
@@ -69,6 +73,7 @@ private:
     void renderOne(void* ctx, void* doc, int index, float ppp);
     void store(std::shared_ptr<RenderedPage> page);
     void post(Event event, LPARAM lp);
+    bool sizesWanted() const;
 
     HWND notify_;
     UINT message_;
@@ -82,6 +87,7 @@ private:
     bool stop_ = false;
     bool running_ = false;  // the thread has started
     bool openAsked_ = false;
+    bool sizesWanted_ = false;
     std::vector<PageSize> sizes_;
     bool sizesComplete_ = false;
     std::string error_;

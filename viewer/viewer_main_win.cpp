@@ -91,13 +91,29 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     if (settings.watermark.mode == WatermarkMode::Image) {
         if (auto image = readEntry(reader, kWatermarkImageName)) settings.watermarkImage = std::move(*image);
     }
+    // The after picture is decoded while the document shows, so that it appears the moment
+    // the window closes.
+    SplashOptions afterOptions;
+    std::shared_ptr<DecodedPicture> afterPicture;
+    std::thread afterDecoder;
+    if (main.after) {
+        afterOptions = parseSplashOptions(optionLines(reader, kAfterOptionName));
+        settings.whenShown = [&] {
+            if (afterOptions.imageName.empty() || afterDecoder.joinable()) return;
+            afterDecoder = std::thread([&] {
+                if (auto bytes = readEntry(reader, afterOptions.imageName)) afterPicture = decodeSplash(*bytes);
+            });
+        };
+    }
     int result = runDocumentWindow(settings, *renderer);
+    if (afterDecoder.joinable()) afterDecoder.join();
     // The window has told the renderer to stop; its thread ends by itself while the after
     // picture shows.
     traceMark("main: window closed");
 
     if (result == 0) {
-        if (main.after) showPicture(reader, kAfterOptionName);
+        if (afterPicture) showSplash(*afterPicture, afterOptions);
+        else if (main.after) showPicture(reader, kAfterOptionName);
         // Only web and mail addresses: the setting must not start programs or open
         // files on the reader's machine.
         const auto& window = settings.window;

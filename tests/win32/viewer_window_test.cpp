@@ -1382,3 +1382,28 @@ TEST(ViewerDocument, ChineseTextInAFontThatIsNotEmbeddedIsReadable) {
     // Every character cell holds strokes: glyphs, not a few missing-glyph boxes.
     for (std::size_t i = 0; i < inkColumns.size(); ++i) EXPECT_GT(inkColumns[i], 20) << "character " << i;
 }
+
+// Closing while MuPDF draws large pages: the renderer is told to stop and nobody waits for
+// it; the after picture (decoded while the document showed) follows and the program ends.
+TEST(ViewerPictures, ClosingWhileLargePagesAreDrawnGoesStraightToTheAfterPicture) {
+    Scratch dir("busy-close");
+    fs::path output = buildOutput(copyOfFixture(dir, L"doc.pdf"), dir.path() / L"doc.exe",
+                                  [](folio::BuildSettings& s) { s.after = picture(L"before.jpg", false, true, "1"); });
+    fs::path shotDir = dir.path() / L"shot";
+    fs::create_directories(shotDir);
+    Viewer viewer(output, shotDir);
+    HWND frame = viewer.waitForWindow(L"FolioViewerWindow");
+    ASSERT_TRUE(frame);
+    Snapshot shot;
+    ASSERT_TRUE(waitForSnapshot(shotDir, shot));
+    HWND canvas = findParts(frame).canvas;
+    ASSERT_TRUE(canvas);
+    for (int i = 0; i < 10; ++i) PostMessageW(canvas, WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, WHEEL_DELTA), 0);
+    PostMessageW(frame, WM_SYSCOMMAND, SC_CLOSE, 0);
+    HWND after = viewer.waitForWindow(L"FolioViewerPicture");
+    ASSERT_TRUE(after);
+    EXPECT_FALSE(IsWindow(frame));
+    click(after);
+    ASSERT_TRUE(viewer.waitForExit());
+    EXPECT_EQ(viewer.exitCode(), 0u);
+}
