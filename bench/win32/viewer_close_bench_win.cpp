@@ -1,9 +1,10 @@
 // Time from closing the viewer's window to its after picture (not a test): the viewer is
 // started on an Output EXE that has an after picture, its first page is waited for, the
-// view is zoomed in a few steps so that MuPDF is busy drawing large pages, and a second
-// later the window is closed as Alt+F4 closes it. Prints each run's time and the median.
+// view is zoomed in a few steps so that MuPDF is busy drawing large pages, and shortly
+// after (300 ms unless given) the window is closed as Alt+F4 closes it. Prints each run's
+// time and the median.
 //
-//   viewer_close_bench.exe OUTPUT.exe [RUNS]
+//   viewer_close_bench.exe OUTPUT.exe [RUNS] [MS-BETWEEN-ZOOM-AND-CLOSE]
 #include <windows.h>
 
 #include <algorithm>
@@ -52,11 +53,12 @@ HWND childOf(HWND parent, const wchar_t* cls) {
 
 int wmain(int argc, wchar_t** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: viewer_close_bench OUTPUT.exe [RUNS]\n");
+        std::fprintf(stderr, "usage: viewer_close_bench OUTPUT.exe [RUNS] [MS]\n");
         return 2;
     }
     fs::path exe = argv[1];
     int runs = argc > 2 ? _wtoi(argv[2]) : 5;
+    int busyMs = argc > 3 ? _wtoi(argv[3]) : 300;  // from the zoom to the close
     std::vector<double> times;
     for (int run = 0; run < runs; ++run) {
         wchar_t temp[MAX_PATH];
@@ -84,8 +86,8 @@ int wmain(int argc, wchar_t** argv) {
             return 1;
         }
         // Large pages in the making when the window closes.
-        for (int i = 0; i < 6; ++i) PostMessageW(canvas, WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, WHEEL_DELTA), 0);
-        std::this_thread::sleep_for(1000ms);
+        for (int i = 0; i < 10; ++i) PostMessageW(canvas, WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, WHEEL_DELTA), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(busyMs));
         auto t0 = std::chrono::steady_clock::now();
         PostMessageW(frame, WM_SYSCOMMAND, SC_CLOSE, 0);  // what Alt+F4 sends
         HWND after = nullptr;
