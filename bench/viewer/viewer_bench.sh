@@ -71,8 +71,8 @@ done
 echo "First page on screen under Wine, median of $runs runs, interleaved (ms)"
 for kind in $kinds; do
   for name in one big; do
-    bytes=$(median < "$work/$name-$kind.bytes")
-    [ -n "$bytes" ] || bytes="(not counted: that viewer copies the whole document first)"
+    bytes="(not counted: that viewer copies the whole document first)"
+    [ -s "$work/$name-$kind.bytes" ] && bytes=$(median < "$work/$name-$kind.bytes")
     printf "  %-4s %-24s wall %6s   from process creation %8s   bytes read from its file %s\n" "$kind" \
       "$name ($(stat -c %s "$work/$name.pdf") B PDF)" \
       "$(median < "$work/$name-$kind.wall")" "$(median < "$work/$name-$kind.own")" "$bytes"
