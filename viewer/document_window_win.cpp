@@ -25,6 +25,7 @@
 #include "viewer/page_layout.h"
 #include "viewer/pdf_renderer_win.h"
 #include "viewer/startup_trace_win.h"
+#include "viewer/viewer_texts.h"
 
 namespace folio::viewer {
 
@@ -36,7 +37,10 @@ constexpr const wchar_t* kToolbarClass = L"FolioViewerToolbar";
 constexpr UINT kRendererMessage = WM_APP + 1;
 constexpr UINT kMarkImageMessage = WM_APP + 2;
 constexpr UINT_PTR kWatermarkTimer = 1;
+constexpr UINT_PTR kFirstViewTimer = 2;  // a page that cannot be drawn holds nothing else up for long
 constexpr const wchar_t* kWatermarkShownProp = L"FolioViewer.WatermarkShown";
+constexpr const wchar_t* kScrollXProp = L"FolioViewer.ScrollX";
+constexpr const wchar_t* kScrollYProp = L"FolioViewer.ScrollY";
 constexpr int kToolbarHeight = 34;
 constexpr int kLineStep = 40;
 constexpr COLORREF kBackdrop = RGB(96, 96, 96);
@@ -80,8 +84,7 @@ SIZE initialPageArea() {
 
 class DocumentWindow {
 public:
-    DocumentWindow(const DocumentWindowSettings& s, std::unique_ptr<PdfRenderer> renderer)
-        : settings_(s), renderer_(std::move(renderer)) {}
+    DocumentWindow(const DocumentWindowSettings& s, PdfRenderer& renderer) : settings_(s), renderer_(&renderer) {}
     int run();
 
     static LRESULT CALLBACK frameProc(HWND, UINT, WPARAM, LPARAM);
@@ -102,6 +105,8 @@ private:
     ViewAnchor viewAnchor() const;
     void relayout(bool keepAnchor, const ViewAnchor* anchor = nullptr);
     void setZoom(float zoom, Fit fit);
+    // Zooms keeping the document point under `at` (canvas coordinates) where it is.
+    void zoomAbout(float zoom, POINT at);
     void applyFit();
     void scrollTo(int x, int y);
     void updateScrollBars();
@@ -112,11 +117,20 @@ private:
     void paintWatermark(HDC dc, int width, int height);
     RECT watermarkRect(HDC dc, int width, int height);
     bool handleKey(WPARAM key);
+    // Dragging the page with the left button pans it.
+    void startPan(POINT at);
+    void pan(POINT at);
+    void endPan();
+    void onWheel(int delta, bool ctrl, POINT screen);
+    RECT visiblePageArea(int width, int height) const;
+    std::pair<int, int> measureInk(const std::wstring& text, SIZE extent) const;
     void command(int id);
     void toggleFullScreen();
     void contextMenu(POINT screen);
     void onWatermarkTimer();
     void maybeSnapshot();
+    void writeSnapshot();
+    void onFirstViewShown();
     bool allVisibleSharp() const;
     int clientWidth() const;
     int clientHeight() const;
@@ -125,7 +139,7 @@ private:
     HWND frame_ = nullptr, canvas_ = nullptr, toolbar_ = nullptr, pageEdit_ = nullptr, pageCount_ = nullptr,
          zoomLabel_ = nullptr;
     HFONT uiFont_ = nullptr, markFont_ = nullptr;
-    std::unique_ptr<PdfRenderer> renderer_;
+    PdfRenderer* renderer_;
     PageLayout layout_;
     bool opened_ = false;
     bool failed_ = false;
@@ -144,8 +158,17 @@ private:
     DWORD markStart_ = 0;
     double randomX_ = 0, randomY_ = 0;
     RECT markRect_{};
+    int markTextInset_ = 0;  // from the box's left edge to the text's origin
+    bool markInkMeasured_ = false;
+    std::pair<int, int> markInk_;  // ink of the text beyond its advance, left and right
+    // panning
+    bool panning_ = false;
+    POINT panFrom_{};
+    int panScrollX_ = 0, panScrollY_ = 0;
+    int wheelRest_ = 0;  // wheel movement below one notch, kept for the next message
     // measurement
     bool snapshotDone_ = false;
+    bool firstViewShown_ = false;  // the pages in view were drawn sharp once
 };
 
 DocumentWindow* self(HWND hwnd) { return reinterpret_cast<DocumentWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)); }
@@ -180,20 +203,28 @@ void DocumentWindow::createControls() {
     // and the horizontal bar appears only when a zoom needs it.
     canvas_ = CreateWindowExW(0, kCanvasClass, L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP, 0,
                               kToolbarHeight, 100, 100, frame_, nullptr, inst, this);
-    struct Item { int id; const wchar_t* text; int width; };
-    std::vector<Item> items = {{kCmdFitWidth, L"Fit width", 70}, {kCmdFitPage, L"Fit page", 64},
-                               {kCmdZoomOut, L"Zoom out", 66},   {kCmdZoomIn, L"Zoom in", 62},
-                               {0, nullptr, 60},  // zoom label
-                               {kCmdPrevious, L"Previous", 66},  {kCmdNext, L"Next", 50},
-                               {0, nullptr, -1}};  // page edit and count
-    if (settings_.window.fullScreenAllowed) items.push_back({kCmdFullScreen, L"Full screen", 80});
+    struct Item { int id; Text text; int width; };
+    constexpr Text kNoText = Text::Count;
+    std::vector<Item> items = {{kCmdFitWidth, Text::FitWidth, 0}, {kCmdFitPage, Text::FitPage, 0},
+                               {kCmdZoomOut, Text::ZoomOut, 0},   {kCmdZoomIn, Text::ZoomIn, 0},
+                               {0, kNoText, 60},  // zoom label
+                               {kCmdPrevious, Text::Previous, 0}, {kCmdNext, Text::Next, 0},
+                               {0, kNoText, -1}};  // page edit and count
+    if (settings_.window.fullScreenAllowed) items.push_back({kCmdFullScreen, Text::FullScreen, 0});
+    // Buttons as wide as their captions need in the reader's language.
+    HDC screen = GetDC(nullptr);
+    HGDIOBJ oldFont = SelectObject(screen, uiFont_);
     int x = 4;
     for (const auto& item : items) {
         HWND h;
-        if (item.text) {
-            h = CreateWindowExW(0, L"BUTTON", item.text, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, x, 4, item.width, 26,
+        if (item.text != kNoText) {
+            std::wstring caption = text(item.text);
+            SIZE extent{};
+            GetTextExtentPoint32W(screen, caption.c_str(), static_cast<int>(caption.size()), &extent);
+            int width = std::max(44, static_cast<int>(extent.cx) + 20);
+            h = CreateWindowExW(0, L"BUTTON", caption.c_str(), WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, x, 4, width, 26,
                                 toolbar_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(item.id)), inst, nullptr);
-            x += item.width + 4;
+            x += width + 4;
         } else if (item.width > 0) {
             h = zoomLabel_ = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_CENTER | SS_CENTERIMAGE, x, 4,
                                              item.width, 26, toolbar_, reinterpret_cast<HMENU>(kZoomLabel), inst, nullptr);
@@ -209,6 +240,8 @@ void DocumentWindow::createControls() {
         }
         SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(uiFont_), TRUE);
     }
+    SelectObject(screen, oldFont);
+    ReleaseDC(nullptr, screen);
 }
 
 void DocumentWindow::layoutFrame() {
@@ -264,6 +297,75 @@ void DocumentWindow::setZoom(float zoom, Fit fit) {
     relayout(true, &anchor);
 }
 
+void DocumentWindow::zoomAbout(float zoom, POINT at) {
+    if (!opened_) return;
+    int w = clientWidth(), h = clientHeight();
+    if (at.x < 0 || at.y < 0 || at.x >= w || at.y >= h) at = POINT{w / 2, h / 2};
+    // The page under the point, and where on it the point lies.
+    int docY = scrollY_ + at.y, docX = scrollX_ + at.x;
+    int page = layout_.currentPage(docY, 0);
+    PixelRect before = layout_.pageRect(page);
+    double fy = before.height() > 0 ? double(docY - before.top) / before.height() : 0;
+    double fx = before.width() > 0 ? double(docX - before.left) / before.width() : 0.5;
+    fit_ = Fit::None;
+    layout_.setZoom(zoom);
+    layout_.setViewWidth(w);
+    PixelRect after = layout_.pageRect(page);
+    scrollY_ = after.top + static_cast<int>(std::lround(fy * after.height())) - at.y;
+    scrollX_ = after.left + static_cast<int>(std::lround(fx * after.width())) - at.x;
+    // The horizontal bar may come or go with the new zoom and change the view: lay out again.
+    updateScrollBars();
+    layout_.setViewWidth(clientWidth());
+    updateScrollBars();
+    requestPages();
+    updatePageDisplay();
+    InvalidateRect(canvas_, nullptr, FALSE);
+}
+
+void DocumentWindow::onWheel(int delta, bool ctrl, POINT screen) {
+    if (ctrl) {
+        // One zoom step per notch; a fine-grained wheel adds up to notches.
+        wheelRest_ += delta;
+        POINT at = screen;
+        ScreenToClient(canvas_, &at);
+        while (wheelRest_ >= WHEEL_DELTA) {
+            wheelRest_ -= WHEEL_DELTA;
+            zoomAbout(PageLayout::zoomedIn(layout_.zoom()), at);
+        }
+        while (wheelRest_ <= -WHEEL_DELTA) {
+            wheelRest_ += WHEEL_DELTA;
+            zoomAbout(PageLayout::zoomedOut(layout_.zoom()), at);
+        }
+        return;
+    }
+    wheelRest_ = 0;
+    UINT lines = 3;
+    SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
+    int step = lines == WHEEL_PAGESCROLL ? std::max(kLineStep, clientHeight() - kLineStep)
+                                         : static_cast<int>(lines) * kLineStep;
+    scrollTo(scrollX_, scrollY_ - delta * step / WHEEL_DELTA);
+}
+
+void DocumentWindow::startPan(POINT at) {
+    panning_ = true;
+    panFrom_ = at;
+    panScrollX_ = scrollX_;
+    panScrollY_ = scrollY_;
+    SetCapture(canvas_);
+    SetCursor(LoadCursorW(nullptr, IDC_SIZEALL));
+}
+
+void DocumentWindow::pan(POINT at) {
+    if (!panning_) return;
+    scrollTo(panScrollX_ - (at.x - panFrom_.x), panScrollY_ - (at.y - panFrom_.y));
+}
+
+void DocumentWindow::endPan() {
+    if (!panning_) return;
+    panning_ = false;
+    if (GetCapture() == canvas_) ReleaseCapture();
+}
+
 void DocumentWindow::updateScrollBars() {
     int w = clientWidth(), h = clientHeight();
     scrollY_ = std::clamp(scrollY_, 0, std::max(0, layout_.totalHeight() - h));
@@ -281,6 +383,10 @@ void DocumentWindow::updateScrollBars() {
     si.nPage = static_cast<UINT>(std::max(0, w));
     si.nPos = scrollX_;
     SetScrollInfo(canvas_, SB_HORZ, &si, TRUE);
+    // The scroll position, readable from outside with GetProp (plus one, so that 0 means
+    // unset): how a running viewer's view is watched.
+    SetPropW(canvas_, kScrollXProp, reinterpret_cast<HANDLE>(static_cast<INT_PTR>(scrollX_) + 1));
+    SetPropW(canvas_, kScrollYProp, reinterpret_cast<HANDLE>(static_cast<INT_PTR>(scrollY_) + 1));
 }
 
 void DocumentWindow::scrollTo(int x, int y) {
@@ -302,8 +408,10 @@ void DocumentWindow::requestPages() {
         first = last = layout_.currentPage(scrollY_, clientHeight());
     }
     for (int i = first; i <= last; ++i) order.push_back(i);
-    // Then the neighbours, for the next Page Down or Page Up.
-    for (int d = 1; d <= 2; ++d) {
+    // Then the neighbours, for the next Page Down or Page Up; not before the first view is
+    // on screen, which must not wait for pages nobody sees yet (or for reading them from a
+    // slow disc).
+    for (int d = 1; d <= 2 && firstViewShown_; ++d) {
         if (last + d < layout_.pageCount()) order.push_back(last + d);
         if (first - d >= 0) order.push_back(first - d);
     }
@@ -340,16 +448,71 @@ bool DocumentWindow::allVisibleSharp() const {
     return true;
 }
 
+std::pair<int, int> DocumentWindow::measureInk(const std::wstring& text, SIZE extent) const {
+    // Drawn once off screen with room on both sides, then the columns with ink are found.
+    int margin = std::max<int>(8, extent.cy);
+    int w = extent.cx + 2 * margin, h = extent.cy;
+    if (w <= 0 || h <= 0) return {0, 0};
+    HDC screen = GetDC(nullptr);
+    Dib32 dib(screen, w, h);
+    ReleaseDC(nullptr, screen);
+    if (!dib) return {0, 0};
+    RECT all{0, 0, w, h};
+    FillRect(dib.dc(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    HGDIOBJ old = SelectObject(dib.dc(), markFont_);
+    SetBkMode(dib.dc(), TRANSPARENT);
+    SetTextColor(dib.dc(), RGB(0, 0, 0));
+    TextOutW(dib.dc(), margin, 0, text.c_str(), static_cast<int>(text.size()));
+    SelectObject(dib.dc(), old);
+    GdiFlush();
+    const auto* bits = static_cast<const std::uint32_t*>(dib.bits());
+    int first = w, last = -1;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if ((bits[static_cast<std::size_t>(y) * w + x] & 0xFFFFFF) != 0xFFFFFF) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+    if (last < 0) return {0, 0};
+    return {std::max(0, margin - first), std::max(0, last + 1 - (margin + static_cast<int>(extent.cx)))};
+}
+
+RECT DocumentWindow::visiblePageArea(int width, int height) const {
+    RECT all{0, 0, width, height};
+    if (!opened_) return all;
+    auto [first, last] = layout_.visiblePages(scrollY_, height);
+    if (first < 0) return all;
+    RECT area{width, height, 0, 0};
+    for (int i = first; i <= last; ++i) {
+        PixelRect p = layout_.pageRect(i);
+        area.left = std::min<LONG>(area.left, p.left - scrollX_);
+        area.top = std::min<LONG>(area.top, p.top - scrollY_);
+        area.right = std::max<LONG>(area.right, p.right - scrollX_);
+        area.bottom = std::max<LONG>(area.bottom, p.bottom - scrollY_);
+    }
+    RECT visible;
+    if (!IntersectRect(&visible, &area, &all)) return all;
+    return visible;
+}
+
 RECT DocumentWindow::watermarkRect(HDC dc, int width, int height) {
     const auto& w = settings_.watermark;
     int markW = 0, markH = 0;
+    markTextInset_ = 0;
     if (w.mode == WatermarkMode::Text && markFont_) {
         HGDIOBJ old = SelectObject(dc, markFont_);
         std::wstring text = widen(w.text);
         SIZE size{};
         GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
         SelectObject(dc, old);
-        markW = size.cx;
+        // An italic or heavy glyph may reach beyond its advance at either end: the box
+        // holds all of its ink, so that nothing of the first or last glyph is cut off.
+        if (!markInkMeasured_) {
+            markInk_ = measureInk(text, size);
+            markInkMeasured_ = true;
+        }
+        markTextInset_ = markInk_.first;
+        markW = size.cx + markInk_.first + markInk_.second;
         markH = size.cy;
     } else if (w.mode == WatermarkMode::Image && markImage_) {
         markW = static_cast<int>(markImage_->GetWidth());
@@ -358,9 +521,16 @@ RECT DocumentWindow::watermarkRect(HDC dc, int width, int height) {
         return RECT{};
     }
     WatermarkPlace place = w.mode == WatermarkMode::Image ? WatermarkPlace::Custom : w.place;
-    WatermarkBox box = placeWatermark(place, w.left, w.top, w.horizontal, w.vertical, width, height, markW, markH,
-                                      randomX_, randomY_);
-    return RECT{box.left, box.top, box.left + markW, box.top + markH};
+    if (place == WatermarkPlace::Custom) {
+        WatermarkBox box = placeWatermark(place, w.left, w.top, 0, 0, width, height, markW, markH, 0, 0);
+        return RECT{box.left, box.top, box.left + markW, box.top + markH};
+    }
+    // A relative or random place lies on the pages in view: never under a scroll bar or
+    // on the backdrop beside the pages.
+    RECT area = visiblePageArea(width, height);
+    WatermarkBox box = placeWatermark(place, w.left, w.top, w.horizontal, w.vertical, area.right - area.left,
+                                      area.bottom - area.top, markW, markH, randomX_, randomY_);
+    return RECT{area.left + box.left, area.top + box.top, area.left + box.left + markW, area.top + box.top + markH};
 }
 
 void DocumentWindow::paintWatermark(HDC dc, int width, int height) {
@@ -380,7 +550,7 @@ void DocumentWindow::paintWatermark(HDC dc, int width, int height) {
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, colourOf(w.font.color));
         std::wstring text = widen(w.text);
-        TextOutW(dc, r.left, r.top, text.c_str(), static_cast<int>(text.size()));
+        TextOutW(dc, r.left + markTextInset_, r.top, text.c_str(), static_cast<int>(text.size()));
         SelectObject(dc, old);
     } else {
         Gdiplus::Graphics g(dc);
@@ -434,11 +604,25 @@ void DocumentWindow::paint(HDC dc, int width, int height) {
         SetPropW(canvas_, kWatermarkShownProp, reinterpret_cast<HANDLE>(markRect_.right > markRect_.left ? 1 : 2));
 }
 
+void DocumentWindow::onFirstViewShown() {
+    if (firstViewShown_) return;
+    firstViewShown_ = true;
+    KillTimer(canvas_, kFirstViewTimer);
+    renderer_->firstViewShown();
+    requestPages();
+    if (settings_.whenShown) settings_.whenShown();
+}
+
 void DocumentWindow::maybeSnapshot() {
     // Only what is on screen counts: not a layout made before the window showed.
     if (snapshotDone_ || !opened_ || !IsWindowVisible(frame_) || !allVisibleSharp()) return;
     snapshotDone_ = true;
     traceMark("window: every page in view sharp");
+    writeSnapshot();
+    onFirstViewShown();
+}
+
+void DocumentWindow::writeSnapshot() {
     wchar_t folder[MAX_PATH] = {};
     if (!GetEnvironmentVariableW(L"FOLIOVIEWER_SNAPSHOT", folder, MAX_PATH)) return;
     double ms = processAgeMs();
@@ -467,6 +651,7 @@ void DocumentWindow::maybeSnapshot() {
         info << "watermark=" << markRect_.left << "," << markRect_.top << "," << markRect_.right << ","
              << markRect_.bottom << "\n";
         info << "first_page_ms=" << ms << "\n";
+        info << "bytes_read=" << ownFileBytesRead() << "\n";
         info.close();
         // Renamed last, so that a reader never sees half a file.
         MoveFileExW((dir / L"view.tmp").c_str(), (dir / L"view.txt").c_str(), MOVEFILE_REPLACE_EXISTING);
@@ -487,8 +672,8 @@ void DocumentWindow::onRenderer(WPARAM event, LPARAM lp) {
         break;
     case PdfRenderer::OpenFailed: {
         failed_ = true;
-        std::wstring text = L"The document could not be opened.\n\n" + widen(renderer_->error());
-        MessageBoxW(frame_, text.c_str(), widen(settings_.window.title).c_str(), MB_OK | MB_ICONERROR);
+        std::wstring message = text(Text::OpenFailed) + L"\n\n" + widen(renderer_->error());
+        MessageBoxW(frame_, message.c_str(), widen(settings_.window.title).c_str(), MB_OK | MB_ICONERROR);
         DestroyWindow(frame_);
         break;
     }
@@ -554,14 +739,14 @@ void DocumentWindow::command(int id) {
 void DocumentWindow::contextMenu(POINT screen) {
     if (!settings_.window.contextMenu) return;
     HMENU menu = CreatePopupMenu();
-    AppendMenuW(menu, MF_STRING, kCmdZoomIn, L"Zoom in\tCtrl++");
-    AppendMenuW(menu, MF_STRING, kCmdZoomOut, L"Zoom out\tCtrl+-");
-    AppendMenuW(menu, MF_STRING, kCmdFitWidth, L"Fit width");
-    AppendMenuW(menu, MF_STRING, kCmdFitPage, L"Fit page");
+    AppendMenuW(menu, MF_STRING, kCmdZoomIn, (text(Text::ZoomIn) + L"\tCtrl++").c_str());
+    AppendMenuW(menu, MF_STRING, kCmdZoomOut, (text(Text::ZoomOut) + L"\tCtrl+-").c_str());
+    AppendMenuW(menu, MF_STRING, kCmdFitWidth, text(Text::FitWidth).c_str());
+    AppendMenuW(menu, MF_STRING, kCmdFitPage, text(Text::FitPage).c_str());
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    AppendMenuW(menu, MF_STRING, kCmdGoToPage, L"Go to page...\tCtrl+G");
+    AppendMenuW(menu, MF_STRING, kCmdGoToPage, (text(Text::GoToPage) + L"\tCtrl+G").c_str());
     if (settings_.window.fullScreenAllowed)
-        AppendMenuW(menu, MF_STRING | (fullScreen_ ? MF_CHECKED : 0), kCmdFullScreen, L"Full screen\tF11");
+        AppendMenuW(menu, MF_STRING | (fullScreen_ ? MF_CHECKED : 0), kCmdFullScreen, (text(Text::FullScreen) + L"\tF11").c_str());
     int chosen = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, screen.x, screen.y, 0, frame_, nullptr);
     DestroyMenu(menu);
     if (chosen) command(chosen);
@@ -569,12 +754,16 @@ void DocumentWindow::contextMenu(POINT screen) {
 
 bool DocumentWindow::handleKey(WPARAM key) {
     bool ctrl = GetKeyState(VK_CONTROL) < 0;
+    bool shift = GetKeyState(VK_SHIFT) < 0;
     int h = clientHeight();
+    int screenful = std::max(kLineStep, h - kLineStep);
     switch (key) {
-    case VK_PRIOR: scrollTo(scrollX_, scrollY_ - std::max(kLineStep, h - kLineStep)); return true;
-    case VK_NEXT: scrollTo(scrollX_, scrollY_ + std::max(kLineStep, h - kLineStep)); return true;
-    case VK_HOME: scrollTo(scrollX_, 0); return true;
-    case VK_END: scrollTo(scrollX_, layout_.totalHeight()); return true;
+    case VK_SPACE: scrollTo(scrollX_, scrollY_ + (shift ? -screenful : screenful)); return true;
+    case VK_PRIOR: scrollTo(scrollX_, scrollY_ - screenful); return true;
+    case VK_NEXT: scrollTo(scrollX_, scrollY_ + screenful); return true;
+    // Home and End, with or without Ctrl: the start of the first page, the end of the last.
+    case VK_HOME: scrollTo(ctrl ? 0 : scrollX_, 0); return true;
+    case VK_END: scrollTo(ctrl ? 0 : scrollX_, layout_.totalHeight()); return true;
     case VK_UP: scrollTo(scrollX_, scrollY_ - kLineStep); return true;
     case VK_DOWN: scrollTo(scrollX_, scrollY_ + kLineStep); return true;
     case VK_LEFT: scrollTo(scrollX_ - kLineStep, scrollY_); return true;
@@ -649,8 +838,13 @@ LRESULT CALLBACK DocumentWindow::frameProc(HWND hwnd, UINT msg, WPARAM wp, LPARA
     case WM_COMMAND:
         w->command(LOWORD(wp));
         return 0;
+    case WM_CLOSE:
+        traceMark("window: close");
+        break;
     case WM_DESTROY:
         RemovePropW(w->canvas_, kWatermarkShownProp);
+        RemovePropW(w->canvas_, kScrollXProp);
+        RemovePropW(w->canvas_, kScrollYProp);
         PostQuitMessage(w->failed_ ? 1 : 0);
         return 0;
     }
@@ -722,15 +916,10 @@ LRESULT CALLBACK DocumentWindow::canvasProc(HWND hwnd, UINT msg, WPARAM wp, LPAR
         else w->scrollTo(pos, w->scrollY_);
         return 0;
     }
-    case WM_MOUSEWHEEL: {
-        int delta = GET_WHEEL_DELTA_WPARAM(wp);
-        if (GET_KEYSTATE_WPARAM(wp) & MK_CONTROL) {
-            w->command(delta > 0 ? kCmdZoomIn : kCmdZoomOut);
-        } else {
-            w->scrollTo(w->scrollX_, w->scrollY_ - delta * 3 * kLineStep / WHEEL_DELTA);
-        }
+    case WM_MOUSEWHEEL:
+        w->onWheel(GET_WHEEL_DELTA_WPARAM(wp), (GET_KEYSTATE_WPARAM(wp) & MK_CONTROL) != 0,
+                   POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
         return 0;
-    }
     case WM_KEYDOWN:
         if (w->handleKey(wp)) return 0;
         break;
@@ -738,17 +927,30 @@ LRESULT CALLBACK DocumentWindow::canvasProc(HWND hwnd, UINT msg, WPARAM wp, LPAR
         SetFocus(hwnd);
         POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
         const auto& mark = w->settings_.watermark;
-        if (!mark.address.empty() && PtInRect(&w->markRect_, p) && isSafeWebAddress(mark.address))
-            ShellExecuteW(w->frame_, L"open", widen(mark.address).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+        if (!mark.address.empty() && PtInRect(&w->markRect_, p)) {
+            if (isSafeWebAddress(mark.address))
+                ShellExecuteW(w->frame_, L"open", widen(mark.address).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+            return 0;
+        }
+        w->startPan(p);
         return 0;
     }
+    case WM_MOUSEMOVE:
+        if (w->panning_) w->pan(POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
+        return 0;
+    case WM_LBUTTONUP:
+        w->endPan();
+        return 0;
+    case WM_CAPTURECHANGED:
+        w->panning_ = false;
+        return 0;
     case WM_SETCURSOR:
         if (LOWORD(lp) == HTCLIENT) {
             POINT p;
             GetCursorPos(&p);
             ScreenToClient(hwnd, &p);
             bool link = !w->settings_.watermark.address.empty() && PtInRect(&w->markRect_, p);
-            SetCursor(LoadCursorW(nullptr, link ? IDC_HAND : IDC_ARROW));
+            SetCursor(LoadCursorW(nullptr, w->panning_ ? IDC_SIZEALL : link ? IDC_HAND : IDC_ARROW));
             return TRUE;
         }
         break;
@@ -763,6 +965,7 @@ LRESULT CALLBACK DocumentWindow::canvasProc(HWND hwnd, UINT msg, WPARAM wp, LPAR
     }
     case WM_TIMER:
         if (wp == kWatermarkTimer) w->onWatermarkTimer();
+        if (wp == kFirstViewTimer) w->onFirstViewShown();
         return 0;
     }
     return DefWindowProcW(hwnd, msg, wp, lp);
@@ -811,10 +1014,6 @@ int DocumentWindow::run() {
     if (!hwnd) return 1;
     traceMark("window: created");
     layoutFrame();
-    if (!renderer_) {
-        renderer_ = std::make_unique<PdfRenderer>(nullptr, kRendererMessage);
-        renderer_->open(settings_.document.wstring());
-    }
     renderer_->setNotify(hwnd, kRendererMessage);
     // Usually MuPDF has the document open by now: lay the pages out before the window shows,
     // so that its first paint has them.
@@ -832,6 +1031,7 @@ int DocumentWindow::run() {
     }
     if (mark.mode != WatermarkMode::None) SetTimer(canvas_, kWatermarkTimer, 200, nullptr);
     ShowWindow(hwnd, SW_SHOWNORMAL);
+    SetTimer(canvas_, kFirstViewTimer, 3000, nullptr);
     UpdateWindow(hwnd);
     SetFocus(canvas_);
     traceMark("window: shown");
@@ -864,8 +1064,8 @@ int DocumentWindow::run() {
         DispatchMessageW(&msg);
     }
     exitCode = static_cast<int>(msg.wParam);
-    // The renderer lets go of the document before the folder holding it is removed.
-    renderer_.reset();
+    // What the renderer is doing no longer matters: it stops, and nobody waits for it.
+    renderer_->stop();
     if (markLoader_.joinable()) markLoader_.join();
     markImage_.reset();
     loadedMark_.reset();
@@ -876,14 +1076,14 @@ int DocumentWindow::run() {
 
 }  // namespace
 
-int runDocumentWindow(const DocumentWindowSettings& settings, std::unique_ptr<PdfRenderer> renderer) {
-    DocumentWindow window(settings, std::move(renderer));
+int runDocumentWindow(const DocumentWindowSettings& settings, PdfRenderer& renderer) {
+    DocumentWindow window(settings, renderer);
     return window.run();
 }
 
-std::unique_ptr<PdfRenderer> startRendering(const std::filesystem::path& document) {
+std::unique_ptr<PdfRenderer> startRendering(const DocumentRegion& document) {
     auto renderer = std::make_unique<PdfRenderer>(nullptr, kRendererMessage);
-    renderer->open(document.wstring());
+    renderer->open(document);
     // The first call into user32: it loads now (delay-loaded), while MuPDF opens the
     // document and reads page 1. Before any size is asked, so that sizes are in pixels.
     SetProcessDPIAware();

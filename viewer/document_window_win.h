@@ -3,9 +3,11 @@
 // background, zoom, page numbers, optional full screen and right-click menu, watermark.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <vector>
 
+#include "viewer/document_stream_win.h"
 #include "viewer/viewer_settings.h"
 
 namespace folio::viewer {
@@ -31,7 +33,9 @@ struct DocumentWindowSettings {
     WindowOptions window;
     WatermarkOptions watermark;
     std::vector<std::uint8_t> watermarkImage;
-    std::filesystem::path document;
+    // Called once the pages in view are on screen: work that must not slow the first page
+    // (the after picture's decoding) starts then.
+    std::function<void()> whenShown;
 };
 
 // Shows the window and returns when it has been closed: 0, or 1 when the document could
@@ -40,16 +44,16 @@ struct DocumentWindowSettings {
 // With the environment variable FOLIOVIEWER_SNAPSHOT naming a folder, the window writes
 // there, once every page in view is drawn sharp for the first time, "view.bmp" (its page
 // area as drawn) and "view.txt" (scale, place of page 1 and of the watermark, time from
-// the start of the process): the measure of the time to the first page and the way to
-// check the drawing from outside.
+// the start of the process, bytes read from the program's file): the measure of the time
+// to the first page and the way to check the drawing from outside.
 //
-// `renderer`, from startRendering, has been opening and drawing the document meanwhile;
-// without one the window starts its own.
-int runDocumentWindow(const DocumentWindowSettings& settings, std::unique_ptr<PdfRenderer> renderer = nullptr);
+// `renderer`, from startRendering, has been opening and drawing the document meanwhile.
+// When the window closes it tells the renderer to stop and returns without waiting for it.
+int runDocumentWindow(const DocumentWindowSettings& settings, PdfRenderer& renderer);
 
 // Opens the document and draws the pages that the window will show first, in the
 // background, before the window exists: the window takes some time to make, and the
 // first page need not wait for it.
-std::unique_ptr<PdfRenderer> startRendering(const std::filesystem::path& document);
+std::unique_ptr<PdfRenderer> startRendering(const DocumentRegion& document);
 
 }  // namespace folio::viewer

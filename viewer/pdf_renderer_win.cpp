@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
+#include <mutex>
 
 extern "C" {
 #include <mupdf/fitz.h>
@@ -10,6 +12,7 @@ extern "C" {
 
 #include "platform/text.h"
 #include "viewer/startup_trace_win.h"
+#include "viewer/viewer_texts.h"
 #include "viewer/windows_fonts_win.h"
 
 namespace folio::viewer {
@@ -36,10 +39,71 @@ fz_font* loadSystemFont(fz_context* ctx, const char* name, int bold, int italic,
     return loadFirst(ctx, fontFilesFor(installedFonts(), name, bold != 0, italic != 0), name);
 }
 
+// Font data read from Windows for a face without a listed file, kept for the process:
+// MuPDF's buffers point into it.
+struct FaceData {
+    std::vector<unsigned char> bytes;
+    int index = 0;
+};
+
+const FaceData* faceData(const std::string& face) {
+    static std::mutex mutex;
+    static std::map<std::string, std::unique_ptr<FaceData>> cache;
+    std::lock_guard lock(mutex);
+    auto it = cache.find(face);
+    if (it == cache.end()) {
+        auto data = std::make_unique<FaceData>();
+        if (!fontDataOfFace(face, &data->bytes, &data->index)) data.reset();
+        it = cache.emplace(face, std::move(data)).first;
+    }
+    return it->second.get();
+}
+
+// Any installed face that covers the script, found by what it covers, not by its name:
+// Chinese text still reads on a system without SimSun, YaHei or SimHei.
+fz_font* loadScriptFont(fz_context* ctx, const char* name, int ordering) {
+    static std::mutex mutex;
+    static std::map<int, std::vector<std::string>> facesByScript;
+    std::vector<std::string> faces;
+    {
+        std::lock_guard lock(mutex);
+        auto it = facesByScript.find(ordering);
+        if (it == facesByScript.end()) it = facesByScript.emplace(ordering, facesCoveringScript(ordering)).first;
+        faces = it->second;
+    }
+    for (const auto& face : faces) {
+        if (const FontFile* file = fileOfFace(installedFonts(), face))
+            if (fz_font* font = loadFirst(ctx, {*file}, name)) {
+                traceMark(("fonts: script font " + face + " from its file").c_str());
+                return font;
+            }
+        const FaceData* data = faceData(face);
+        if (!data) continue;
+        fz_font* font = nullptr;
+        fz_buffer* buffer = nullptr;
+        fz_var(font);
+        fz_var(buffer);
+        fz_try(ctx) {
+            buffer = fz_new_buffer_from_shared_data(ctx, data->bytes.data(), data->bytes.size());
+            font = fz_new_font_from_buffer(ctx, name, buffer, data->index, 0);
+        }
+        fz_always(ctx) fz_drop_buffer(ctx, buffer);
+        fz_catch(ctx) font = nullptr;
+        if (font) {
+            traceMark(("fonts: script font " + face).c_str());
+            return font;
+        }
+    }
+    return nullptr;
+}
+
 fz_font* loadSystemCjkFont(fz_context* ctx, const char* name, int ordering, int serif) {
     static_assert(int(CjkOrdering::Cns) == FZ_ADOBE_CNS && int(CjkOrdering::Gb) == FZ_ADOBE_GB &&
                   int(CjkOrdering::Japan) == FZ_ADOBE_JAPAN && int(CjkOrdering::Korea) == FZ_ADOBE_KOREA);
-    return loadFirst(ctx, cjkFontFilesFor(installedFonts(), name ? name : "", ordering, serif != 0), name ? name : "CJK");
+    const char* fontName = name ? name : "CJK";
+    if (fz_font* font = loadFirst(ctx, cjkFontFilesFor(installedFonts(), name ? name : "", ordering, serif != 0), fontName))
+        return font;
+    return loadScriptFont(ctx, fontName, ordering);
 }
 
 // The size of one page in points; false when the page cannot be read.
@@ -85,19 +149,33 @@ PdfRenderer::PdfRenderer(HWND notify, UINT message) : notify_(notify), message_(
 }
 
 PdfRenderer::~PdfRenderer() {
-    {
-        std::lock_guard lock(mutex_);
-        stop_ = true;
-        if (abortFlag_) *abortFlag_ = 1;
-    }
-    wake_.notify_all();
+    stop();
     if (thread_.joinable()) thread_.join();
 }
 
-void PdfRenderer::open(const std::wstring& path) {
+void PdfRenderer::stop() {
     {
         std::lock_guard lock(mutex_);
-        path_ = path;
+        stop_ = true;
+        stopping_ = true;
+        if (abortFlag_) *abortFlag_ = 1;
+        notify_ = nullptr;  // the window may be gone
+    }
+    wake_.notify_all();
+}
+
+void PdfRenderer::firstViewShown() {
+    {
+        std::lock_guard lock(mutex_);
+        sizesWanted_ = true;
+    }
+    wake_.notify_all();
+}
+
+void PdfRenderer::open(const DocumentRegion& document) {
+    {
+        std::lock_guard lock(mutex_);
+        document_ = document;
         openAsked_ = true;
     }
     wake_.notify_all();
@@ -130,6 +208,11 @@ void PdfRenderer::post(Event event, LPARAM lp) {
 std::vector<PageSize> PdfRenderer::pageSizes() const {
     std::lock_guard lock(mutex_);
     return sizes_;
+}
+
+bool PdfRenderer::sizesWanted() const {
+    std::lock_guard lock(mutex_);
+    return sizesWanted_;
 }
 
 bool PdfRenderer::isOpen() const {
@@ -264,23 +347,26 @@ void PdfRenderer::run() {
     if (!ctx) {
         {
             std::lock_guard lock(mutex_);
-            error_ = "MuPDF could not start (out of memory).";
+            error_ = narrow(text(Text::OutOfMemory));
         }
         post(OpenFailed, 0);
         return;
     }
     installWindowsFontLoader(ctx);
     fz_document* doc = nullptr;
+    fz_stream* stream = nullptr;
     fz_var(doc);
+    fz_var(stream);
     int count = 0;
     fz_try(ctx) {
         fz_register_document_handlers(ctx);
-        doc = fz_open_document(ctx, utf8FromPath(path_).c_str());
+        stream = openDocumentStream(ctx, document_, &stopping_);
+        doc = fz_open_document_with_stream(ctx, "application/pdf", stream);
         traceMark("renderer: document open");
-        if (fz_needs_password(ctx, doc)) fz_throw(ctx, FZ_ERROR_GENERIC, "the document is protected by a password");
+        if (fz_needs_password(ctx, doc)) fz_throw(ctx, FZ_ERROR_GENERIC, "%s", narrow(text(Text::PasswordProtected)).c_str());
         count = fz_count_pages(ctx, doc);
         traceMark("renderer: pages counted");
-        if (count <= 0) fz_throw(ctx, FZ_ERROR_GENERIC, "the document has no pages");
+        if (count <= 0) fz_throw(ctx, FZ_ERROR_GENERIC, "%s", narrow(text(Text::NoPages)).c_str());
         // Page 1 is read into a display list now: the scale of the first view is known
         // only once the window's sizes are (user32 may still be loading), and what is
         // left to do then is drawing the list, not reading the page.
@@ -295,6 +381,7 @@ void PdfRenderer::run() {
         std::lock_guard lock(mutex_);
         sizes_.assign(static_cast<std::size_t>(count), size);
     }
+    fz_always(ctx) fz_drop_stream(ctx, stream);  // the document holds its own reference
     fz_catch(ctx) {
         std::string message = fz_caught_message(ctx);
         fz_drop_display_list(ctx, static_cast<fz_display_list*>(firstPageList_));
@@ -317,7 +404,7 @@ void PdfRenderer::run() {
         {
             std::unique_lock lock(mutex_);
             auto firstViewDue = [&] { return hintWidth_ > 0 && hintHeight_ > 0 && wantedScale_ == 0; };
-            wake_.wait(lock, [&] { return stop_ || !wanted_.empty() || firstViewDue() || sizesDone < count; });
+            wake_.wait(lock, [&] { return stop_ || !wanted_.empty() || firstViewDue() || (sizesWanted_ && sizesDone < count); });
             if (stop_) break;
             if (firstViewDue()) {
                 // The first view, unless the window has asked already: fit width, from the top.
@@ -353,11 +440,11 @@ void PdfRenderer::run() {
             traceMark("renderer: page drawn");
             continue;
         }
-        if (sizesDone < count) {
+        if (sizesDone < count && sizesWanted()) {
             // A batch at a time, so that a new request is served soon.
             int end = std::min(count, sizesDone + 25);
             std::vector<std::pair<int, PageSize>> found;
-            for (int i = sizesDone; i < end; ++i) {
+            for (int i = sizesDone; i < end && !stopping_; ++i) {
                 PageSize found1;
                 if (boundPage(ctx, doc, i, &found1)) found.push_back({i, found1});
             }

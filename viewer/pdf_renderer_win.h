@@ -5,6 +5,7 @@
 // message when a page is ready, when the document is open, or when it could not be opened.
 #include <windows.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <list>
@@ -14,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "viewer/document_stream_win.h"
 #include "viewer/page_layout.h"
 
 namespace folio::viewer {
@@ -40,7 +42,7 @@ public:
     // firstView: the pages that a fit-width view of that size shows at the top are drawn
     // as soon as the document is open, unless the window has asked for others by then:
     // the renderer can start before the window exists.
-    void open(const std::wstring& path);
+    void open(const DocumentRegion& document);
     void firstView(int viewWidth, int viewHeight);
     // Where the events go from now on; Opened or OpenFailed is sent again if it happened
     // before there was a window to tell.
@@ -51,6 +53,14 @@ public:
     std::vector<PageSize> pageSizes() const;
     bool isOpen() const;
     std::string error() const;
+
+    // The first view is on screen: from now on the sizes of the other pages are read while
+    // nothing else is wanted (before, their reading would only compete with page 1).
+    void firstViewShown();
+
+    // Stops whatever is being drawn or read and lets the thread end, without waiting for
+    // it: closing the window must not wait for work whose result nobody will see.
+    void stop();
 
     // Replaces the wanted pages: `order` lists page indices, most urgent first.
     void request(float pixelsPerPoint, const std::vector<int>& order);
@@ -63,10 +73,12 @@ private:
     void renderOne(void* ctx, void* doc, int index, float ppp);
     void store(std::shared_ptr<RenderedPage> page);
     void post(Event event, LPARAM lp);
+    bool sizesWanted() const;
 
     HWND notify_;
     UINT message_;
-    std::wstring path_;
+    DocumentRegion document_;
+    std::atomic<bool> stopping_{false};  // read by the document stream
     int hintWidth_ = 0, hintHeight_ = 0;
     bool opened_ = false, openFailed_ = false;
 
@@ -75,6 +87,7 @@ private:
     bool stop_ = false;
     bool running_ = false;  // the thread has started
     bool openAsked_ = false;
+    bool sizesWanted_ = false;
     std::vector<PageSize> sizes_;
     bool sizesComplete_ = false;
     std::string error_;

@@ -12,6 +12,7 @@
 #include "viewer/dib_win.h"
 #include "viewer/gdiplus_session_win.h"
 #include "viewer/splash_fade.h"
+#include "viewer/startup_trace_win.h"
 
 namespace folio::viewer {
 
@@ -139,11 +140,38 @@ std::unique_ptr<Gdiplus::Image> loadPicture(const std::vector<std::uint8_t>& byt
 
 }  // namespace
 
+class DecodedPicture {
+public:
+    std::unique_ptr<Gdiplus::Image> image;
+};
+
+std::shared_ptr<DecodedPicture> decodeSplash(const std::vector<std::uint8_t>& picture) {
+    if (!ensureGdiplus()) return nullptr;
+    auto decoded = std::make_shared<DecodedPicture>();
+    decoded->image = loadPicture(picture);
+    if (!decoded->image) return nullptr;
+    // GDI+ decodes a picture when it is first drawn: drawn once now into a bitmap of its
+    // own (alpha kept), showing it later costs only the copy to the screen.
+    UINT w = decoded->image->GetWidth(), h = decoded->image->GetHeight();
+    auto bitmap = std::make_unique<Gdiplus::Bitmap>(static_cast<INT>(w), static_cast<INT>(h), PixelFormat32bppPARGB);
+    if (bitmap->GetLastStatus() == Gdiplus::Ok) {
+        Gdiplus::Graphics g(bitmap.get());
+        g.Clear(Gdiplus::Color(0, 0, 0, 0));
+        if (g.DrawImage(decoded->image.get(), 0, 0, static_cast<INT>(w), static_cast<INT>(h)) == Gdiplus::Ok)
+            decoded->image = std::move(bitmap);
+    }
+    return decoded;
+}
+
 void showSplash(const std::vector<std::uint8_t>& picture, const SplashOptions& options) {
-    if (!ensureGdiplus()) return;
+    auto decoded = decodeSplash(picture);
+    if (decoded) showSplash(*decoded, options);
+}
+
+void showSplash(DecodedPicture& picture, const SplashOptions& options) {
+    if (!picture.image) return;
     Splash s;
-    s.image = loadPicture(picture);
-    if (!s.image) return;
+    s.image = std::move(picture.image);
     s.kind = pictureKindOf(options.imageName);
     s.fade = SplashFade(options.fadeIn, options.fadeOut, !options.autoClose, options.seconds);
     // Pictures larger than the screen are shown at the screen's size.
@@ -165,6 +193,7 @@ void showSplash(const std::vector<std::uint8_t>& picture, const SplashOptions& o
     int x = (screenW - s.width) / 2, y = (screenH - s.height) / 2;
     s.hwnd = CreateWindowExW(ex, kClassName, L"", WS_POPUP, x, y, s.width, s.height, nullptr, nullptr, instance, &s);
     if (!s.hwnd) return;
+    traceMark("picture: window made");
     if (s.kind == PictureKind::Gif) SetLayeredWindowAttributes(s.hwnd, kGifKey, 255, LWA_COLORKEY);
     SplashActions first = s.fade.show();
     if (s.kind == PictureKind::Png) s.updatePng(255);

@@ -1,16 +1,18 @@
 // The viewer stub: the program at the head of every Output EXE. It reads the container at the
-// end of its own file, restores the document into a private temporary folder and shows it
-// in its own window, rendered by MuPDF: nothing else needs to be installed.
+// end of its own file and shows the document in its own window, rendered by MuPDF straight
+// from that file: nothing else needs to be installed, and nothing is written anywhere.
 #include <windows.h>
 #include <objidl.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <thread>
 
 #include "convert/container_reader.h"
 #include "platform/text.h"
+#include "viewer/document_stream_win.h"
 #include "viewer/document_window_win.h"
 #include "viewer/gdiplus_session_win.h"
 #include "viewer/pdf_renderer_win.h"
@@ -18,13 +20,12 @@
 #include "viewer/startup_trace_win.h"
 #include "viewer/splash_window_win.h"
 #include "viewer/viewer_settings.h"
+#include "viewer/viewer_texts.h"
 
 namespace {
 
-constexpr const wchar_t* kCaption = L"FolioEXE";
-
 void showError(const std::wstring& text) {
-    MessageBoxW(nullptr, text.c_str(), kCaption, MB_OK | MB_ICONERROR);
+    MessageBoxW(nullptr, text.c_str(), L"FolioEXE", MB_OK | MB_ICONERROR);
 }
 
 std::filesystem::path ownPath() {
@@ -34,9 +35,15 @@ std::filesystem::path ownPath() {
     return std::filesystem::path(buffer);
 }
 
+// An entry's bytes, counted among the reads of the program's own file.
+std::optional<std::vector<std::uint8_t>> readEntry(const folio::ContainerReader& reader, const std::string& name) {
+    if (const folio::ArchiveEntry* entry = reader.find(name)) folio::viewer::countOwnFileRead(entry->length);
+    return reader.readEntry(name);
+}
+
 // An option file's lines; none when the entry is missing or damaged.
 folio::viewer::Lines optionLines(const folio::ContainerReader& reader, const char* name) {
-    auto bytes = reader.readEntry(name);
+    auto bytes = readEntry(reader, name);
     if (!bytes) return {};
     return folio::viewer::splitOptionLines(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
 }
@@ -44,67 +51,78 @@ folio::viewer::Lines optionLines(const folio::ContainerReader& reader, const cha
 void showPicture(const folio::ContainerReader& reader, const char* optionName) {
     folio::viewer::SplashOptions options = folio::viewer::parseSplashOptions(optionLines(reader, optionName));
     if (options.imageName.empty()) return;
-    auto picture = reader.readEntry(options.imageName);
+    auto picture = readEntry(reader, options.imageName);
     if (picture) folio::viewer::showSplash(*picture, options);
 }
 
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-    folio::viewer::traceMark("main: start");
-    folio::ContainerReader reader(ownPath());
-    folio::viewer::traceMark("main: container read");
+    using namespace folio::viewer;
+    traceMark("main: start");
+    std::filesystem::path self = ownPath();
+    folio::ContainerReader reader(self);
+    traceMark("main: container read");
     if (!reader.ok()) {
-        showError(L"This program does not contain a readable document.\n\n" + folio::widen(reader.error()));
+        showError(text(Text::NoDocument) + L"\n\n" + folio::widen(reader.error()));
         return 1;
     }
+    const folio::ContainerLayout& layout = reader.layout();
+    // The end of the file, the marker and directory, the document length word.
+    countOwnFileRead(std::min<std::uint64_t>(layout.fileSize, 100001) + 8 + layout.directoryLength + 4);
     // A container without entries carries nothing to show.
-    if (reader.layout().entries.empty()) return 0;
+    if (layout.entries.empty()) return 0;
 
-    int result = 0;
-    {
-        folio::viewer::RunFolder folder;
-        // The folders of crashed runs go meanwhile; ours is locked by now and stays.
-        std::thread leftovers([] { folio::viewer::RunFolder::removeLeftovers(); });
-        folio::viewer::MainOptions main = folio::viewer::parseMainOptions(optionLines(reader, folio::viewer::kMainOptionName));
-        std::filesystem::path document = folder.path() / folio::pathFromUtf8(main.documentName);
-        if (!folder.ok()) {
-            showError(L"The document could not be restored: no temporary folder could be created.");
-            result = 1;
-        } else if (!reader.restoreDocument(document)) {
-            showError(L"The document could not be restored into the temporary folder.");
-            result = 1;
-        } else {
-            folio::viewer::traceMark("main: document restored");
-            // MuPDF opens the document and draws the first pages while the before picture
-            // shows and the window is made.
-            std::unique_ptr<folio::viewer::PdfRenderer> renderer = folio::viewer::startRendering(document);
-            folio::viewer::traceMark("main: rendering started");
-            CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-            if (main.before) showPicture(reader, folio::viewer::kBeforeOptionName);
+    // Folders that earlier viewers left in the temporary folder go meanwhile.
+    std::thread leftovers([] { removeLeftoverRunFolders(); });
 
-            folio::viewer::DocumentWindowSettings settings;
-            settings.document = document;
-            settings.window = folio::viewer::parseWindowOptions(optionLines(reader, folio::viewer::kWindowOptionName));
-            settings.watermark = folio::viewer::parseWatermarkOptions(optionLines(reader, folio::viewer::kWatermarkOptionName));
-            if (settings.watermark.mode == folio::viewer::WatermarkMode::Image) {
-                if (auto image = reader.readEntry(folio::viewer::kWatermarkImageName)) settings.watermarkImage = std::move(*image);
-            }
-            result = folio::viewer::runDocumentWindow(settings, std::move(renderer));
+    // MuPDF opens the document and draws the first pages while the before picture shows
+    // and the window is made.
+    DocumentRegion document{self, layout.documentOffset, layout.documentSize};
+    std::unique_ptr<PdfRenderer> renderer = startRendering(document);
+    traceMark("main: rendering started");
+    MainOptions main = parseMainOptions(optionLines(reader, kMainOptionName));
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    if (main.before) showPicture(reader, kBeforeOptionName);
 
-            if (result == 0) {
-                if (main.after) showPicture(reader, folio::viewer::kAfterOptionName);
-                // Only web and mail addresses: the setting must not start programs or open
-                // files on the reader's machine.
-                const auto& window = settings.window;
-                if (window.openAddressOnClose && folio::viewer::isSafeWebAddress(window.closeAddress))
-                    ShellExecuteW(nullptr, L"open", folio::widen(window.closeAddress).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
-            }
-            CoUninitialize();
-        }
-        leftovers.join();
-    }  // the run folder and the restored document go here
+    DocumentWindowSettings settings;
+    settings.window = parseWindowOptions(optionLines(reader, kWindowOptionName));
+    settings.watermark = parseWatermarkOptions(optionLines(reader, kWatermarkOptionName));
+    if (settings.watermark.mode == WatermarkMode::Image) {
+        if (auto image = readEntry(reader, kWatermarkImageName)) settings.watermarkImage = std::move(*image);
+    }
+    // The after picture is decoded while the document shows, so that it appears the moment
+    // the window closes.
+    SplashOptions afterOptions;
+    std::shared_ptr<DecodedPicture> afterPicture;
+    std::thread afterDecoder;
+    if (main.after) {
+        afterOptions = parseSplashOptions(optionLines(reader, kAfterOptionName));
+        settings.whenShown = [&] {
+            if (afterOptions.imageName.empty() || afterDecoder.joinable()) return;
+            afterDecoder = std::thread([&] {
+                if (auto bytes = readEntry(reader, afterOptions.imageName)) afterPicture = decodeSplash(*bytes);
+            });
+        };
+    }
+    int result = runDocumentWindow(settings, *renderer);
+    if (afterDecoder.joinable()) afterDecoder.join();
+    // The window has told the renderer to stop; its thread ends by itself while the after
+    // picture shows.
+    traceMark("main: window closed");
 
-    folio::viewer::shutdownGdiplus();
+    if (result == 0) {
+        if (afterPicture) showSplash(*afterPicture, afterOptions);
+        else if (main.after) showPicture(reader, kAfterOptionName);
+        // Only web and mail addresses: the setting must not start programs or open
+        // files on the reader's machine.
+        const auto& window = settings.window;
+        if (window.openAddressOnClose && isSafeWebAddress(window.closeAddress))
+            ShellExecuteW(nullptr, L"open", folio::widen(window.closeAddress).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    }
+    CoUninitialize();
+    renderer.reset();
+    leftovers.join();
+    shutdownGdiplus();
     return result;
 }

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
+#include <set>
 
 #include "platform/text.h"
 
@@ -167,6 +169,165 @@ std::vector<FontFile> cjkFontFilesFor(const FontTable& fonts, std::string_view f
     }
     for (const char* face : faces) addFile(fonts, normalise(face), out);
     return out;
+}
+
+namespace {
+
+BYTE charsetOf(CjkOrdering ordering) {
+    switch (ordering) {
+    case CjkOrdering::Cns: return CHINESEBIG5_CHARSET;
+    case CjkOrdering::Japan: return SHIFTJIS_CHARSET;
+    case CjkOrdering::Korea: return HANGUL_CHARSET;
+    case CjkOrdering::Gb:
+    default: return GB2312_CHARSET;
+    }
+}
+
+// Characters every font of the script has: "中文" / "中文" / "日本あ" / "한국".
+std::wstring probeOf(CjkOrdering ordering) {
+    switch (ordering) {
+    case CjkOrdering::Japan: return L"\u65E5\u672C\u3042";
+    case CjkOrdering::Korea: return L"\uD55C\uAD6D";
+    default: return L"\u4E2D\u6587";
+    }
+}
+
+int CALLBACK collectFace(const LOGFONTW* lf, const TEXTMETRICW*, DWORD type, LPARAM lp) {
+    // Vertical-writing variants ("@SimSun") and bitmap fonts are of no use to MuPDF.
+    if (lf->lfFaceName[0] != L'@' && (type & TRUETYPE_FONTTYPE))
+        reinterpret_cast<std::vector<std::wstring>*>(lp)->push_back(lf->lfFaceName);
+    return 1;
+}
+
+struct MemoryDc {
+    HDC dc = CreateCompatibleDC(nullptr);
+    ~MemoryDc() {
+        if (dc) DeleteDC(dc);
+    }
+};
+
+struct SelectedFont {
+    HDC dc;
+    HFONT font;
+    HGDIOBJ old;
+    SelectedFont(HDC d, const std::wstring& face, BYTE charset) : dc(d) {
+        LOGFONTW lf{};
+        lf.lfHeight = -16;
+        lf.lfCharSet = charset;
+        lf.lfOutPrecision = OUT_TT_ONLY_PRECIS;
+        wcsncpy(lf.lfFaceName, face.c_str(), LF_FACESIZE - 1);
+        font = CreateFontIndirectW(&lf);
+        old = SelectObject(dc, font);
+    }
+    ~SelectedFont() {
+        SelectObject(dc, old);
+        DeleteObject(font);
+    }
+    // The face really selected: Windows substitutes another when the asked one is missing.
+    std::wstring face() const {
+        wchar_t name[LF_FACESIZE] = {};
+        GetTextFaceW(dc, LF_FACESIZE, name);
+        return name;
+    }
+};
+
+bool hasGlyphs(HDC dc, const std::wstring& text) {
+    std::vector<WORD> glyphs(text.size());
+    if (GetGlyphIndicesW(dc, text.c_str(), static_cast<int>(text.size()), glyphs.data(), GGI_MARK_NONEXISTING_GLYPHS) ==
+        GDI_ERROR)
+        return false;
+    return std::none_of(glyphs.begin(), glyphs.end(), [](WORD g) { return g == 0xFFFF || g == 0; });
+}
+
+std::uint32_t be32(const unsigned char* p) {
+    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
+}
+
+constexpr DWORD tag(char a, char b, char c, char d) {
+    // GetFontData takes table tags with the first letter in the low byte.
+    return DWORD(std::uint8_t(a)) | (DWORD(std::uint8_t(b)) << 8) | (DWORD(std::uint8_t(c)) << 16) |
+           (DWORD(std::uint8_t(d)) << 24);
+}
+
+std::vector<unsigned char> tableOf(HDC dc, DWORD table) {
+    DWORD size = GetFontData(dc, table, 0, nullptr, 0);
+    if (size == GDI_ERROR || size == 0) return {};
+    std::vector<unsigned char> data(size);
+    if (GetFontData(dc, table, 0, data.data(), size) != size) return {};
+    return data;
+}
+
+}  // namespace
+
+std::vector<std::string> facesCoveringScript(int ordering) {
+    auto script = static_cast<CjkOrdering>(ordering);
+    MemoryDc mem;
+    if (!mem.dc) return {};
+    LOGFONTW want{};
+    want.lfCharSet = charsetOf(script);
+    std::vector<std::wstring> listed;
+    EnumFontFamiliesExW(mem.dc, &want, collectFace, reinterpret_cast<LPARAM>(&listed), 0);
+    std::vector<std::string> faces;
+    std::set<std::string> seen;
+    for (const auto& face : listed) {
+        SelectedFont selected(mem.dc, face, want.lfCharSet);
+        std::string name = narrow(selected.face());
+        if (name.empty() || !seen.insert(normalise(name)).second) continue;
+        if (hasGlyphs(mem.dc, probeOf(script))) faces.push_back(name);
+    }
+    // The usual faces of the script first, in their usual order; the rest as listed.
+    std::vector<std::string> usual;
+    for (const char* face : {"SimSun", "Microsoft YaHei", "SimHei", "NSimSun", "MingLiU", "PMingLiU", "Microsoft JhengHei",
+                             "MS Mincho", "MS Gothic", "Meiryo", "Batang", "Malgun Gothic", "Gulim", "Dotum"})
+        usual.push_back(normalise(face));
+    std::stable_sort(faces.begin(), faces.end(), [&](const std::string& a, const std::string& b) {
+        auto rank = [&](const std::string& f) {
+            auto it = std::find(usual.begin(), usual.end(), normalise(f));
+            return it == usual.end() ? usual.size() : static_cast<std::size_t>(it - usual.begin());
+        };
+        return rank(a) < rank(b);
+    });
+    return faces;
+}
+
+bool fontDataOfFace(const std::string& face, std::vector<unsigned char>* data, int* index) {
+    MemoryDc mem;
+    if (!mem.dc) return false;
+    SelectedFont selected(mem.dc, widen(face), DEFAULT_CHARSET);
+    if (normalise(narrow(selected.face())) != normalise(face)) return false;
+    *index = 0;
+    std::vector<unsigned char> collection = tableOf(mem.dc, tag('t', 't', 'c', 'f'));
+    if (collection.size() < 12 || std::memcmp(collection.data(), "ttcf", 4) != 0) {
+        *data = tableOf(mem.dc, 0);
+        return data->size() >= 12;
+    }
+    // A collection: the face is the one whose naming table is this face's.
+    std::vector<unsigned char> names = tableOf(mem.dc, tag('n', 'a', 'm', 'e'));
+    std::uint32_t count = be32(&collection[8]);
+    for (std::uint32_t i = 0; i < count && 12 + 4 * (i + 1) <= collection.size(); ++i) {
+        std::uint32_t header = be32(&collection[12 + 4 * i]);
+        if (header + 12 > collection.size()) break;
+        unsigned tables = (unsigned(collection[header + 4]) << 8) | collection[header + 5];
+        for (unsigned t = 0; t < tables; ++t) {
+            std::size_t record = header + 12 + 16 * std::size_t(t);
+            if (record + 16 > collection.size()) break;
+            if (std::memcmp(&collection[record], "name", 4) != 0) continue;
+            std::uint32_t offset = be32(&collection[record + 8]), length = be32(&collection[record + 12]);
+            if (length == names.size() && std::uint64_t(offset) + length <= collection.size() &&
+                std::memcmp(&collection[offset], names.data(), length) == 0) {
+                *index = static_cast<int>(i);
+                *data = std::move(collection);
+                return true;
+            }
+        }
+    }
+    *data = std::move(collection);  // the face's own table was not found: its first face
+    return true;
+}
+
+const FontFile* fileOfFace(const FontTable& fonts, const std::string& face) {
+    auto it = fonts.find(normalise(face));
+    return it == fonts.end() ? nullptr : &it->second;
 }
 
 }  // namespace folio::viewer

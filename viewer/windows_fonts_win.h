@@ -35,4 +35,17 @@ enum class CjkOrdering { Cns = 0, Gb = 1, Japan = 2, Korea = 3 };
 // The files for a CJK font: by its name first, then the usual faces of its script.
 std::vector<FontFile> cjkFontFilesFor(const FontTable& fonts, std::string_view fontName, int ordering, bool serif);
 
+// The faces installed on this machine that cover the script of the ordering, whatever
+// they are called: listed by Windows for the script's character set and checked to have
+// glyphs for a few common characters of it. Usual faces of the script first.
+std::vector<std::string> facesCoveringScript(int ordering);
+
+// A face's font data as Windows holds it, for a font that has no file Windows lists (fonts
+// a system adds from elsewhere): the whole file, and the face's index when the file is a
+// collection. False when the face has no TrueType or OpenType data.
+bool fontDataOfFace(const std::string& face, std::vector<unsigned char>* data, int* index);
+
+// The file Windows lists for a face, if any.
+const FontFile* fileOfFace(const FontTable& fonts, const std::string& face);
+
 }  // namespace folio::viewer

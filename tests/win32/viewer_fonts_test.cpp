@@ -117,3 +117,46 @@ TEST_F(InstalledChineseFonts, ChineseTextWithAnUnknownFontNameGetsTheUsualFaceOf
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<char> fileBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
+
+// Faces found by the script they cover, whatever their names: the only Chinese font of the
+// test system is WenQuanYi, which no table of Chinese font names lists.
+TEST(ScriptFonts, ChineseFacesAreFoundByWhatTheyCoverAndTheirDataReadFromWindows) {
+    if (!fs::exists(kSystemFont)) GTEST_SKIP() << "fonts-wqy-microhei is not installed";
+    std::vector<std::string> faces = folio::viewer::facesCoveringScript(static_cast<int>(CjkOrdering::Gb));
+    ASSERT_FALSE(faces.empty());
+    bool wenQuanYi = false;
+    for (const auto& face : faces) {
+        EXPECT_NE(face.front(), '@') << "no vertical-writing faces";
+        wenQuanYi = wenQuanYi || face.find("WenQuanYi") != std::string::npos;
+    }
+    EXPECT_TRUE(wenQuanYi);
+
+    // The font data as GDI holds it is the whole collection file, with each face's index.
+    std::vector<char> file = fileBytes(kSystemFont);
+    struct Case {
+        const char* face;
+        int index;
+    };
+    for (Case c : {Case{"WenQuanYi Micro Hei", 0}, Case{"WenQuanYi Micro Hei Mono", 1}}) {
+        SCOPED_TRACE(c.face);
+        std::vector<unsigned char> data;
+        int index = -1;
+        ASSERT_TRUE(folio::viewer::fontDataOfFace(c.face, &data, &index));
+        EXPECT_EQ(index, c.index);
+        ASSERT_EQ(data.size(), file.size());
+        EXPECT_TRUE(std::equal(data.begin(), data.end(), file.begin(),
+                               [](unsigned char a, char b) { return a == static_cast<unsigned char>(b); }));
+    }
+    std::vector<unsigned char> none;
+    int index = 0;
+    EXPECT_FALSE(folio::viewer::fontDataOfFace("Folio No Such Face", &none, &index));
+}

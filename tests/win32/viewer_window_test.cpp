@@ -114,16 +114,19 @@ std::vector<HWND> childrenOf(HWND parent) {
     return all;
 }
 
-// A running viewer. The environment variable makes it write its snapshot into `snapshot`.
+// A running viewer. The environment variable makes it write its snapshot into `snapshot`;
+// `language` ("zh", "en") chooses the language of its texts, as FOLIOVIEWER_LANGUAGE does.
 class Viewer {
 public:
-    Viewer(const fs::path& exe, const fs::path& snapshot = {}) {
+    Viewer(const fs::path& exe, const fs::path& snapshot = {}, const wchar_t* language = nullptr) {
         SetEnvironmentVariableW(L"FOLIOVIEWER_SNAPSHOT", snapshot.empty() ? nullptr : snapshot.c_str());
+        SetEnvironmentVariableW(L"FOLIOVIEWER_LANGUAGE", language);
         STARTUPINFOW si{};
         si.cb = sizeof si;
         std::wstring cmd = L"\"" + exe.wstring() + L"\"";
         started_ = CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi_) != 0;
         SetEnvironmentVariableW(L"FOLIOVIEWER_SNAPSHOT", nullptr);
+        SetEnvironmentVariableW(L"FOLIOVIEWER_LANGUAGE", nullptr);
         EXPECT_TRUE(started_) << "CreateProcess failed: " << GetLastError();
     }
     ~Viewer() {
@@ -218,14 +221,40 @@ bool waitForSnapshot(const fs::path& dir, Snapshot& shot, std::chrono::seconds l
     return readBmp(dir / L"view.bmp", shot.width, shot.height, shot.pixels);
 }
 
-// The restored documents under %TEMP%\FolioEXE, one per running viewer.
-std::set<fs::path> restoredDocuments() {
+// Every file under the temporary folder, outside the test's own scratch folders.
+std::set<fs::path> filesInTemp() {
     std::set<fs::path> found;
     std::error_code ec;
-    for (const auto& dir : fs::directory_iterator(folio::pathFromUtf8(folio::TempFolderPath()) / L"FolioEXE", ec))
-        for (const auto& file : fs::directory_iterator(dir.path(), ec))
-            if (file.path().extension() == L".pdf") found.insert(file.path());
+    fs::path temp = folio::pathFromUtf8(folio::TempFolderPath());
+    for (auto it = fs::recursive_directory_iterator(temp, fs::directory_options::skip_permission_denied, ec);
+         it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (ec) break;
+        std::wstring name = it->path().wstring();
+        if (name.find(L"folio-viewer-") != std::wstring::npos) continue;
+        if (it->is_regular_file(ec)) found.insert(it->path());
+    }
     return found;
+}
+
+// Signs an output as a code-signing tool would, as far as the viewer can tell: a
+// certificate table appended after everything, named by the PE's security directory.
+void appendCertificateTable(const fs::path& exe) {
+    std::vector<char> bytes = readAll(exe);
+    while (bytes.size() % 8) bytes.push_back(0);
+    std::uint32_t at = static_cast<std::uint32_t>(bytes.size());
+    std::vector<char> table(8 + 1200);
+    std::mt19937 rng(5);
+    for (auto& b : table) b = static_cast<char>(rng() % 0x0E);  // never the filler byte
+    std::uint32_t length = static_cast<std::uint32_t>(table.size());
+    std::memcpy(table.data(), &length, 4);
+    table[4] = 0x00, table[5] = 0x02, table[6] = 0x02, table[7] = 0x00;  // revision 2.0, PKCS#7
+    bytes.insert(bytes.end(), table.begin(), table.end());
+    std::uint32_t pe = 0;
+    std::memcpy(&pe, bytes.data() + 0x3C, 4);
+    std::size_t security = pe + 4 + 20 + 96 + 4 * 8;  // PE32 optional header, data directory 4
+    std::memcpy(bytes.data() + security, &at, 4);
+    std::memcpy(bytes.data() + security + 4, &length, 4);
+    std::ofstream(exe, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 void closeViewer(Viewer& viewer, HWND frame) {
@@ -235,37 +264,51 @@ void closeViewer(Viewer& viewer, HWND frame) {
 
 }  // namespace
 
-TEST(ViewerDocument, ShowsTheRestoredDocumentUnderItsTitleAndRemovesItAfterClosing) {
-    Scratch dir("title");
-    fs::path source = copyOfFixture(dir, L"Annual Report.pdf");
-    fs::path output = buildOutput(source, dir.path() / L"Annual Report.exe", [](folio::BuildSettings& s) {
-        s.viewer.fileNameInTitle = true;
-        s.viewer.titleText = "-Guide";
-    });
-    std::set<fs::path> before = restoredDocuments();
-    fs::path shotDir = dir.path() / L"shot";
-    fs::create_directories(shotDir);
+// The document is read from the program's own file, which stays open for others and may
+// be read-only (a CD or DVD); a signed output (a certificate table after the container)
+// works the same. Nothing is written into the temporary folder.
+TEST(ViewerDocument, ShowsTheDocumentFromItsOwnFileWithoutWritingACopy) {
+    for (bool signedOutput : {false, true}) {
+        SCOPED_TRACE(signedOutput ? "signed" : "plain");
+        Scratch dir("own-file");
+        fs::path source = copyOfFixture(dir, L"Annual Report.pdf");
+        fs::path output = buildOutput(source, dir.path() / L"Annual Report.exe", [](folio::BuildSettings& s) {
+            s.viewer.fileNameInTitle = true;
+            s.viewer.titleText = "-Guide";
+        });
+        if (signedOutput) appendCertificateTable(output);
+        ASSERT_TRUE(SetFileAttributesW(output.c_str(), FILE_ATTRIBUTE_READONLY));
+        // Another program reads the file meanwhile and lets nobody write to it.
+        HANDLE reader = CreateFileW(output.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+        std::set<fs::path> before = filesInTemp();
+        fs::path shotDir = dir.path() / L"shot";
+        fs::create_directories(shotDir);
 
-    Viewer viewer(output, shotDir);
-    HWND frame = viewer.waitForWindow(L"FolioViewerWindow");
-    ASSERT_TRUE(frame);
-    EXPECT_EQ(windowText(frame), L"Annual Report-Guide");
-    Snapshot shot;
-    ASSERT_TRUE(waitForSnapshot(shotDir, shot));
+        Viewer viewer(output, shotDir);
+        HWND frame = viewer.waitForWindow(L"FolioViewerWindow");
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(windowText(frame), L"Annual Report-Guide") << "the title option, nothing else";
+        Snapshot shot;
+        ASSERT_TRUE(waitForSnapshot(shotDir, shot));
+        std::vector<int> page = shot.numbers("page1");
+        ASSERT_EQ(page.size(), 4u);
+        int band = 0;  // page 1's coloured band is drawn
+        int y = page[1] + static_cast<int>((792 - 728) * std::stof(shot.values["scale"]));
+        for (int x = std::max(0, page[0]); x < std::min(shot.width, page[2]); ++x)
+            if (shot.at(x, y) != 0xFFFFFF) ++band;
+        EXPECT_GT(band, (page[2] - page[0]) / 2);
+        std::uint64_t read = std::stoull(shot.values["bytes_read"]);
+        EXPECT_GT(read, 0u);
+        EXPECT_LT(read, fs::file_size(output)) << "the viewer reads what it needs, not its whole file";
 
-    // While the window is open the document stands restored in a private folder.
-    std::set<fs::path> during = restoredDocuments();
-    std::vector<fs::path> added;
-    for (const auto& p : during)
-        if (!before.count(p)) added.push_back(p);
-    ASSERT_EQ(added.size(), 1u);
-    EXPECT_EQ(added[0].filename().wstring(), L"~~~~~.pdf");
-    EXPECT_EQ(readAll(added[0]), readAll(source));
-
-    closeViewer(viewer, frame);
-    EXPECT_EQ(viewer.exitCode(), 0u);
-    EXPECT_FALSE(fs::exists(added[0]));
-    EXPECT_FALSE(fs::exists(added[0].parent_path()));
+        std::set<fs::path> during = filesInTemp();
+        for (const auto& p : during) EXPECT_TRUE(before.count(p)) << "written while running: " << folio::utf8FromPath(p);
+        closeViewer(viewer, frame);
+        EXPECT_EQ(viewer.exitCode(), 0u);
+        CloseHandle(reader);
+        SetFileAttributesW(output.c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
 }
 
 TEST(ViewerDocument, DrawsPageOneExactlyAsMuPdfRendersIt) {
@@ -974,4 +1017,393 @@ TEST(ViewerPictures, AClickEndsAFullyShownPicture) {
         ASSERT_TRUE(frame);
         closeViewer(viewer, frame);
     }
+}
+
+// ------------------------------------------------------------------ reading conventions
+
+namespace {
+
+struct Running {
+    HWND frame = nullptr, canvas = nullptr, zoom = nullptr, page = nullptr;
+};
+
+Running findParts(HWND frame) {
+    Running r;
+    r.frame = frame;
+    for (HWND h : childrenOf(frame)) {
+        if (className(h) == L"FolioViewerPages") r.canvas = h;
+        if (GetDlgCtrlID(h) == 112) r.zoom = h;
+        if (GetDlgCtrlID(h) == 110) r.page = h;
+    }
+    return r;
+}
+
+POINT scrollOf(HWND canvas) {
+    auto get = [&](const wchar_t* name) { return static_cast<int>(reinterpret_cast<INT_PTR>(GetPropW(canvas, name))) - 1; };
+    return POINT{get(L"FolioViewer.ScrollX"), get(L"FolioViewer.ScrollY")};
+}
+
+// A message sent to the viewer is handled once the messages sent before it are (posted
+// ones may still wait in its queue).
+void settle(HWND hwnd) {
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutW(hwnd, WM_NULL, 0, 0, SMTO_BLOCK, 5000, &ignored);
+}
+
+// Waits until the view's vertical scroll position is `want`; returns the last one read.
+int waitForScrollY(HWND canvas, int want, std::chrono::seconds limit = 10s) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    int y = scrollOf(canvas).y;
+    while (y != want && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(20ms);
+        y = scrollOf(canvas).y;
+    }
+    return y;
+}
+
+int canvasHeight(HWND canvas) {
+    RECT r;
+    GetClientRect(canvas, &r);
+    return r.bottom;
+}
+
+}  // namespace
+
+TEST(ViewerReading, KeysDragWheelAndResizeFollowWindowsReaders) {
+    Scratch dir("reading");
+    fs::path output = buildOutput(copyOfFixture(dir, L"doc.pdf"), dir.path() / L"doc.exe");
+    Viewer viewer(output);
+    HWND frame = viewer.waitForWindow(L"FolioViewerWindow");
+    ASSERT_TRUE(frame);
+    Running r = findParts(frame);
+    ASSERT_TRUE(r.canvas && r.zoom && r.page);
+    ASSERT_EQ(waitForText(childWithId(frame, 111), L"/ 12"), L"/ 12");
+    settle(r.canvas);
+    ASSERT_EQ(scrollOf(r.canvas).y, 0);
+    int screenful = canvasHeight(r.canvas) - 40;
+
+    auto key = [&](WPARAM vk, bool shift = false, bool ctrl = false) {
+        // The viewer reads Shift and Ctrl from its own keyboard state; a test sets them
+        // through the input queue as the user's hands would.
+        std::vector<INPUT> in;
+        auto push = [&](WORD k, bool up) {
+            INPUT i{};
+            i.type = INPUT_KEYBOARD;
+            i.ki.wVk = k;
+            i.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+            in.push_back(i);
+        };
+        if (shift) push(VK_SHIFT, false);
+        if (ctrl) push(VK_CONTROL, false);
+        push(static_cast<WORD>(vk), false);
+        push(static_cast<WORD>(vk), true);
+        if (ctrl) push(VK_CONTROL, true);
+        if (shift) push(VK_SHIFT, true);
+        SetForegroundWindow(frame);
+        SendInput(static_cast<UINT>(in.size()), in.data(), sizeof(INPUT));
+        std::this_thread::sleep_for(200ms);
+        settle(r.canvas);
+    };
+    key(VK_SPACE);
+    EXPECT_EQ(waitForScrollY(r.canvas, screenful), screenful) << "Space: a screen down";
+    key(VK_SPACE);
+    EXPECT_EQ(waitForScrollY(r.canvas, 2 * screenful), 2 * screenful);
+    key(VK_SPACE, true);
+    EXPECT_EQ(waitForScrollY(r.canvas, screenful), screenful) << "Shift+Space: a screen up";
+    key(VK_END, false, true);
+    EXPECT_EQ(waitForText(r.page, L"12"), L"12") << "Ctrl+End: the last page";
+    key(VK_HOME, false, true);
+    EXPECT_EQ(waitForText(r.page, L"1"), L"1") << "Ctrl+Home: the first page";
+    EXPECT_EQ(waitForScrollY(r.canvas, 0), 0);
+
+    // Dragging with the left button pans: the page follows the pointer.
+    PostMessageW(r.canvas, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(200, 400));
+    PostMessageW(r.canvas, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(200, 300));
+    PostMessageW(r.canvas, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(200, 150));
+    PostMessageW(r.canvas, WM_LBUTTONUP, 0, MAKELPARAM(200, 150));
+    PostMessageW(r.canvas, WM_MOUSEMOVE, 0, MAKELPARAM(200, 400));  // released: no more panning
+    EXPECT_EQ(waitForScrollY(r.canvas, 250), 250);
+
+    // The wheel scrolls; Ctrl+wheel zooms about the pointer: the point under it stays.
+    PostMessageW(frame, WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), 0);
+    UINT lines = 3;
+    SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
+    int wheeled = 250 + static_cast<int>(lines) * 40;
+    EXPECT_EQ(waitForScrollY(r.canvas, wheeled), wheeled);
+    POINT before = scrollOf(r.canvas);
+    POINT at{300, canvasHeight(r.canvas) - 60};  // low in the view, on page 1 or 2
+    POINT screen = at;
+    ClientToScreen(r.canvas, &screen);
+    std::wstring zoomBefore = windowText(r.zoom);
+    PostMessageW(r.canvas, WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, WHEEL_DELTA), MAKELPARAM(screen.x, screen.y));
+    for (int i = 0; i < 250 && windowText(r.zoom) == zoomBefore; ++i) std::this_thread::sleep_for(20ms);
+    EXPECT_NE(windowText(r.zoom), zoomBefore);
+    POINT after = scrollOf(r.canvas);
+    // Pages grow by 1.25 about the pointer; the 8-pixel gaps above it do not, hence the slack.
+    int expectedY = static_cast<int>(std::lround((before.y + at.y) * 1.25)) - at.y;
+    EXPECT_NEAR(after.y, expectedY, 8);
+    int pageLeft = 8;  // a page fills the width, centred with its margin, at fit width
+    int expectedX = static_cast<int>(std::lround((before.x + at.x - pageLeft) * 1.25)) + pageLeft - at.x;
+    EXPECT_NEAR(after.x, expectedX, 8);
+    // Zoomed about the middle instead, the view would have moved less: the pointer counts.
+    int aboutMiddle = static_cast<int>(std::lround((before.y + canvasHeight(r.canvas) / 2) * 1.25)) - canvasHeight(r.canvas) / 2;
+    EXPECT_GT(std::abs(after.y - aboutMiddle), 20);
+
+    // Fit width and fit page stay in force while the window is resized.
+    auto fitWidth = [&] {
+        RECT c;
+        GetClientRect(r.canvas, &c);
+        return percent((c.right - 16) / (612 * 96.0 / 72));
+    };
+    auto fitPage = [&] {
+        RECT c;
+        GetClientRect(r.canvas, &c);
+        return percent(std::min((c.right - 16) / (612 * 96.0 / 72), (c.bottom - 16) / (792 * 96.0 / 72)));
+    };
+    PostMessageW(frame, WM_COMMAND, 101, 0);
+    EXPECT_EQ(waitForText(r.zoom, fitWidth()), fitWidth());
+    for (SIZE size : {SIZE{640, 520}, SIZE{900, 700}}) {
+        SetWindowPos(frame, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER);
+        settle(r.canvas);
+        EXPECT_EQ(waitForText(r.zoom, fitWidth()), fitWidth()) << size.cx;
+    }
+    PostMessageW(frame, WM_COMMAND, 102, 0);
+    EXPECT_EQ(waitForText(r.zoom, fitPage()), fitPage());
+    for (SIZE size : {SIZE{700, 400}, SIZE{500, 800}}) {
+        SetWindowPos(frame, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER);
+        settle(r.canvas);
+        EXPECT_EQ(waitForText(r.zoom, fitPage()), fitPage()) << size.cx;
+    }
+    closeViewer(viewer, frame);
+}
+
+TEST(ViewerReading, SpeaksTheReadersLanguage) {
+    struct Case {
+        const wchar_t* language;  // nullptr: the user's interface language
+        std::vector<std::wstring> buttons;
+        const wchar_t* openFailed;
+    };
+    const std::vector<std::wstring> chinese = {L"适合宽度", L"适合页面", L"缩小", L"放大", L"上一页", L"下一页", L"全屏"};
+    const std::vector<std::wstring> english = {L"Fit width", L"Fit page", L"Zoom out", L"Zoom in", L"Previous", L"Next", L"Full screen"};
+    bool userChinese = PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_CHINESE;
+    const Case cases[] = {
+        {L"zh-CN", chinese, L"无法打开文档。"},
+        {L"en", english, L"The document could not be opened."},
+        {nullptr, userChinese ? chinese : english, userChinese ? L"无法打开文档。" : L"The document could not be opened."},
+    };
+    Scratch dir("language");
+    fs::path output = buildOutput(copyOfFixture(dir, L"doc.pdf"), dir.path() / L"doc.exe",
+                                  [](folio::BuildSettings& s) { s.viewer.fullScreen = true; });
+    fs::path corruptPdf = dir.path() / L"corrupt.pdf";
+    std::ofstream(corruptPdf, std::ios::binary) << "%PDF-1.7\n" << std::string(4000, 'x');
+    fs::path corrupt = buildOutput(corruptPdf, dir.path() / L"corrupt.exe");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language ? folio::narrow(c.language) : "user's language");
+        Viewer viewer(output, {}, c.language);
+        HWND frame = viewer.waitForWindow(L"FolioViewerWindow");
+        ASSERT_TRUE(frame);
+        std::vector<std::wstring> captions;
+        for (HWND h : childrenOf(frame))
+            if (className(h) == L"Button") captions.push_back(windowText(h));
+        EXPECT_EQ(captions, c.buttons);
+        // Each button is wide enough for its caption and none overlaps the next.
+        RECT last{};
+        for (HWND h : childrenOf(frame)) {
+            if (className(h) != L"Button") continue;
+            RECT b;
+            GetWindowRect(h, &b);
+            EXPECT_GE(b.left, last.right);
+            last = b;
+        }
+        closeViewer(viewer, frame);
+
+        std::wstring shown;
+        Viewer failing(corrupt, {}, c.language);
+        ASSERT_TRUE(failing.waitForExit([&](HWND hwnd) {
+            if (className(hwnd) != L"#32770") return;
+            if (HWND text = GetDlgItem(hwnd, 0xFFFF)) shown = windowText(text);
+            PostMessageW(hwnd, WM_COMMAND, IDOK, 0);
+        }));
+        EXPECT_EQ(shown.rfind(c.openFailed, 0), 0u) << folio::narrow(shown);
+    }
+}
+
+// A relative watermark at the right or bottom lies on the pages in view, whole: not under
+// the scroll bar, nothing of its last glyph cut off, even in italics without a background.
+TEST(ViewerDocument, RelativeWatermarkStaysWholeInsideThePagesInView) {
+    struct Case {
+        int horizontal, vertical;
+    };
+    for (Case c : {Case{2, 2}, Case{2, 0}, Case{0, 2}, Case{1, 1}}) {
+        SCOPED_TRACE(std::to_string(c.horizontal) + "/" + std::to_string(c.vertical));
+        Scratch dir("relative");
+        fs::path output = buildOutput(copyOfFixture(dir, L"doc.pdf"), dir.path() / L"doc.exe", [&](folio::BuildSettings& s) {
+            s.watermark.kind = folio::WatermarkKind::Text;
+            s.watermark.text = "WAVY";  // a slanted last glyph reaches past its advance
+            s.watermark.positionMode = 1;
+            s.watermark.horizontalIndex = c.horizontal;
+            s.watermark.verticalIndex = c.vertical;
+            s.watermark.transparentBackground = true;
+            s.watermark.font.name = "Times New Roman";
+            s.watermark.font.size = 48;
+            s.watermark.font.pixelsPerInch = 96;
+            s.watermark.font.height = folio::heightFromSize(48, 96);
+            s.watermark.font.color = 0x000080FF;  // orange: no page of the fixture has it
+            s.watermark.font.style = folio::kBold | folio::kItalic;
+        });
+        fs::path shotDir = dir.path() / L"shot";
+        fs::create_directories(shotDir);
+        Viewer viewer(output, shotDir);
+        HWND frame = viewer.waitForWindow(L"FolioViewerWindow");
+        ASSERT_TRUE(frame);
+        Snapshot shot;
+        ASSERT_TRUE(waitForSnapshot(shotDir, shot));
+        closeViewer(viewer, frame);
+
+        std::vector<int> mark = shot.numbers("watermark"), page = shot.numbers("page1");
+        ASSERT_EQ(mark.size(), 4u);
+        ASSERT_EQ(page.size(), 4u);
+        // Inside page 1 as far as it is in view (the view shows only page 1 at the bottom).
+        EXPECT_GE(mark[0], std::max(0, page[0]));
+        EXPECT_LE(mark[2], std::min(shot.width, page[2]));
+        EXPECT_GE(mark[1], std::max(0, page[1]));
+        EXPECT_LE(mark[3], shot.height);
+        if (c.horizontal == 2) EXPECT_EQ(mark[2], std::min(shot.width, page[2]));
+        if (c.vertical == 2) EXPECT_EQ(mark[3], shot.height);
+        // Every orange pixel of the text lies in the box, and the text reaches its right part.
+        int inside = 0, outside = 0, rightQuarter = 0;
+        for (int y = 0; y < shot.height; ++y)
+            for (int x = 0; x < shot.width; ++x) {
+                std::uint32_t p = shot.at(x, y);
+                int red = (p >> 16) & 0xFF, green = (p >> 8) & 0xFF, blue = p & 0xFF;
+                bool orange = red >= 230 && green >= 90 && green <= 170 && blue <= 100;
+                if (!orange) continue;
+                bool in = x >= mark[0] && x < mark[2] && y >= mark[1] && y < mark[3];
+                (in ? inside : outside)++;
+                if (in && x >= mark[2] - (mark[2] - mark[0]) / 4) ++rightQuarter;
+            }
+        EXPECT_GT(inside, 200);
+        EXPECT_EQ(outside, 0);
+        EXPECT_GT(rightQuarter, 20);
+    }
+}
+
+// Chinese text in a font the PDF names but does not embed, on a system whose only Chinese
+// font is WenQuanYi and that has no SimSun, YaHei or SimHei under any name.
+TEST(ViewerDocument, ChineseTextInAFontThatIsNotEmbeddedIsReadable) {
+    Scratch dir("chinese");
+    // "中文文档：没有嵌入的字体也能显示。" in a Type0 font of the GB1 collection, not embedded.
+    std::string hex;
+    for (char16_t c : std::u16string(u"中文文档：没有嵌入的字体也能显示。")) {
+        char b[8];
+        std::snprintf(b, sizeof b, "%04X", static_cast<unsigned>(c));
+        hex += b;
+    }
+    std::string content = "BT /F1 28 Tf 60 700 Td <" + hex + "> Tj ET";
+    std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Count 1 /Kids [3 0 R] >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> >>",
+        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+        "<< /Type /Font /Subtype /Type0 /BaseFont /FolioUnknownSong /Encoding /UniGB-UCS2-H /DescendantFonts [6 0 R] >>",
+        "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /FolioUnknownSong /CIDSystemInfo << /Registry (Adobe) "
+        "/Ordering (GB1) /Supplement 5 >> /FontDescriptor 7 0 R /DW 1000 >>",
+        "<< /Type /FontDescriptor /FontName /FolioUnknownSong /Flags 6 /FontBBox [0 -200 1000 900] /ItalicAngle 0 "
+        "/Ascent 880 /Descent -120 /CapHeight 700 /StemV 80 >>",
+    };
+    std::string pdf = "%PDF-1.4\n";
+    std::vector<std::size_t> offsets;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    std::size_t xref = pdf.size();
+    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (std::size_t o : offsets) {
+        char line[24];
+        std::snprintf(line, sizeof line, "%010zu 00000 n \n", o);
+        pdf += line;
+    }
+    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    fs::path source = dir.path() / L"chinese.pdf";
+    std::ofstream(source, std::ios::binary) << pdf;
+    fs::path output = buildOutput(source, dir.path() / L"chinese.exe");
+
+    // The prefix maps SimSun and YaHei to WenQuanYi by name: that mapping goes for this run.
+    const wchar_t* kReplacements = L"Software\\Wine\\Fonts\\Replacements";
+    std::vector<std::pair<std::wstring, std::wstring>> saved;
+    HKEY key;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kReplacements, 0, KEY_READ | KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
+        for (DWORD i = 0;; ++i) {
+            wchar_t name[256], data[256];
+            DWORD nameLen = 256, dataLen = sizeof data, type = 0;
+            if (RegEnumValueW(key, i, name, &nameLen, nullptr, &type, reinterpret_cast<BYTE*>(data), &dataLen) != ERROR_SUCCESS) break;
+            saved.emplace_back(name, data);
+        }
+        for (const auto& [name, data] : saved) RegDeleteValueW(key, name.c_str());
+        RegCloseKey(key);
+    }
+    struct Restore {
+        const wchar_t* key;
+        std::vector<std::pair<std::wstring, std::wstring>>& values;
+        ~Restore() {
+            for (const auto& [name, data] : values)
+                RegSetKeyValueW(HKEY_CURRENT_USER, key, name.c_str(), REG_SZ, data.c_str(),
+                                static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
+        }
+    } restore{kReplacements, saved};
+
+    fs::path shotDir = dir.path() / L"shot";
+    fs::create_directories(shotDir);
+    Viewer viewer(output, shotDir);
+    HWND frame = viewer.waitForWindow(L"FolioViewerWindow");
+    ASSERT_TRUE(frame);
+    Snapshot shot;
+    ASSERT_TRUE(waitForSnapshot(shotDir, shot));
+    closeViewer(viewer, frame);
+
+    // The line of text: 17 characters of 28 points from (60, 700) up, on page 1.
+    std::vector<int> page = shot.numbers("page1");
+    ASSERT_EQ(page.size(), 4u);
+    float scale = std::stof(shot.values["scale"]);
+    int top = page[1] + static_cast<int>((792 - 700 - 26) * scale), bottom = page[1] + static_cast<int>((792 - 700 + 6) * scale);
+    int left = page[0] + static_cast<int>(60 * scale), right = page[0] + static_cast<int>((60 + 17 * 28) * scale);
+    int ink = 0, area = 0;
+    std::vector<int> inkColumns(static_cast<std::size_t>(17), 0);
+    for (int y = std::max(0, top); y < std::min(shot.height, bottom); ++y)
+        for (int x = left; x < std::min(shot.width, right); ++x) {
+            ++area;
+            if ((shot.at(x, y) & 0xFF) < 100) {
+                ++ink;
+                ++inkColumns[std::min<std::size_t>(16, static_cast<std::size_t>((x - left) / (28 * scale)))];
+            }
+        }
+    EXPECT_GT(ink, area / 20) << "the Chinese text is drawn";
+    // Every character cell holds strokes: glyphs, not a few missing-glyph boxes.
+    for (std::size_t i = 0; i < inkColumns.size(); ++i) EXPECT_GT(inkColumns[i], 20) << "character " << i;
+}
+
+// Closing while MuPDF draws large pages: the renderer is told to stop and nobody waits for
+// it; the after picture (decoded while the document showed) follows and the program ends.
+TEST(ViewerPictures, ClosingWhileLargePagesAreDrawnGoesStraightToTheAfterPicture) {
+    Scratch dir("busy-close");
+    fs::path output = buildOutput(copyOfFixture(dir, L"doc.pdf"), dir.path() / L"doc.exe",
+                                  [](folio::BuildSettings& s) { s.after = picture(L"before.jpg", false, true, "1"); });
+    fs::path shotDir = dir.path() / L"shot";
+    fs::create_directories(shotDir);
+    Viewer viewer(output, shotDir);
+    HWND frame = viewer.waitForWindow(L"FolioViewerWindow");
+    ASSERT_TRUE(frame);
+    Snapshot shot;
+    ASSERT_TRUE(waitForSnapshot(shotDir, shot));
+    HWND canvas = findParts(frame).canvas;
+    ASSERT_TRUE(canvas);
+    for (int i = 0; i < 10; ++i) PostMessageW(canvas, WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, WHEEL_DELTA), 0);
+    PostMessageW(frame, WM_SYSCOMMAND, SC_CLOSE, 0);
+    HWND after = viewer.waitForWindow(L"FolioViewerPicture");
+    ASSERT_TRUE(after);
+    EXPECT_FALSE(IsWindow(frame));
+    click(after);
+    ASSERT_TRUE(viewer.waitForExit());
+    EXPECT_EQ(viewer.exitCode(), 0u);
 }

@@ -1,0 +1,32 @@
+#pragma once
+// The document as MuPDF reads it: straight from the program's own file, through a stream
+// over the document's region that undoes the transform as it reads. The transform of a
+// byte depends only on its place in the document, so any offset can be read directly and
+// no copy of the document is ever written.
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+
+struct fz_context;
+struct fz_stream;
+
+namespace folio::viewer {
+
+struct DocumentRegion {
+    std::filesystem::path file;   // the program's own file
+    std::uint64_t offset = 0;     // first byte of the transformed document
+    std::uint64_t size = 0;       // its length
+};
+
+// Opens the file for reading, shared with every other opener (the program may run from
+// read-only media, or while another program reads or replaces it), and wraps the region.
+// `stop`, when set, makes the next read fail: work that no longer matters ends at once.
+// Throws a MuPDF error when the file cannot be opened.
+fz_stream* openDocumentStream(fz_context* ctx, const DocumentRegion& region, const std::atomic<bool>* stop);
+
+// Bytes read from the program's file so far: by every document stream, and what the
+// program counted for its other reads (the container's directory and entries).
+std::uint64_t ownFileBytesRead();
+void countOwnFileRead(std::uint64_t bytes);
+
+}  // namespace folio::viewer

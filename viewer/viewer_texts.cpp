@@ -1,0 +1,57 @@
+#include "viewer/viewer_texts.h"
+
+#include <array>
+#include <cctype>
+
+namespace folio::viewer {
+
+namespace {
+
+struct Entry {
+    Text id;
+    const char* english;
+    const char* chinese;
+};
+
+constexpr Entry kTexts[] = {
+    {Text::FitWidth, "Fit width", "适合宽度"},
+    {Text::FitPage, "Fit page", "适合页面"},
+    {Text::ZoomOut, "Zoom out", "缩小"},
+    {Text::ZoomIn, "Zoom in", "放大"},
+    {Text::Previous, "Previous", "上一页"},
+    {Text::Next, "Next", "下一页"},
+    {Text::FullScreen, "Full screen", "全屏"},
+    {Text::GoToPage, "Go to page...", "转到页..."},
+    {Text::NoDocument, "This program does not contain a readable document.", "本程序不包含可以读取的文档。"},
+    {Text::OpenFailed, "The document could not be opened.", "无法打开文档。"},
+    {Text::PasswordProtected, "The document is protected by a password.", "文档受密码保护。"},
+    {Text::NoPages, "The document has no pages.", "文档没有页面。"},
+    {Text::OutOfMemory, "There is not enough memory to show the document.", "内存不足，无法显示文档。"},
+};
+
+}  // namespace
+
+std::string_view textIn(Language language, Text id) {
+    for (const Entry& e : kTexts)
+        if (e.id == id) return language == Language::Chinese ? e.chinese : e.english;
+    return {};
+}
+
+Language languageForLangId(unsigned langId) {
+    constexpr unsigned kPrimaryMask = 0x3FF, kLangChinese = 0x04;  // PRIMARYLANGID, LANG_CHINESE
+    return (langId & kPrimaryMask) == kLangChinese ? Language::Chinese : Language::English;
+}
+
+bool languageFromTag(std::string_view tag, Language* language) {
+    std::string primary;
+    for (char c : tag) {
+        if (c == '-' || c == '_') break;
+        primary += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    if (primary == "zh") *language = Language::Chinese;
+    else if (primary == "en") *language = Language::English;
+    else return false;
+    return true;
+}
+
+}  // namespace folio::viewer

@@ -1,0 +1,43 @@
+#pragma once
+// Every text the viewer shows, in the reader's language: simplified Chinese when the user's
+// interface language is Chinese, English otherwise. One table holds both languages.
+#include <string>
+#include <string_view>
+
+namespace folio::viewer {
+
+enum class Language { English, Chinese };
+
+enum class Text {
+    FitWidth,
+    FitPage,
+    ZoomOut,
+    ZoomIn,
+    Previous,
+    Next,
+    FullScreen,
+    GoToPage,
+    NoDocument,
+    OpenFailed,
+    PasswordProtected,
+    NoPages,
+    OutOfMemory,
+    Count  // not a text
+};
+
+// The text in the given language (UTF-8); empty only for Text::Count.
+std::string_view textIn(Language language, Text id);
+
+// The language for a Windows language id (GetUserDefaultUILanguage): its primary language
+// decides, whatever the region (Chinese of the mainland, Taiwan, Hong Kong, Singapore ...).
+Language languageForLangId(unsigned langId);
+// "zh", "zh-CN", "zh_TW" ... give Chinese; "en", "en-US" English; anything else nothing.
+bool languageFromTag(std::string_view tag, Language* language);
+
+// The reader's language (Windows only): FOLIOVIEWER_LANGUAGE when it names one, which lets
+// a test or a reader choose it, else the user's interface language.
+Language readerLanguage();
+// The text in the reader's language, for Windows' wide-character calls.
+std::wstring text(Text id);
+
+}  // namespace folio::viewer
