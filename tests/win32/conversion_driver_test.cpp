@@ -269,10 +269,12 @@ TEST_F(ConvertCommandTest, OutputsThatCannotBeWrittenAreListedInOrder) {
         convert();
         EXPECT_TRUE(logShown_);
         EXPECT_EQ(pathsOf(logLines_), expected);
-        // The system's own reason: the file is in use.
-        for (const std::string& reason : reasonsOf(logLines_))
-            EXPECT_NE(reason.find(autorun ? "the earlier output cannot be deleted" : "used by another process"),
-                      std::string::npos) << reason;
+        // Held open by another program: with autorun it cannot be deleted first; without, it
+        // is not replaced, and the system's own words say why.
+        for (const std::string& reason : reasonsOf(logLines_)) {
+            if (autorun) EXPECT_EQ(reason, "the earlier output cannot be deleted");
+            else EXPECT_EQ(reason.rfind("the earlier output cannot be replaced (", 0), 0u) << reason;
+        }
         EXPECT_TRUE(user_.messages.empty()) << "no \"Convert finished!\" beside the log";
         EXPECT_TRUE(main_->Button6.enabled());
     }
