@@ -461,4 +461,26 @@ TEST_F(ConvertCommandTest, OneCancelClickAtAnyMomentEndsTheRun) {
     }
 }
 
+TEST_F(ConvertCommandTest, ASourceThatIsItsOwnOutputIsListedAndLeftAlone) {
+    for (bool autorun : {false, true}) {
+        SCOPED_TRACE(autorun ? "autorun: the earlier output is deleted first, but not this one" : "plain");
+        main_->bitb4.click();
+        user_.messages.clear();
+        // An earlier output in the list, spelled in other letter cases: the same file all the same.
+        const fs::path output = autorun ? output_ / "guide" / "guide.exe" : output_ / "guide.exe";
+        fs::create_directories(output.parent_path());
+        testsupport::writePdfLike(output, 5000, 3);
+        const auto before = testsupport::readAll(output);
+        fs::path spelled = autorun ? output_ / "GUIDE" / "Guide.EXE" : output_ / "Guide.EXE";
+        main_->sourceList.Append(u8(spelled.make_preferred()));
+        chooseOutputFolder();
+        main_->CheckBox1.setChecked(autorun);
+        convert();
+        EXPECT_TRUE(logShown_);
+        ASSERT_EQ(reasonsOf(logLines_).size(), 1u);
+        EXPECT_EQ(reasonsOf(logLines_)[0], "the source is the output itself");
+        EXPECT_EQ(testsupport::readAll(output), before);
+    }
+}
+
 }  // namespace
