@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <thread>
 
 #include "convert/option_files.h"
+#include "platform/file.h"
 #include "platform/text.h"
 
 namespace folio::cli {
@@ -67,20 +67,6 @@ private:
     std::uint64_t limit_ = 0;
 };
 
-bool readable(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return static_cast<bool>(in);
-}
-
-std::string failureReason(const BatchItem& item, const BuildOutcome& outcome, const BuildProgress& progress) {
-    if (!outcome.error.empty()) return outcome.error;
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(item.source, error)) return "the source is not a file";
-    if (!readable(item.source)) return "the source cannot be read";
-    if (!progress.stubWritten) return "the viewer could not be written to the output path";
-    return "the output could not be written";
-}
-
 }  // namespace
 
 std::filesystem::path outputPathFor(const std::filesystem::path& source, const std::filesystem::path& folder,
@@ -134,10 +120,14 @@ BatchResult runBatch(const ConvertCommand& command, const BuildEnvironment& envi
         bool skip = false;
         if (command.settings.autorun) {
             // Each output stands in its own subfolder; an earlier output there goes first,
-            // and one that cannot be deleted leaves this document unbuilt.
-            if (std::filesystem::exists(item.output, error)) {
+            // and one that cannot be deleted leaves this document unbuilt. Only a file is
+            // deleted, and never the source itself.
+            if (sameFile(item.source, item.output)) {
+                result.reason = "the source is the output itself";
+                skip = true;
+            } else if (std::filesystem::is_regular_file(item.output, error)) {
                 if (!std::filesystem::remove(item.output, error) || error) {
-                    result.reason = "the existing output cannot be deleted";
+                    result.reason = "the earlier output cannot be deleted";
                     skip = true;
                 }
             }
@@ -152,8 +142,9 @@ BatchResult runBatch(const ConvertCommand& command, const BuildEnvironment& envi
             BuildRequest request{item.source, item.output, command.settings};
             BuildOutcome outcome = BuildOutput(request, progress, view, environment);
             result.built = outcome.built;
-            result.cancelled = progress.cancel;
-            if (!result.built && !result.cancelled) result.reason = failureReason(item, outcome, progress);
+            result.cancelled = progress.cancel && !outcome.built;
+            if (!result.built && !result.cancelled)
+                result.reason = outcome.reason.empty() ? "the output could not be written" : outcome.reason;
             view.complete();
         }
         if (!result.built && madeFolder) {

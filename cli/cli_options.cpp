@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "customise/font_text.h"
+#include "customise/splash_rules.h"
 #include "platform/text.h"
 
 namespace folio::cli {
@@ -99,9 +100,9 @@ void addSplashFlags(std::vector<FlagSpec>& flags, const char* prefix, SplashImag
                          image(c).show = true;
                          image(c).file = existingFile("--" + p, v);
                      }});
-    flags.push_back({name("-fade-in"), nullptr, "fade the picture in",
+    flags.push_back({name("-fade-in"), nullptr, "fade the picture in (not GIF, PNG, WMF, EMF pictures)",
                      [image](ConvertCommand& c, const std::string&) { image(c).fadeIn = true; }});
-    flags.push_back({name("-fade-out"), nullptr, "fade the picture out",
+    flags.push_back({name("-fade-out"), nullptr, "fade the picture out (not GIF, PNG, WMF, EMF pictures)",
                      [image](ConvertCommand& c, const std::string&) { image(c).fadeOut = true; }});
     flags.push_back({name("-seconds"), "N", "close the picture after N seconds (default 3)",
                      [image, p](ConvertCommand& c, const std::string& v) {
@@ -303,6 +304,11 @@ ConvertCommand parseConvert(const std::vector<std::string>& args) {
         else spec->apply(command, value);
     }
     for (auto& [spec, value] : late) spec->apply(command, value);
+
+    // As on the Logo page: pictures that cannot be faded (GIF, PNG, WMF, EMF) never fade.
+    for (SplashImage* image : {&command.settings.before, &command.settings.after}) {
+        if (isNoFadePicture(utf8FromPath(image->file))) image->fadeIn = image->fadeOut = false;
+    }
 
     if (command.sources.empty()) throw UsageError("Please select the PDF source file!");
     if (command.outputFolder.empty()) throw UsageError("Please select the EXE output folder! (--out DIR)");

@@ -11,6 +11,7 @@
 #include "platform/file.h"
 #include "platform/text.h"
 #include "platform/resource_update.h"
+#include "viewer/viewer_settings.h"
 
 namespace folio::cli {
 
@@ -18,21 +19,6 @@ namespace {
 
 // The stub's resources are read from memory; a stub beyond this is not one of ours.
 constexpr std::uint64_t kMaxStubRead = 256u << 20;
-
-std::vector<std::string> splitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find("\r\n", start);
-        if (end == std::string::npos) {
-            lines.push_back(text.substr(start));
-            break;
-        }
-        lines.push_back(text.substr(start, end - start));
-        start = end + 2;
-    }
-    return lines;
-}
 
 std::string yesNo(const std::string& value, const char* yes, const char* no) {
     if (value == yes) return "yes";
@@ -267,7 +253,10 @@ std::optional<Inspection> inspectOutput(const std::filesystem::path& file, unsig
         if (!bytes) {
             option.lines.push_back({"", "the entry is damaged", ""});
         } else {
-            std::vector<std::string> lines = splitLines(fromAnsi(std::string(bytes->begin(), bytes->end()), codePage));
+            // Split exactly as the viewer splits it (CR LF, CR or LF), so a line shows here
+            // as the viewer reads it.
+            std::vector<std::string> lines = viewer::splitOptionLines(
+                std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), codePage);
             std::vector<LineSpec> specs = specsFor(entry.name, lines, codePage);
             for (std::size_t i = 0; i < lines.size(); ++i) {
                 OptionLine line;

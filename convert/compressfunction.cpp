@@ -40,6 +40,20 @@ bool writeWord(File& file, std::uint32_t value) {
     return file.writeAll(word, sizeof word);
 }
 
+// The reader splits the directory into lines and each line at its first "|": a name must
+// hold neither, or it would shift or add entries.
+std::string directoryName(std::string name) {
+    for (char& c : name)
+        if (c == '|' || c == '\r' || c == '\n' || c == '\0') c = '_';
+    return name;
+}
+
+// A failed write or read inside the archive, with the system's reason when it gave one.
+PackError packFailure(const std::string& what) {
+    std::string reason = lastFileErrorText();
+    return PackError(reason.empty() ? what : what + ": " + reason);
+}
+
 // zlib deflate at level 6 / window bits 15 / memory level 8 writing into a target file
 // through a 65,536-byte output buffer; every full buffer written raises the progress
 // event with the number of input bytes taken in so far.
@@ -75,7 +89,7 @@ public:
             if (stream_.avail_out == 0) flushFull();
         }
         std::size_t pending = buffer_.size() - stream_.avail_out;
-        if (pending > 0 && !target_.writeAll(buffer_.data(), pending)) throw PackError("Write error in the archive");
+        if (pending > 0 && !target_.writeAll(buffer_.data(), pending)) throw packFailure("Write error in the archive");
         resetOutput();
     }
 
@@ -85,7 +99,7 @@ private:
         stream_.avail_out = static_cast<uInt>(buffer_.size());
     }
     void flushFull() {
-        if (!target_.writeAll(buffer_.data(), buffer_.size())) throw PackError("Write error in the archive");
+        if (!target_.writeAll(buffer_.data(), buffer_.size())) throw packFailure("Write error in the archive");
         resetOutput();
         progress_.reportCompression(stream_.total_in);
     }
@@ -149,7 +163,7 @@ void CopyInChunks(File& source, Compressor& compressor, std::uint64_t count, Bui
     while (count > 0) {
         if (progress.cancel) break;
         std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(count, kTransferChunk));
-        if (!source.readExact(buffer.data(), chunk)) throw PackError("Read error in a packed file");
+        if (!source.readExact(buffer.data(), chunk)) throw packFailure("Read error in a packed file");
         compressor.write(buffer.data(), chunk);
         count -= chunk;
     }
@@ -158,23 +172,25 @@ void CopyInChunks(File& source, Compressor& compressor, std::uint64_t count, Bui
 // Appends one archive entry (size word and zlib stream) and returns its length n(k).
 std::int32_t PackFile(const std::filesystem::path& file, File& target, BuildProgress& progress) {
     File source(file, File::Mode::Read);
-    if (!source.isOpen()) throw PackError("Cannot open the packed file " + utf8FromPath(file));
+    if (!source.isOpen()) throw packFailure("Cannot open the packed file " + utf8FromPath(file));
+    // A FIFO or device has no contents of its own to pack (and reading it could wait forever).
+    if (!source.isRegular()) throw PackError("The packed file is not a file: " + utf8FromPath(file));
     auto size = source.size();
     if (!size) throw PackError("Cannot read the size of " + utf8FromPath(file));
     // The entry's size word holds 32 bits; a larger file cannot be represented.
     if (*size > std::numeric_limits<std::uint32_t>::max())
         throw PackError("The packed file is too large: " + utf8FromPath(file));
     auto start = target.position();
-    if (!start) throw PackError("Write error in the archive");
-    if (!writeWord(target, static_cast<std::uint32_t>(*size))) throw PackError("Write error in the archive");
+    if (!start) throw packFailure("Write error in the archive");
+    if (!writeWord(target, static_cast<std::uint32_t>(*size))) throw packFailure("Write error in the archive");
     {
         Compressor compressor(target, progress);
         CopyInChunks(source, compressor, *size, progress);
         compressor.finish();  // a cancelled file still ends as a complete stream
     }
-    if (!source.close()) throw PackError("Read error in a packed file");
+    if (!source.close()) throw packFailure("Read error in a packed file");
     auto end = target.position();
-    if (!end) throw PackError("Write error in the archive");
+    if (!end) throw packFailure("Write error in the archive");
     std::uint64_t length = *end - *start;
     if (length > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
         throw PackError("The archive entry is too large: " + utf8FromPath(file));
@@ -184,13 +200,14 @@ std::int32_t PackFile(const std::filesystem::path& file, File& target, BuildProg
 // Appends every entry, then the directory, its length and the marker (unless cancelled).
 // Returns the number of entries written.
 int PackFiles(const std::vector<std::filesystem::path>& files, const std::vector<std::string>* names, File& target,
-              BuildProgress& progress) {
+              BuildProgress& progress, unsigned codePage) {
     std::vector<std::string> directory;
     int count = 0;
     for (std::size_t i = 0; i < files.size(); ++i) {
         std::string name;
         if (names && i < names->size()) name = (*names)[i];
         if (name.empty()) name = fileNameOf(files[i]);
+        name = directoryName(std::move(name));
         if (progress.cancel) break;
         std::int32_t length = PackFile(files[i], target, progress);
         directory.push_back(name + "|" + std::to_string(length));
@@ -201,13 +218,14 @@ int PackFiles(const std::vector<std::filesystem::path>& files, const std::vector
     if (progress.cancel) return count;
 
     std::string text;
-    for (const std::string& line : directory) text += toAnsi(line, 0) + "\r\n";
+    // In the code page of the option files that name these entries.
+    for (const std::string& line : directory) text += toAnsi(line, codePage) + "\r\n";
     // The directory's length counts up to a zero byte, as a C string would.
     if (auto zero = text.find('\0'); zero != std::string::npos) text.resize(zero);
     if (text.size() > std::numeric_limits<std::uint32_t>::max()) throw PackError("The archive directory is too large");
     if (!target.writeAll(text.data(), text.size()) || !writeWord(target, static_cast<std::uint32_t>(text.size())) ||
         !target.writeAll(kArchiveMarker, sizeof kArchiveMarker))
-        throw PackError("Write error in the archive");
+        throw packFailure("Write error in the archive");
     return count;
 }
 
@@ -320,7 +338,7 @@ bool AppendDocument(const std::filesystem::path& document, const std::filesystem
         auto start = target.seekEnd();
         if (!start) return false;
         File source(document, File::Mode::Read, File::Share::Exclusive);
-        if (!source.isOpen()) return false;
+        if (!source.isOpen() || !source.isRegular()) return false;
         auto size = source.size();
         // The document length word holds 32 bits and counts itself.
         if (!size || *size > std::numeric_limits<std::uint32_t>::max() - 4u) return false;
@@ -338,21 +356,21 @@ bool AppendDocument(const std::filesystem::path& document, const std::filesystem
 }
 
 bool AppendArchive(const std::filesystem::path& output, const std::vector<std::filesystem::path>& files,
-                   const std::vector<std::string>* names, BuildProgress& progress) {
+                   const std::vector<std::string>* names, BuildProgress& progress, unsigned codePage) {
     File target(output, File::Mode::Write, File::Share::Exclusive);
     if (!target.isOpen()) return false;
     auto start = target.seekEnd();
     if (!start) return false;
     // Errors of a packed file or of the archive writes leave here as PackError, with the
     // packed file and the output already closed by their owners.
-    PackFiles(files, names, target, progress);
+    PackFiles(files, names, target, progress, codePage);
     if (progress.cancel) return false;
     auto end = target.position();
-    if (!end) throw PackError("Write error in the archive");
+    if (!end) throw packFailure("Write error in the archive");
     std::uint64_t length = *end - *start;
     if (length > std::numeric_limits<std::uint32_t>::max()) throw PackError("The archive is too large");
-    if (!writeWord(target, static_cast<std::uint32_t>(length))) throw PackError("Write error in the archive");
-    if (!target.close()) throw PackError("Write error in the archive");
+    if (!writeWord(target, static_cast<std::uint32_t>(length))) throw packFailure("Write error in the archive");
+    if (!target.close()) throw packFailure("Write error in the archive");
     return true;
 }
 

@@ -42,9 +42,10 @@ bool ExtractStub(const std::string& type, const std::string& name, const std::fi
 
 bool AppendDocument(const std::filesystem::path& document, const std::filesystem::path& output,
                     BuildProgress& progress);
-// names may be empty (each file then keeps its own file name).
+// names may be empty (each file then keeps its own file name). The directory is written in
+// codePage (0: the system's ANSI code page), the one the option files use.
 bool AppendArchive(const std::filesystem::path& output, const std::vector<std::filesystem::path>& files,
-                   const std::vector<std::string>* names, BuildProgress& progress);
+                   const std::vector<std::string>* names, BuildProgress& progress, unsigned codePage = 0);
 bool AppendTrailerFiller(const std::filesystem::path& output);
 bool DeleteFolderTree(const std::filesystem::path& folder);
 

@@ -64,20 +64,23 @@ void TForm1::Button1Click() {
     std::vector<std::string> sources;
     for (int i = 0; i < sourceList.Count(); ++i) sources.push_back(sourceList.Entry(i));
 
+    // One Cancel click ends the whole run, whenever it comes while the dialog is up.
+    Form2->StartBatch();
     const folio::RunResult run = folio::RunConversion(
         sources, outputFolder, CheckBox1.checked(), [this](const std::string& source, const std::string& output) {
             currentSourcePath = folio::pathFromUtf8(source);
             currentOutputPath = folio::pathFromUtf8(output);
             Form2->progress.cancel = false;
             Form2->showModal();
-            return folio::BuildReport{Form2->progress.cancel, Form2->progress.stubWritten};
+            const folio::BuildOutcome& outcome = Form2->lastOutcome();
+            return folio::BuildReport{Form2->progress.cancel || Form2->batchCancelled(), outcome.built, outcome.reason};
         });
     currentSourcePath = folio::pathFromUtf8(run.lastSource);
     currentOutputPath = folio::pathFromUtf8(run.lastOutput);
     if (run.cancelled) return;
 
     if (!run.failures.empty()) {
-        Form7->Memo1.setLines(run.failures);
+        Form7->Memo1.setLines(folio::FailureLines(run));
         Form7->showModal();
     } else {
         dialogs.showMessage("Convert finished!");

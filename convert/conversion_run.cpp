@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "convert/option_files.h"
+#include "platform/file.h"
 #include "platform/text.h"
 #include "sources/source_list.h"
 
@@ -23,6 +24,15 @@ std::string OutputPathFor(const std::string& outputFolder, const std::string& so
     return autorun ? outputFolder + names.baseName + kPathSeparator + names.exeName : outputFolder + names.exeName;
 }
 
+std::vector<std::string> FailureLines(const RunResult& run) {
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < run.failures.size(); ++i) {
+        const std::string& reason = i < run.reasons.size() ? run.reasons[i] : std::string();
+        lines.push_back(reason.empty() ? run.failures[i] : run.failures[i] + "  \xE2\x80\x94 " + reason);
+    }
+    return lines;
+}
+
 RunResult RunConversion(const std::vector<std::string>& sources, const std::string& outputFolder, bool autorun,
                         const BuildOne& build) {
     RunResult result;
@@ -32,8 +42,15 @@ RunResult RunConversion(const std::vector<std::string>& sources, const std::stri
         const std::filesystem::path output = pathFromUtf8(result.lastOutput);
         if (autorun) {
             std::error_code error;
+            // The earlier output goes first, unless it is this very source.
+            if (sameFile(pathFromUtf8(source), output)) {
+                result.failures.push_back(result.lastOutput);
+                result.reasons.push_back("the source is the output itself");
+                continue;
+            }
             if (std::filesystem::is_regular_file(output, error) && !std::filesystem::remove(output, error)) {
                 result.failures.push_back(result.lastOutput);
+                result.reasons.push_back("the earlier output cannot be deleted");
                 continue;
             }
             // Whether the folder could be made shows in the build: no stub written.
@@ -43,9 +60,14 @@ RunResult RunConversion(const std::vector<std::string>& sources, const std::stri
         if (report.cancelled) {
             result.cancelled = true;
             result.failures.clear();
+            result.reasons.clear();
             return result;
         }
-        if (!report.stubWritten) result.failures.push_back(result.lastOutput);
+        // Every output that is not there complete is listed, whatever step failed.
+        if (!report.built) {
+            result.failures.push_back(result.lastOutput);
+            result.reasons.push_back(report.reason);
+        }
     }
     return result;
 }

@@ -20,8 +20,9 @@ OutputNames DeriveOutputNames(const std::string& source);
 std::string OutputPathFor(const std::string& outputFolder, const std::string& source, bool autorun);
 
 struct BuildReport {
-    bool cancelled = false;    // the user cancelled this build
-    bool stubWritten = false;  // the viewer stub reached the output path
+    bool cancelled = false;  // the user cancelled this build (and so the batch)
+    bool built = false;      // the complete output stands at its path
+    std::string reason;      // why it was not built, when the builder knows
 };
 
 // Builds one document: (source, output) -> what the progress dialog reports afterwards.
@@ -30,12 +31,16 @@ using BuildOne = std::function<BuildReport(const std::string& source, const std:
 struct RunResult {
     bool cancelled = false;
     std::vector<std::string> failures;  // output paths not built, in list order (empty when cancelled)
+    std::vector<std::string> reasons;   // the reason for each failure, "" when none is known
     std::string lastSource, lastOutput; // the paths of the last entry handled
 };
 
 // Runs the batch. With autorun an existing output is deleted first (an output that cannot
 // be deleted is listed and its entry skipped) and the document's folder is made. A
 // cancelled build ends the run at once with nothing to report.
+// The failure log's lines: each output path, followed by its reason when there is one.
+std::vector<std::string> FailureLines(const RunResult& run);
+
 RunResult RunConversion(const std::vector<std::string>& sources, const std::string& outputFolder, bool autorun,
                         const BuildOne& build);
 

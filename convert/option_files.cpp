@@ -26,7 +26,19 @@ const char* yesNoViewer(bool value) { return value ? "1" : "2"; }
 std::string imageExtension(const std::filesystem::path& file) {
     std::string name = fileNamePart(file);
     std::size_t dot = name.rfind('.');
-    return dot == std::string::npos ? std::string() : name.substr(dot);
+    if (dot == std::string::npos) return {};
+    // The extension becomes part of an Archive name, which stands on a directory line of
+    // its own and ends at the first "|" there: such characters in a file name become "_".
+    std::string extension = name.substr(dot);
+    for (char& c : extension)
+        if (c == '|' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '_';
+    return extension;
+}
+
+std::string oneLine(std::string text) {
+    for (char& c : text)
+        if (c == '\r' || c == '\n') c = ' ';
+    return text;
 }
 
 std::string baseNameWithoutExtension(const std::filesystem::path& file) {
@@ -89,7 +101,9 @@ Lines splashOptionLines(char digit, const SplashImage& image) {
 void saveLines(const std::filesystem::path& file, const Lines& lines, unsigned codePage) {
     std::string text;
     for (const std::string& line : lines) {
-        text += toAnsi(line, codePage);
+        // A value is one line: text from outside (a file name in the title, an address)
+        // must never add a line that the viewer would read as another setting.
+        text += toAnsi(oneLine(line), codePage);
         text += "\r\n";
     }
     File out(file, File::Mode::Create);

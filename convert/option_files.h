@@ -12,7 +12,10 @@ namespace folio {
 using Lines = std::vector<std::string>;  // UTF-8 text, one entry per line
 
 // The part of a file name from its last dot on, dot included, in its own case; "" if none.
+// Characters that would break an Archive directory line ("|", control characters) become "_".
 std::string imageExtension(const std::filesystem::path& file);
+// The text with every CR and LF replaced by a space: a value that stays on its line.
+std::string oneLine(std::string text);
 // The file name without folder and without its last extension.
 std::string baseNameWithoutExtension(const std::filesystem::path& file);
 

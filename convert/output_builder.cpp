@@ -1,5 +1,8 @@
 #include "convert/output_builder.h"
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <exception>
 #include <stdexcept>
 #include <system_error>
@@ -8,6 +11,7 @@
 #include "convert/compressfunction.h"
 #include "convert/icon_replace.h"
 #include "convert/option_files.h"
+#include "platform/file.h"
 #include "platform/system.h"
 #include "platform/text.h"
 
@@ -61,6 +65,56 @@ std::filesystem::path makeWorkingFolder(const BuildEnvironment& environment) {
     throw std::runtime_error("Cannot make a working folder: no unique name could be generated");
 }
 
+constexpr std::size_t kPdfHeaderWindow = 1024;
+
+// The text with the system's reason for the last failed file operation, when there is one.
+std::string withSystemReason(const std::string& what) {
+    std::string reason = lastFileErrorText();
+    return reason.empty() ? what : what + " (" + reason + ")";
+}
+
+// The output path must be free or hold a file: a folder, FIFO or device standing there is
+// not ours to replace.
+std::string OutputPathProblem(const std::filesystem::path& output) {
+    std::error_code error;
+    auto status = std::filesystem::status(output, error);
+    if (!std::filesystem::exists(status)) return {};
+    if (std::filesystem::is_directory(status)) return "a folder stands at the output path";
+    if (!std::filesystem::is_regular_file(status)) return "something that is not a file stands at the output path";
+    // A read-only output, or one that a running program holds, is not replaced behind its
+    // owner's back (a rename would pass over both on POSIX).
+    clearFileError();
+    File probe(output, File::Mode::Write);
+    if (!probe.isOpen()) return withSystemReason("the earlier output cannot be replaced");
+    return {};
+}
+
+// A new, empty file beside the output, named after it, that only this build writes; the
+// output's folder is made when missing. Empty when no such file can be made.
+std::filesystem::path makePartialOutput(const std::filesystem::path& output) {
+    static std::atomic<std::uint32_t> counter{0};
+    std::error_code error;
+    const std::filesystem::path folder = output.parent_path();
+    if (!folder.empty() && !std::filesystem::is_directory(folder, error)) {
+        std::filesystem::create_directories(folder, error);
+        if (error) return {};
+    }
+    const std::string name = utf8FromPath(output.filename());
+    const auto clock = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    for (int attempt = 0; attempt < 32; ++attempt) {
+        std::uint32_t tag = static_cast<std::uint32_t>(clock * 2654435761u) ^ (counter.fetch_add(1) * 40503u);
+        char text[16];
+        std::snprintf(text, sizeof text, "%08x", tag);
+        std::filesystem::path candidate = folder / pathFromUtf8(name + "." + text + ".tmp");
+        File file(candidate, File::Mode::CreateNew);
+        if (!file.isOpen()) continue;  // taken (or the folder refuses us: tried again, then given up)
+        if (file.close()) return candidate;
+        std::filesystem::remove(candidate, error);
+        return {};
+    }
+    return {};
+}
+
 }  // namespace
 
 BuildEnvironment BuildEnvironment::platformDefault() {
@@ -84,13 +138,36 @@ bool WriteAutorunFile(const std::filesystem::path& output, unsigned codePage) {
     }
 }
 
+std::string SourceProblem(const std::filesystem::path& source, const std::filesystem::path& output) {
+    // By identity: another spelling, a link or another letter case is still the same file.
+    if (sameFile(source, output)) return "the source is the output itself";
+    clearFileError();
+    File file(source, File::Mode::Read);
+    if (!file.isOpen()) return withSystemReason("the source cannot be opened");
+    if (!file.isRegular()) return "the source is not a file";
+    std::string head(kPdfHeaderWindow, '\0');
+    std::size_t got = 0;
+    while (got < head.size()) {
+        auto read = file.readSome(head.data() + got, head.size() - got);
+        if (!read) return withSystemReason("the source cannot be read");
+        if (*read == 0) break;
+        got += *read;
+    }
+    head.resize(got);
+    if (got == 0) return "the source is empty, not a PDF";
+    if (head.find("%PDF-") == std::string::npos) return "the source is not a PDF (no %PDF- in its first 1,024 bytes)";
+    return {};
+}
+
 BuildOutcome BuildOutput(const BuildRequest& request, BuildProgress& progress, BuildObserver& observer,
                          const BuildEnvironment& environment) {
     BuildOutcome outcome;
     const BuildSettings& settings = request.settings;
     const unsigned codePage = settings.codePage;
     std::filesystem::path working;
-    bool outputTouched = false;  // the stub extraction has run: what stands at the output is ours
+    std::filesystem::path partial;  // the output under construction; only this build's file
+    bool committed = false;         // the complete output has taken its place
+    bool refused = false;           // nothing was attempted
 
     try {
         observer.stage(BuildStage::Preparing, "preparing..");
@@ -100,69 +177,108 @@ BuildOutcome BuildOutput(const BuildRequest& request, BuildProgress& progress, B
         progress.progressTotal = 0;
         observer.stage(BuildStage::Named, utf8FromPath(request.output.filename()));
 
-        PackList pack;
-        working = makeWorkingFolder(environment);
-        outcome.workingFolder = working;
-        pack.byteTotal = FileSizeOf(request.source);
+        // Refused before anything is written: a source that is no PDF to read, or the
+        // output itself, and an output path taken by something that is not a file.
+        outcome.reason = SourceProblem(request.source, request.output);
+        if (outcome.reason.empty()) outcome.reason = OutputPathProblem(request.output);
+        refused = !outcome.reason.empty();
 
-        const bool beforeShown = settings.before.show && isExistingFile(settings.before.file);
-        const bool afterShown = settings.after.show && isExistingFile(settings.after.file);
-        const bool watermarkImage =
-            settings.watermark.kind == WatermarkKind::Image && isExistingFile(settings.watermark.imageFile);
+        if (!refused && !progress.cancel) {
+            PackList pack;
+            working = makeWorkingFolder(environment);
+            outcome.workingFolder = working;
+            pack.byteTotal = FileSizeOf(request.source);
 
-        saveLines(working / "winsetbrower.dll", mainOptionLines(request.source, beforeShown, afterShown), codePage);
-        pack.add(working / "winsetbrower.dll", "option\\winsetbrower.dll");
+            const bool beforeShown = settings.before.show && isExistingFile(settings.before.file);
+            const bool afterShown = settings.after.show && isExistingFile(settings.after.file);
+            const bool watermarkImage =
+                settings.watermark.kind == WatermarkKind::Image && isExistingFile(settings.watermark.imageFile);
 
-        // The watermark picture precedes its option file in the archive.
-        if (watermarkImage) pack.add(settings.watermark.imageFile, "option\\wateroptionimage.dll");
-        saveLines(working / "wateroptions.dll", watermarkOptionLines(settings.watermark, watermarkImage, codePage),
-                  codePage);
-        pack.add(working / "wateroptions.dll", "option\\wateroptions.dll");
+            saveLines(working / "winsetbrower.dll", mainOptionLines(request.source, beforeShown, afterShown), codePage);
+            pack.add(working / "winsetbrower.dll", "option\\winsetbrower.dll");
 
-        saveLines(working / "winoptions.dll", viewerOptionLines(request.source, settings.viewer), codePage);
-        pack.add(working / "winoptions.dll", "option\\winoptions.dll");
+            // The watermark picture precedes its option file in the archive.
+            if (watermarkImage) pack.add(settings.watermark.imageFile, "option\\wateroptionimage.dll");
+            saveLines(working / "wateroptions.dll", watermarkOptionLines(settings.watermark, watermarkImage, codePage),
+                      codePage);
+            pack.add(working / "wateroptions.dll", "option\\wateroptions.dll");
 
-        if (afterShown) {
-            pack.add(settings.after.file, "option\\2" + imageExtension(settings.after.file));
-            saveLines(working / "trmack2.dll", splashOptionLines('2', settings.after), codePage);
-            pack.add(working / "trmack2.dll", "option\\trmack2.dll");
-        }
+            saveLines(working / "winoptions.dll", viewerOptionLines(request.source, settings.viewer), codePage);
+            pack.add(working / "winoptions.dll", "option\\winoptions.dll");
 
-        outputTouched = true;
-        progress.stubWritten = environment.extractStub ? environment.extractStub(request.output) : false;
+            if (afterShown) {
+                pack.add(settings.after.file, "option\\2" + imageExtension(settings.after.file));
+                saveLines(working / "trmack2.dll", splashOptionLines('2', settings.after), codePage);
+                pack.add(working / "trmack2.dll", "option\\trmack2.dll");
+            }
 
-        if (progress.stubWritten && isExistingFile(settings.icon.file) && settings.icon.replace &&
-            environment.replaceIcon) {
-            try {
-                environment.replaceIcon(request.output, settings.icon.file);
-            } catch (...) {
-                // The output keeps the stub's own icon.
+            if (!progress.cancel) {
+                clearFileError();
+                partial = makePartialOutput(request.output);
+                if (partial.empty()) {
+                    outcome.reason = withSystemReason("the output cannot be created");
+                } else {
+                    progress.stubWritten = environment.extractStub ? environment.extractStub(partial) : false;
+                    if (!progress.stubWritten) outcome.reason = withSystemReason("the viewer could not be written to the output");
+                }
+            }
+
+            if (progress.stubWritten && isExistingFile(settings.icon.file) && settings.icon.replace &&
+                environment.replaceIcon) {
+                try {
+                    environment.replaceIcon(partial, settings.icon.file);
+                } catch (...) {
+                    // The output keeps the stub's own icon.
+                }
+            }
+
+            // The picture before the document is collected after the stub, so its entries
+            // follow those of the picture after it.
+            if (beforeShown) {
+                pack.add(settings.before.file, "option\\1" + imageExtension(settings.before.file));
+                saveLines(working / "trmack1.dll", splashOptionLines('1', settings.before), codePage);
+                pack.add(working / "trmack1.dll", "option\\trmack1.dll");
+            }
+
+            std::int64_t maximum = kibRoundHalfEven(pack.byteTotal);
+            if (maximum < 0) maximum = 0;
+            if (maximum > INT32_MAX) maximum = INT32_MAX;
+            progress.progressMaximum = static_cast<std::int32_t>(maximum);
+            observer.stage(BuildStage::MaximumSet, "");
+
+            // Every append counts: the output is complete only when each one succeeded.
+            observer.stage(BuildStage::BeforeDocument, "");
+            clearFileError();
+            if (progress.stubWritten && !progress.cancel) {
+                progress.buildResult = AppendDocument(request.source, partial, progress);
+                if (!progress.buildResult) outcome.reason = withSystemReason("the document could not be copied into the output");
+            }
+            observer.stage(BuildStage::BeforeArchive, "");
+            clearFileError();
+            if (progress.buildResult)
+                progress.buildResult = AppendArchive(partial, pack.paths, &pack.names, progress, codePage);
+            observer.stage(BuildStage::BeforeTrailer, "");
+            clearFileError();
+            if (progress.buildResult && !progress.cancel) {
+                progress.buildResult = AppendTrailerFiller(partial);
+                if (!progress.buildResult) outcome.reason = withSystemReason("the output could not be written");
+            }
+            observer.stage(BuildStage::BeforeCleanup, "");
+            DeleteFolderTree(working);
+            working.clear();
+
+            observer.stage(BuildStage::BeforeCommit, "");
+            if (progress.buildResult && !progress.cancel) {
+                clearFileError();
+                if (replaceFile(partial, request.output)) {
+                    committed = true;
+                    partial.clear();
+                } else {
+                    progress.buildResult = false;
+                    outcome.reason = withSystemReason("the output could not take the place of the earlier one");
+                }
             }
         }
-
-        // The picture before the document is collected after the stub, so its entries
-        // follow those of the picture after it.
-        if (beforeShown) {
-            pack.add(settings.before.file, "option\\1" + imageExtension(settings.before.file));
-            saveLines(working / "trmack1.dll", splashOptionLines('1', settings.before), codePage);
-            pack.add(working / "trmack1.dll", "option\\trmack1.dll");
-        }
-
-        std::int64_t maximum = kibRoundHalfEven(pack.byteTotal);
-        if (maximum < 0) maximum = 0;
-        if (maximum > INT32_MAX) maximum = INT32_MAX;
-        progress.progressMaximum = static_cast<std::int32_t>(maximum);
-        observer.stage(BuildStage::MaximumSet, "");
-
-        observer.stage(BuildStage::BeforeDocument, "");
-        progress.buildResult = AppendDocument(request.source, request.output, progress);
-        observer.stage(BuildStage::BeforeArchive, "");
-        if (progress.buildResult) progress.buildResult = AppendArchive(request.output, pack.paths, &pack.names, progress);
-        observer.stage(BuildStage::BeforeTrailer, "");
-        if (progress.buildResult) AppendTrailerFiller(request.output);
-        observer.stage(BuildStage::BeforeCleanup, "");
-        DeleteFolderTree(working);
-        working.clear();
     } catch (const std::exception& e) {
         outcome.error = e.what();
     } catch (...) {
@@ -174,22 +290,22 @@ BuildOutcome BuildOutput(const BuildRequest& request, BuildProgress& progress, B
         // An unexpected error ends the build like a failed one: nothing of it stays, and the
         // driver lists the output as not built.
         if (!working.empty()) DeleteFolderTree(working);
-        if (outputTouched) std::filesystem::remove(request.output, ignored);
+        if (!partial.empty()) std::filesystem::remove(partial, ignored);
         progress.stubWritten = false;
         progress.buildResult = false;
+        outcome.reason = outcome.error;
         observer.stage(BuildStage::Finished, "");
         return outcome;
     }
 
-    if (settings.autorun && !progress.cancel) WriteAutorunFile(request.output, codePage);
+    if (settings.autorun && !progress.cancel && !refused) WriteAutorunFile(request.output, codePage);
     observer.stage(BuildStage::Finished, "");
 
-    // A stub that was not extracted also leaves no output: whatever stood at the path
-    // before would otherwise carry this build's appends.
-    if (progress.cancel || !progress.buildResult || !progress.stubWritten) {
-        std::filesystem::remove(request.output, ignored);
-    }
-    outcome.built = progress.stubWritten && progress.buildResult && !progress.cancel;
+    // Only this build's own file is removed; an earlier output at the path stays as it was.
+    if (!partial.empty()) std::filesystem::remove(partial, ignored);
+    outcome.built = committed;
+    if (committed || progress.cancel) outcome.reason.clear();
+    else if (outcome.reason.empty()) outcome.reason = "the output could not be written";
     return outcome;
 }
 

@@ -19,6 +19,7 @@ enum class BuildStage {
     BeforeArchive,    // step 16 (100 ms)
     BeforeTrailer,    // step 17 (100 ms)
     BeforeCleanup,    // step 18 (10 ms)
+    BeforeCommit,     // the output is complete under its temporary name: a last look at Cancel
     Finished,         // step 20: status cleared
 };
 
@@ -49,13 +50,22 @@ struct BuildEnvironment {
 struct BuildOutcome {
     bool built = false;            // stub written, every append succeeded, not cancelled
     std::string error;             // an unexpected error that ended the build, if any
+    std::string reason;            // why the output was not built (empty when built or cancelled)
     std::filesystem::path workingFolder;  // the folder used (gone afterwards)
 };
 
+// What keeps a source from being converted: "" when it is a readable file that starts like a
+// PDF ("%PDF-" within its first 1,024 bytes, the rule PDF readers use) and is not the output
+// itself; otherwise a short reason. Opening never waits (a FIFO is refused, not read).
+std::string SourceProblem(const std::filesystem::path& source, const std::filesystem::path& output);
+
 // Runs the whole pipeline. Sets progress.stubWritten / buildResult / cancel as the dialog's
-// flags. An unexpected error (unwritable working folder, unreadable image, ...) ends the
-// build with the working folder and the partial output removed and stubWritten false, so
-// that the driver lists the output as not built.
+// flags. The output is written under a temporary name beside it and takes its place only
+// when complete, so a build that fails or is cancelled leaves whatever stood at the output
+// path before untouched. A source that is missing, not a file, not a PDF or the output
+// itself is refused before anything is written (stubWritten false). An unexpected error
+// (unwritable working folder, unreadable image, ...) ends the build the same way, so that
+// the driver lists the output as not built.
 BuildOutcome BuildOutput(const BuildRequest& request, BuildProgress& progress,
                          BuildObserver& observer, const BuildEnvironment& environment);
 

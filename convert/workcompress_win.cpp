@@ -7,6 +7,9 @@ public:
     explicit Observer(TForm2& dialog) : dialog_(dialog) {}
 
     void stage(folio::BuildStage stage, const std::string& text) override {
+        // A Cancel click belongs to the batch: the builder clears the build's flag at its
+        // start, so a click that came before then is carried over here.
+        dialog_.takeBatchCancel();
         switch (stage) {
         case folio::BuildStage::Preparing:
             dialog_.Label2.setText(text.empty() ? "preparing.." : text);
@@ -20,14 +23,18 @@ public:
             dialog_.ProgressBar1.setPosition(0);
             dialog_.ProgressBar1.setMax(dialog_.progress.progressMaximum);
             break;
-        // Plain sleeps: no messages are handled while the appends are prepared.
+        // The pauses between the steps keep their lengths, but messages are handled during
+        // them, so a Cancel click is seen whatever the size of the document.
         case folio::BuildStage::BeforeDocument:
         case folio::BuildStage::BeforeArchive:
         case folio::BuildStage::BeforeTrailer:
-            Sleep(100);
+            dialog_.waitHandlingMessages(100);
             break;
         case folio::BuildStage::BeforeCleanup:
-            Sleep(10);
+            dialog_.waitHandlingMessages(10);
+            break;
+        case folio::BuildStage::BeforeCommit:
+            dialog_.processMessages();
             break;
         case folio::BuildStage::Finished:
             dialog_.Label2.setText("");
@@ -76,7 +83,27 @@ void TForm2::StartBuild() {
     BuildOutput();
 }
 
-void TForm2::Button1Click() { progress.cancel = true; }
+void TForm2::Button1Click() {
+    progress.cancel = true;
+    batchCancelled_ = true;
+}
+
+void TForm2::StartBatch() { batchCancelled_ = false; }
+
+void TForm2::takeBatchCancel() {
+    if (batchCancelled_) progress.cancel = true;
+}
+
+void TForm2::waitHandlingMessages(unsigned milliseconds) {
+    const ULONGLONG end = GetTickCount64() + milliseconds;
+    for (;;) {
+        processMessages();
+        if (progress.cancel) return;  // nothing is left to wait for
+        const ULONGLONG now = GetTickCount64();
+        if (now >= end) return;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(end - now), QS_ALLINPUT);
+    }
+}
 
 void TForm2::BuildOutput() {
     folio::BuildRequest request{mainWindow_.currentSourcePath, mainWindow_.currentOutputPath,
@@ -93,4 +120,7 @@ void TForm2::showProgress(int position, const std::string& percentText) {
     Label1.setText(percentText);
 }
 
-void TForm2::processMessages() { forms::application().processMessages(); }
+void TForm2::processMessages() {
+    forms::application().processMessages();
+    takeBatchCancel();
+}

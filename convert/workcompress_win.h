@@ -25,6 +25,15 @@ public:
     // What the last build did (its working folder, an unexpected error).
     const folio::BuildOutcome& lastOutcome() const { return lastOutcome_; }
 
+    // Cancel clicks count for the whole batch: the driver clears this once when a run starts,
+    // and no build clears it, so a click at any moment while the dialog is up is never lost.
+    void StartBatch();
+    bool batchCancelled() const { return batchCancelled_; }
+    // Copies a batch cancel into the build's Cancel flag.
+    void takeBatchCancel();
+    // Waits the given time while handling window messages; ends early once cancelled.
+    void waitHandlingMessages(unsigned milliseconds);
+
     void ResetProgress();
     void StartBuild();
     void Button1Click();
@@ -43,4 +52,5 @@ private:
     // One build per showing: OnActivate comes again whenever the dialog gets the focus
     // back, and must not start a second build or reset the counters of the running one.
     bool armedThisShowing_ = false;
+    bool batchCancelled_ = false;
 };

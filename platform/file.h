@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 
 namespace folio {
 
@@ -14,6 +15,7 @@ public:
         Read,    // existing file, read only
         Write,   // existing file, write only, not truncated
         Create,  // create or truncate, write only
+        CreateNew,  // create a file that does not exist yet, write only; fails if anything is there
     };
     // Exclusive: no other opener may read or write while we hold the file (Windows only;
     // POSIX has no mandatory sharing modes).
@@ -27,7 +29,11 @@ public:
     File(const File&) = delete;
     File& operator=(const File&) = delete;
 
+    // Opening never waits: a FIFO or device opens without blocking (and a FIFO without a
+    // writer or reader fails at once). Callers that need file contents ask isRegular().
     bool isOpen() const;
+    // An ordinary file on disk: not a FIFO, device, socket or console.
+    bool isRegular() const;
     std::optional<std::uint64_t> size() const;
     bool seek(std::uint64_t offset);
     // Moves to the end; returns the new position (the file's length).
@@ -48,7 +54,22 @@ private:
 #else
     int fd_ = -1;
 #endif
+    bool regular_ = false;
 };
+
+// The system's reason for the last failed file operation of this thread (open, read, write,
+// seek, close, replaceFile), in English, for example "No space left on device"; "" when
+// nothing failed since clearFileError().
+std::string lastFileErrorText();
+void clearFileError();
+
+// True when both paths name one existing file, by identity (device and inode; volume serial
+// number and file index on Windows), whatever the names, links or letter case.
+bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b);
+
+// Moves `from` to `to` in one step, replacing a file that stands at `to` (never a folder):
+// readers see either the old file or the new one, never a part of it.
+bool replaceFile(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // Little-endian 32-bit word helpers used by the container writer and reader.
 inline void putWord(std::uint8_t* out, std::uint32_t value) {

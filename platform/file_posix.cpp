@@ -1,40 +1,73 @@
 #include "platform/file.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <type_traits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace folio {
 
+namespace {
+thread_local int lastError = 0;
+// Records errno as this thread's last file error and passes a result through.
+template <typename T>
+T failed(T result) {
+    lastError = errno;
+    return result;
+}
+}  // namespace
+
+std::string lastFileErrorText() {
+    if (lastError == 0) return {};
+    char buffer[256];
+    // The GNU strerror_r returns its text (maybe not in buffer); the XSI one fills buffer.
+    auto text = ::strerror_r(lastError, buffer, sizeof buffer);
+    if constexpr (std::is_same_v<decltype(text), int>) return buffer;
+    else return text;
+}
+
+void clearFileError() { lastError = 0; }
+
 File::File(const std::filesystem::path& path, Mode mode, Share /*share*/) {
-    int flags = O_CLOEXEC;
+    // O_NONBLOCK: a FIFO must never hold the program inside open(); on ordinary files the
+    // flag changes nothing.
+    int flags = O_CLOEXEC | O_NONBLOCK;
     switch (mode) {
     case Mode::Read: flags |= O_RDONLY; break;
     case Mode::Write: flags |= O_WRONLY; break;
     case Mode::Create: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
+    case Mode::CreateNew: flags |= O_WRONLY | O_CREAT | O_EXCL; break;
     }
     do {
         fd_ = ::open(path.c_str(), flags, 0666);
     } while (fd_ < 0 && errno == EINTR);
-    if (fd_ >= 0) {
-        // A folder opens for reading on POSIX; treat it as "not a file" like Windows does.
-        struct stat st {};
-        if (::fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode)) {
-            ::close(fd_);
-            fd_ = -1;
-        }
+    if (fd_ < 0) {
+        lastError = errno;
+        return;
     }
+    // A folder opens for reading on POSIX; treat it as "not a file" like Windows does.
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode)) {
+        lastError = S_ISDIR(st.st_mode) ? EISDIR : errno;
+        ::close(fd_);
+        fd_ = -1;
+        return;
+    }
+    regular_ = S_ISREG(st.st_mode);
 }
 
 File::~File() { close(); }
 
-File::File(File&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+File::File(File&& other) noexcept : fd_(other.fd_), regular_(other.regular_) { other.fd_ = -1; }
 
 File& File::operator=(File&& other) noexcept {
     if (this != &other) {
         close();
         fd_ = other.fd_;
+        regular_ = other.regular_;
         other.fd_ = -1;
     }
     return *this;
@@ -42,28 +75,32 @@ File& File::operator=(File&& other) noexcept {
 
 bool File::isOpen() const { return fd_ >= 0; }
 
+bool File::isRegular() const { return fd_ >= 0 && regular_; }
+
 std::optional<std::uint64_t> File::size() const {
     struct stat st {};
-    if (fd_ < 0 || ::fstat(fd_, &st) != 0 || st.st_size < 0) return std::nullopt;
+    if (fd_ < 0) return std::nullopt;
+    if (::fstat(fd_, &st) != 0 || st.st_size < 0) return failed(std::nullopt);
     return static_cast<std::uint64_t>(st.st_size);
 }
 
 bool File::seek(std::uint64_t offset) {
     if (fd_ < 0 || offset > static_cast<std::uint64_t>(INT64_MAX)) return false;
-    return ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset);
+    if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset)) return true;
+    return failed(false);
 }
 
 std::optional<std::uint64_t> File::seekEnd() {
     if (fd_ < 0) return std::nullopt;
     off_t at = ::lseek(fd_, 0, SEEK_END);
-    if (at < 0) return std::nullopt;
+    if (at < 0) return failed(std::nullopt);
     return static_cast<std::uint64_t>(at);
 }
 
 std::optional<std::uint64_t> File::position() const {
     if (fd_ < 0) return std::nullopt;
     off_t at = ::lseek(fd_, 0, SEEK_CUR);
-    if (at < 0) return std::nullopt;
+    if (at < 0) return failed(std::nullopt);
     return static_cast<std::uint64_t>(at);
 }
 
@@ -72,7 +109,7 @@ std::optional<std::size_t> File::readSome(void* buffer, std::size_t count) {
     for (;;) {
         ssize_t got = ::read(fd_, buffer, count);
         if (got >= 0) return static_cast<std::size_t>(got);
-        if (errno != EINTR) return std::nullopt;
+        if (errno != EINTR) return failed(std::nullopt);
     }
 }
 
@@ -94,7 +131,7 @@ bool File::writeAll(const void* buffer, std::size_t count) {
         ssize_t put = ::write(fd_, at, count);
         if (put < 0) {
             if (errno == EINTR) continue;
-            return false;
+            return failed(false);
         }
         if (put == 0) return false;
         at += put;
@@ -107,7 +144,20 @@ bool File::close() {
     if (fd_ < 0) return true;
     int result = ::close(fd_);
     fd_ = -1;
-    return result == 0;
+    if (result != 0) return failed(false);
+    return true;
+}
+
+bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+    struct stat sa {}, sb {};
+    if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool replaceFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+    // rename() replaces a file in one step and refuses to replace a folder with a file.
+    if (::rename(from.c_str(), to.c_str()) == 0) return true;
+    return failed(false);
 }
 
 }  // namespace folio

@@ -1,6 +1,7 @@
 // Batch conversion through the built folioexe-cli: naming, failures, serialised outputs,
 // Ctrl-C.
 #include <chrono>
+#include <sys/stat.h>
 #include <thread>
 
 #include "cli/cli_support.h"
@@ -45,6 +46,68 @@ TEST_F(CliConvert, OneUnreadableSourceIsListedAndTheRestAreBuilt) {
     EXPECT_NE(result.out.find("not built " + out + "/missing.exe"), std::string::npos) << result.out;
 }
 
+TEST_F(CliConvert, EverySourceThatIsNoPdfIsRefusedWithItsReason) {
+    auto good = pdf("good.pdf", 5000, 1);
+    auto text = dir / "src" / "notes.pdf";
+    writeAll(text, randomBytes(3000, 2, 'a', 'z'));
+    auto empty = dir / "src" / "empty.pdf";
+    writeAll(empty, {});
+    auto fifo = dir / "src" / "pipe.pdf";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string out = (dir / "out").string();
+
+    CliRun result = run({"convert", "-j2", good.string(), text.string(), empty.string(), fifo.string(), "/dev/null",
+                         (dir / "src" / "missing.pdf").string(), "--out", out});
+
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    EXPECT_NE(result.err.find("5 of 6 output(s) were not built"), std::string::npos) << result.err;
+    for (const std::string& line : {
+             out + "/notes.exe  (from " + text.string() + ": the source is not a PDF (no %PDF- in its first 1,024 bytes))",
+             out + "/empty.exe  (from " + empty.string() + ": the source is empty, not a PDF)",
+             out + "/pipe.exe  (from " + fifo.string() + ": the source is not a file)",
+             out + "/null.exe  (from /dev/null: the source is not a file)",
+             out + "/missing.exe  (from " + (dir / "src" / "missing.pdf").string() +
+                 ": the source cannot be opened (No such file or directory))"})
+        EXPECT_NE(result.err.find(line), std::string::npos) << line << "\n" << result.err;
+    EXPECT_EQ(restored(dir / "out" / "good.exe"), readAll(good));
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "out")) names.push_back(entry.path().filename());
+    EXPECT_EQ(names, std::vector<std::string>{"good.exe"});
+}
+
+TEST_F(CliConvert, ASourceThatIsItsOwnOutputIsLeftAlone) {
+    // convert --out docs docs/*: the folder holds an earlier output beside its document.
+    auto docs = dir / "docs";
+    std::filesystem::create_directories(docs);
+    writeAll(docs / "guide.pdf", pdfBytes(6000, 3));
+    CliRun first = run({"convert", "--quiet", (docs / "guide.pdf").string(), "--out", docs.string()});
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    writeAll(docs / "manual.exe", pdfBytes(4000, 4));  // a PDF under an .exe name, to be sure
+    const Bytes guideExe = readAll(docs / "guide.exe"), manualExe = readAll(docs / "manual.exe");
+
+    for (bool autorun : {false, true}) {
+        SCOPED_TRACE(autorun ? "autorun" : "plain");
+        std::vector<std::string> args = {"convert", "--quiet", "--out", docs.string(), (docs / "guide.exe").string(),
+                                         (docs / "manual.exe").string()};
+        if (autorun) {
+            // The source stands where its own output goes: docs/manual/manual.exe.
+            std::filesystem::create_directories(docs / "manual");
+            std::filesystem::copy_file(docs / "manual.exe", docs / "manual" / "manual.exe",
+                                       std::filesystem::copy_options::overwrite_existing);
+            args = {"convert", "--quiet", "--autorun", "--out", docs.string(), (docs / "manual" / "manual.exe").string()};
+        }
+        CliRun result = run(args);
+        EXPECT_EQ(result.exitCode, 1) << result.err;
+        EXPECT_NE(result.err.find("the source is the output itself"), std::string::npos) << result.err;
+        if (autorun) {
+            EXPECT_EQ(readAll(docs / "manual" / "manual.exe"), manualExe);
+        } else {
+            EXPECT_EQ(readAll(docs / "guide.exe"), guideExe);
+            EXPECT_EQ(readAll(docs / "manual.exe"), manualExe);
+        }
+    }
+}
+
 TEST_F(CliConvert, OutputNamesFollowTheDocumentNames) {
     struct Case {
         const char* source;
@@ -86,8 +149,8 @@ TEST_F(CliConvert, SourcesWithTheSameOutputNameAreBuiltInTurnAndTheLaterWins) {
         auto a = dir / "a" / name, b = dir / "b" / name;
         std::filesystem::create_directories(a.parent_path());
         std::filesystem::create_directories(b.parent_path());
-        writeAll(a, randomBytes(400000, 10 + i));
-        writeAll(b, randomBytes(300000, 20 + i));
+        writeAll(a, pdfBytes(400000, 10 + i));
+        writeAll(b, pdfBytes(300000, 20 + i));
         args.push_back(a.string());
         args.push_back(b.string());
         later.push_back(b);
@@ -106,18 +169,21 @@ TEST_F(CliConvert, CtrlCDuringALargeConversionLeavesNothingBehind) {
     // the build, count a signed 32-bit byte total and stay silent above it.
     auto source = dir / "src" / "huge.pdf";
     std::filesystem::create_directories(source.parent_path());
-    { std::ofstream(source, std::ios::binary); }
+    { std::ofstream(source, std::ios::binary) << "%PDF-1.4\n"; }
     std::filesystem::resize_file(source, 1536ull << 20);
     auto out = dir / "out";
     auto output = out / "huge" / "huge.exe";
 
     CliProcess process({"convert", "--autorun", source.string(), "--out", out.string()}, temp_, dir);
-    // Wait until the document is being appended: the output is larger than the stub.
+    // Wait until the document is being appended: the output under construction (beside the
+    // output, under a name of its own) is larger than the stub.
     std::uintmax_t size = 0;
     for (int i = 0; i < 20000 && size < (4u << 20); ++i) {
         std::error_code error;
-        size = std::filesystem::file_size(output, error);
-        if (error) size = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(output.parent_path(), error)) {
+            size = std::max<std::uintmax_t>(size, entry.file_size(error));
+            if (error) size = 0;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ASSERT_GE(size, 4u << 20) << "the conversion never got going";

@@ -95,8 +95,9 @@ TEST_F(CliInspect, ShowsTheViewerOptionsPicturesAndLayout) {
              "  1  \"Guide-Handbook\"  window title", "  3  \"1\"  open the web address on close: yes",
              "  4  \"https://example.org/bye\"  web address opened on close", "  5  \"1\"  full-screen display: yes",
              "  6  \"2\"  right-click menu: no",
+             // A PNG picture never fades, as on the Logo page, whatever the flags say.
              "Option file option\\trmack1.dll:\n  1  \"option\\1.png\"  archive name of the picture\n"
-             "  2  \"1\"  fade in: yes\n  3  \"1\"  close after the seconds below: yes\n"
+             "  2  \"0\"  fade in: no\n  3  \"1\"  close after the seconds below: yes\n"
              "  4  \"8\"  seconds until it closes\n  5  \"0\"  wait for a click: no\n  6  \"0\"  fade out: no\n",
              "Option file option\\trmack2.dll:\n  1  \"option\\2.JPG\"  archive name of the picture\n"
              "  2  \"0\"  fade in: no\n  3  \"0\"  close after the seconds below: no\n"

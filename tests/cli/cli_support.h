@@ -57,6 +57,14 @@ private:
     std::filesystem::path outFile_, errFile_;
 };
 
+// Random bytes that start like a PDF, as every document must.
+inline Bytes pdfBytes(std::size_t size, std::uint32_t seed) {
+    Bytes bytes = randomBytes(size, seed);
+    const std::string header = "%PDF-1.4\n";
+    std::copy(header.begin(), header.begin() + static_cast<std::ptrdiff_t>(std::min(header.size(), size)), bytes.begin());
+    return bytes;
+}
+
 // A folder per test with a temp folder for the CLI's working folders inside.
 class CliTest : public ScratchTest {
 protected:
@@ -77,7 +85,7 @@ protected:
     std::filesystem::path pdf(const std::string& name, std::size_t size, std::uint32_t seed) {
         std::filesystem::path file = dir / "src" / name;
         std::filesystem::create_directories(file.parent_path());
-        writeAll(file, randomBytes(size, seed));
+        writeAll(file, pdfBytes(size, seed));
         return file;
     }
     std::filesystem::path temp_;

@@ -50,7 +50,7 @@ protected:
     }
     // Calls seen by the build, and what each should report.
     std::vector<std::pair<std::string, std::string>> calls;
-    std::function<BuildReport(std::size_t)> report = [](std::size_t) { return BuildReport{false, true}; };
+    std::function<BuildReport(std::size_t)> report = [](std::size_t) { return BuildReport{false, true, ""}; };
     BuildOne builder() {
         return [this](const std::string& source, const std::string& output) {
             calls.emplace_back(source, output);
@@ -59,20 +59,23 @@ protected:
     }
 };
 
-TEST_F(ConversionRun, BuildsEveryEntryInOrderAndListsTheOutputsWithoutAStub) {
-    report = [](std::size_t i) { return BuildReport{false, i != 1 && i != 3}; };
+TEST_F(ConversionRun, BuildsEveryEntryInOrderAndListsTheOutputsNotBuilt) {
+    report = [](std::size_t i) { return BuildReport{false, i != 1 && i != 3, i == 1 ? "the source is not a PDF" : ""}; };
     const RunResult run = RunConversion(sources({"a.pdf", "b.pdf", "c.pdf", "d.pdf", "e.pdf"}), folder(), false, builder());
     ASSERT_EQ(calls.size(), 5u);
     EXPECT_EQ(calls[0], (std::pair<std::string, std::string>{"/in/a.pdf", folder() + "a.exe"}));
     EXPECT_EQ(calls[4].second, folder() + "e.exe");
     EXPECT_FALSE(run.cancelled);
     EXPECT_EQ(run.failures, (std::vector<std::string>{folder() + "b.exe", folder() + "d.exe"}));
+    // The log shows each path, with the reason after it when there is one.
+    EXPECT_EQ(FailureLines(run), (std::vector<std::string>{folder() + "b.exe  \xE2\x80\x94 the source is not a PDF",
+                                                            folder() + "d.exe"}));
     EXPECT_EQ(run.lastSource, "/in/e.pdf");
     EXPECT_EQ(run.lastOutput, folder() + "e.exe");
 }
 
 TEST_F(ConversionRun, ACancelledBuildEndsTheRunWithNothingToReport) {
-    report = [](std::size_t i) { return BuildReport{i == 2, i == 2 ? false : i > 1}; };  // the first two fail
+    report = [](std::size_t i) { return BuildReport{i == 2, i == 2 ? false : i > 1, ""}; };  // the first two fail
     const RunResult run = RunConversion(sources({"a.pdf", "b.pdf", "c.pdf", "d.pdf", "e.pdf"}), folder(), false, builder());
     EXPECT_EQ(calls.size(), 3u);
     EXPECT_TRUE(run.cancelled);
@@ -88,7 +91,7 @@ TEST_F(ConversionRun, AutorunGivesEachDocumentItsFolderWithoutAnOldOutput) {
     report = [&](std::size_t) {
         oldOutputGone = !fs::exists(dir / "report.final" / "report.final.exe");
         folderMade = fs::is_directory(dir / "new");
-        return BuildReport{false, true};
+        return BuildReport{false, true, ""};
     };
     RunConversion({"/in/report.final.pdf"}, folder(), true, builder());
     EXPECT_TRUE(oldOutputGone);
@@ -97,12 +100,24 @@ TEST_F(ConversionRun, AutorunGivesEachDocumentItsFolderWithoutAnOldOutput) {
     EXPECT_EQ(calls.back().second, folder() + "new" + sep + "new.exe");
 }
 
+TEST_F(ConversionRun, AutorunNeverDeletesTheSourceItself) {
+    // A source that stands where its output goes (DIR/B/B.exe) is not deleted as the
+    // earlier output: the entry is listed and skipped.
+    fs::create_directories(dir / "a");
+    test::writeText(dir / "a" / "a.exe", "the source");
+    const RunResult run = RunConversion({(dir / "a" / "a.exe").string(), "/in/b.pdf"}, folder(), true, builder());
+    EXPECT_EQ(test::readText(dir / "a" / "a.exe"), "the source");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].first, "/in/b.pdf");
+    EXPECT_EQ(FailureLines(run), std::vector<std::string>{folder() + "a" + sep + "a.exe  \xE2\x80\x94 the source is the output itself"});
+}
+
 TEST_F(ConversionRun, WithoutAutorunAnOldOutputIsLeftToTheBuilder) {
     test::writeText(dir / "a.exe", "old output");
     bool oldOutputThere = false;
     report = [&](std::size_t) {
         oldOutputThere = fs::exists(dir / "a.exe");
-        return BuildReport{false, true};
+        return BuildReport{false, true, ""};
     };
     RunConversion({"/in/a.pdf"}, folder(), false, builder());
     EXPECT_TRUE(oldOutputThere);

@@ -1,9 +1,15 @@
+#include <csignal>
 #include <regex>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 #include "convert/container_reader.h"
 #include "convert/output_builder.h"
+#include "convert/option_files.h"
 #include "platform/system.h"
+#include "platform/text.h"
 #include "test_support.h"
+#include "viewer/viewer_settings.h"
 
 namespace folio {
 namespace {
@@ -39,6 +45,8 @@ protected:
         environment.tempFolder = [this] { return temp.string() + "/"; };
         environment.newGuid = [] { return NewGuidText(); };
         document = test::randomBytes(200000, 5);
+        const std::string header = "%PDF-1.4\n";
+        std::copy(header.begin(), header.end(), document.begin());
         writeAll(dir / "Report.final.pdf", document);
         request.source = dir / "Report.final.pdf";
         request.output = dir / "out" / "Report.exe";
@@ -73,7 +81,7 @@ TEST_F(BuilderTest, BuildsAContainerThatRestoresTheDocument) {
     EXPECT_EQ(observer.stages, (std::vector<BuildStage>{BuildStage::Preparing, BuildStage::Named, BuildStage::MaximumSet,
                                                         BuildStage::BeforeDocument, BuildStage::BeforeArchive,
                                                         BuildStage::BeforeTrailer, BuildStage::BeforeCleanup,
-                                                        BuildStage::Finished}));
+                                                        BuildStage::BeforeCommit, BuildStage::Finished}));
     ContainerReader reader(request.output);
     ASSERT_TRUE(reader.ok()) << reader.error();
     EXPECT_EQ(reader.layout().documentOffset, stub.size());
@@ -165,7 +173,9 @@ TEST_F(BuilderTest, IconErrorsAreIgnored) {
     int calls = 0;
     environment.replaceIcon = [&](const std::filesystem::path& exe, const std::filesystem::path& icon) {
         ++calls;
-        EXPECT_EQ(exe, request.output);
+        // The output under construction, beside the output and named after it.
+        EXPECT_EQ(exe.parent_path(), request.output.parent_path());
+        EXPECT_EQ(exe.filename().string().rfind("Report.exe.", 0), 0u);
         EXPECT_EQ(icon, dir / "my.ico");
         throw std::runtime_error("Resource update error: broken");
     };
@@ -188,7 +198,10 @@ TEST_F(BuilderTest, CancelDuringTheDocumentCopyLeavesNothing) {
 
 TEST_F(BuilderTest, FailedAppendStillWritesTheAutorunFile) {
     request.settings.autorun = true;
-    request.source = dir / "gone.pdf";
+    // The source goes away after it was checked: the document cannot be copied.
+    observer.hook = [this](BuildStage s) {
+        if (s == BuildStage::BeforeDocument) std::filesystem::remove(request.source);
+    };
     BuildOutcome outcome = run();
     EXPECT_FALSE(outcome.built);
     EXPECT_TRUE(progress.stubWritten);
@@ -198,12 +211,13 @@ TEST_F(BuilderTest, FailedAppendStillWritesTheAutorunFile) {
 }
 
 TEST_F(BuilderTest, StubNotExtractedLeavesNoOutput) {
-    writeAll(request.output, {'o', 'l', 'd'});
     environment.extractStub = [](const std::filesystem::path&) { return false; };
     BuildOutcome outcome = run();
     EXPECT_FALSE(outcome.built);
     EXPECT_FALSE(progress.stubWritten);
+    EXPECT_FALSE(outcome.reason.empty());
     EXPECT_FALSE(std::filesystem::exists(request.output));
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "out"));
     EXPECT_FALSE(std::filesystem::exists(outcome.workingFolder));
 }
 
@@ -273,6 +287,238 @@ TEST_F(BuilderTest, EmptyGuidNeverMakesTheSharedFolderTheWorkingFolder) {
     environment.newGuid = [&calls] { return ++calls == 1 ? std::string() : NewGuidText(); };
     EXPECT_TRUE(run().built);
     EXPECT_TRUE(std::filesystem::exists(temp / "kestrix" / "temp" / "other-build.txt"));
+}
+
+// The files in the output folder besides the output: a build leaves no temporary file behind.
+std::vector<std::string> leftovers(const std::filesystem::path& folder, const std::filesystem::path& output) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path() != output) names.push_back(entry.path().filename().string());
+    return names;
+}
+
+TEST_F(BuilderTest, SourcesThatAreNoReadablePdfAreRefusedBeforeAnythingIsWritten) {
+    const Bytes earlier = {'e', 'a', 'r', 'l', 'i', 'e', 'r'};
+    auto junkThen = [](std::size_t junk, const std::string& rest) {
+        Bytes bytes = test::randomBytes(junk, 9, 'a', 'z');
+        bytes.insert(bytes.end(), rest.begin(), rest.end());
+        return bytes;
+    };
+    std::filesystem::create_directory(dir / "folder.pdf");
+    ASSERT_EQ(::mkfifo((dir / "pipe.pdf").c_str(), 0600), 0);
+    writeAll(dir / "empty.pdf", {});
+    writeAll(dir / "text.pdf", junkThen(300, "no header here"));
+    writeAll(dir / "late.pdf", junkThen(1020, "%PDF-1.4\n"));  // the header ends past byte 1,024
+    writeAll(dir / "junk-first.pdf", junkThen(1019, "%PDF-1.4\n%%EOF\n"));
+    struct Case {
+        std::filesystem::path source;
+        const char* reason;  // nullptr: accepted
+    } cases[] = {
+        {dir / "gone.pdf", "the source cannot be opened (No such file or directory)"},
+        {dir / "folder.pdf", "the source cannot be opened (Is a directory)"},
+        {dir / "pipe.pdf", "the source is not a file"},  // opening it must not wait for a writer
+        {"/dev/null", "the source is not a file"},
+        {dir / "empty.pdf", "the source is empty, not a PDF"},
+        {dir / "text.pdf", "the source is not a PDF (no %PDF- in its first 1,024 bytes)"},
+        {dir / "late.pdf", "the source is not a PDF (no %PDF- in its first 1,024 bytes)"},
+        // The output itself, by another spelling and through a second name.
+        {dir / "out" / ".." / "out" / "Report.exe", "the source is the output itself"},
+        {dir / "linked.exe", "the source is the output itself"},
+        {dir / "junk-first.pdf", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source.string());
+        writeAll(request.output, earlier);
+        std::filesystem::remove(dir / "linked.exe");
+        std::filesystem::create_hard_link(request.output, dir / "linked.exe");
+        request.source = c.source;
+        int stubs = 0;
+        environment.extractStub = [&](const std::filesystem::path& output) {
+            ++stubs;
+            writeAll(output, stub);
+            return true;
+        };
+        BuildOutcome outcome = run();
+        EXPECT_TRUE(outcome.error.empty()) << outcome.error;
+        EXPECT_EQ(leftovers(dir / "out", request.output), std::vector<std::string>{});
+        if (!c.reason) {
+            EXPECT_TRUE(outcome.built);
+            EXPECT_TRUE(ContainerReader(request.output).ok());
+            continue;
+        }
+        EXPECT_FALSE(outcome.built);
+        EXPECT_EQ(outcome.reason, c.reason);
+        EXPECT_FALSE(progress.stubWritten);
+        EXPECT_EQ(stubs, 0);
+        EXPECT_EQ(readAll(request.output), earlier) << "the earlier output is untouched";
+    }
+}
+
+TEST_F(BuilderTest, AFailedOrCancelledRebuildKeepsTheEarlierOutput) {
+    const Bytes earlier = {'e', 'a', 'r', 'l', 'i', 'e', 'r'};
+    writeAll(dir / "start.png", test::randomBytes(100, 4));
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+    } cases[] = {
+        {"the stub cannot be written", [this] { environment.extractStub = [](const std::filesystem::path&) { return false; }; }},
+        {"the document goes away",
+         [this] {
+             observer.hook = [this](BuildStage s) {
+                 if (s == BuildStage::BeforeDocument) std::filesystem::remove(request.source);
+             };
+         }},
+        {"a picture becomes unreadable",
+         [this] {
+             request.settings.before.show = true;
+             request.settings.before.file = dir / "start.png";
+             observer.hook = [this](BuildStage s) {
+                 if (s == BuildStage::BeforeArchive) std::filesystem::remove(dir / "start.png");
+             };
+         }},
+        {"cancelled during the copy", [this] { view.onPump = [this] { progress.cancel = true; }; }},
+        {"cancelled at the last moment",
+         [this] {
+             observer.hook = [this](BuildStage s) {
+                 if (s == BuildStage::BeforeCommit) progress.cancel = true;
+             };
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeAll(request.output, earlier);
+        writeAll(request.source, document);
+        writeAll(dir / "start.png", test::randomBytes(100, 4));
+        environment.extractStub = [this](const std::filesystem::path& output) {
+            writeAll(output, stub);
+            return true;
+        };
+        observer.hook = nullptr;
+        view.onPump = nullptr;
+        view.position = 0;
+        request.settings.before.show = false;
+        c.arrange();
+        BuildOutcome outcome = run();
+        EXPECT_FALSE(outcome.built);
+        EXPECT_EQ(readAll(request.output), earlier);
+        EXPECT_EQ(leftovers(dir / "out", request.output), std::vector<std::string>{});
+        EXPECT_FALSE(std::filesystem::exists(outcome.workingFolder));
+        if (progress.cancel) EXPECT_EQ(outcome.reason, "");
+        else EXPECT_FALSE(outcome.reason.empty());
+    }
+}
+
+TEST_F(BuilderTest, WhatIsNotAFileAtTheOutputPathIsNeverRemoved) {
+    std::filesystem::create_directory(request.output);  // an empty folder named like the output
+    for (bool autorun : {false, true}) {
+        request.settings.autorun = autorun;
+        BuildOutcome outcome = run();
+        EXPECT_FALSE(outcome.built);
+        EXPECT_EQ(outcome.reason, "a folder stands at the output path");
+        EXPECT_TRUE(std::filesystem::is_directory(request.output));
+        EXPECT_EQ(leftovers(dir / "out", request.output), std::vector<std::string>{});
+    }
+}
+
+// The limit on file sizes stands in for a disk that fills up: writes past it fail with
+// "File too large" as they would with "No space left on device".
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &previous_);
+        rlimit limit = previous_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+
+private:
+    rlimit previous_{};
+    void (*previousHandler_)(int) = nullptr;
+};
+
+TEST_F(BuilderTest, EveryAppendCountsAndFailuresNameTheSystemsReason) {
+    ASSERT_TRUE(run().built);
+    const std::uintmax_t size = std::filesystem::file_size(request.output);
+    const Bytes earlier = readAll(request.output);
+    struct Case {
+        const char* what;
+        std::uintmax_t limit;
+        const char* reason;
+    } cases[] = {
+        {"the trailer filler", size - 100, "the output could not be written (File too large)"},
+        {"the last byte of the trailer filler", size - 1, "the output could not be written (File too large)"},
+        {"the document", stub.size() + 1000, "the document could not be copied into the output (File too large)"},
+        {"the archive", stub.size() + document.size() + 10, "Write error in the archive: File too large"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BuildOutcome outcome;
+        {
+            FileSizeLimit limit(c.limit);
+            outcome = run();
+        }
+        EXPECT_FALSE(outcome.built);
+        EXPECT_EQ(outcome.reason, c.reason);
+        EXPECT_EQ(readAll(request.output), earlier);
+        EXPECT_EQ(leftovers(dir / "out", request.output), std::vector<std::string>{});
+    }
+}
+
+TEST_F(BuilderTest, NoOutsideTextAddsOrSplitsALine) {
+    // File names may hold "|", CR and LF on POSIX; the viewer splits lines at CR and LF
+    // and directory lines at their first "|".
+    const std::string evil = "a\r\n1\r\nhttp:x\r\n1";
+    writeAll(dir / ("Report" + evil + ".pdf"), document);
+    writeAll(dir / "end.b|1\nc", test::randomBytes(300, 6));
+    writeAll(dir / "start.x|y", test::randomBytes(200, 7));
+    request.source = dir / ("Report" + evil + ".pdf");
+    request.settings.viewer.fileNameInTitle = true;
+    request.settings.viewer.titleText = "-T";
+    request.settings.after.show = true;
+    request.settings.after.file = dir / "end.b|1\nc";
+    request.settings.before.show = true;
+    request.settings.before.file = dir / "start.x|y";
+    const BuildOutcome outcome = run();
+    ASSERT_TRUE(outcome.built) << outcome.reason;
+
+    ContainerReader reader(request.output);
+    ASSERT_TRUE(reader.ok()) << reader.error();
+    EXPECT_EQ(archiveNames(), (std::vector<std::string>{"option\\winsetbrower.dll", "option\\wateroptions.dll",
+                                                         "option\\winoptions.dll", "option\\2.b_1_c", "option\\trmack2.dll",
+                                                         "option\\1.x_y", "option\\trmack1.dll"}));
+    auto lines = [&](const char* name) {
+        auto bytes = reader.readEntry(name);
+        EXPECT_TRUE(bytes) << name;
+        if (!bytes) return viewer::Lines{};
+        return viewer::splitOptionLines(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), 936);
+    };
+    const viewer::Lines viewerLines = lines("option\\winoptions.dll");
+    ASSERT_EQ(viewerLines.size(), 6u);
+    EXPECT_EQ(viewerLines[0], "Reporta  1  http:x  1-T");
+    EXPECT_EQ(viewerLines[1], "0");
+    EXPECT_EQ(lines("option\\winsetbrower.dll"), (viewer::Lines{"~~~~~.pdf", "1", "1"}));
+    EXPECT_EQ(lines("option\\trmack2.dll").at(0), "option\\2.b_1_c");
+    EXPECT_EQ(lines("option\\trmack1.dll").at(0), "option\\1.x_y");
+    EXPECT_EQ(reader.readEntry("option\\2.b_1_c"), std::optional<Bytes>(readAll(dir / "end.b|1\nc")));
+}
+
+TEST_F(BuilderTest, ArchiveNamesAreInTheCodePageOfTheOptionFiles) {
+    writeAll(dir / "end.\xC3\xA9", test::randomBytes(300, 6));  // end.é
+    request.settings.codePage = 1252;
+    request.settings.after.show = true;
+    request.settings.after.file = dir / "end.\xC3\xA9";
+    ASSERT_TRUE(run().built);
+    ContainerReader reader(request.output);
+    auto after = reader.readEntry("option\\trmack2.dll");
+    ASSERT_TRUE(after);
+    EXPECT_EQ(std::string(after->begin(), after->begin() + 10), "option\\2.\xE9");
+    // The viewer looks the picture up under that very name.
+    EXPECT_EQ(reader.readEntry("option\\2.\xE9"), std::optional<Bytes>(readAll(dir / "end.\xC3\xA9")));
 }
 
 }  // namespace

@@ -2,8 +2,11 @@
 // runs that build real Output EXE files through the progress dialog.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstring>
 #include <fstream>
 #include <memory>
+#include <thread>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +25,22 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string u8(const fs::path& path) { return folio::utf8FromPath(path); }
+
+// The log's lines are output paths, each followed by the reason it was not built.
+constexpr const char* kReasonSeparator = "  \xE2\x80\x94 ";
+std::vector<std::string> pathsOf(const std::vector<std::string>& lines) {
+    std::vector<std::string> paths;
+    for (const std::string& line : lines) paths.push_back(line.substr(0, line.find(kReasonSeparator)));
+    return paths;
+}
+std::vector<std::string> reasonsOf(const std::vector<std::string>& lines) {
+    std::vector<std::string> reasons;
+    for (const std::string& line : lines) {
+        const std::size_t at = line.find(kReasonSeparator);
+        reasons.push_back(at == std::string::npos ? std::string() : line.substr(at + std::strlen(kReasonSeparator)));
+    }
+    return reasons;
+}
 
 // A file held open without sharing, as a running program holds its EXE.
 class HeldOpen {
@@ -249,7 +268,13 @@ TEST_F(ConvertCommandTest, OutputsThatCannotBeWrittenAreListedInOrder) {
         log_->Memo1.setText("left from before");
         convert();
         EXPECT_TRUE(logShown_);
-        EXPECT_EQ(logLines_, expected);
+        EXPECT_EQ(pathsOf(logLines_), expected);
+        // Held open by another program: with autorun it cannot be deleted first; without, it
+        // is not replaced, and the system's own words say why.
+        for (const std::string& reason : reasonsOf(logLines_)) {
+            if (autorun) EXPECT_EQ(reason, "the earlier output cannot be deleted");
+            else EXPECT_EQ(reason.rfind("the earlier output cannot be replaced (", 0), 0u) << reason;
+        }
         EXPECT_TRUE(user_.messages.empty()) << "no \"Convert finished!\" beside the log";
         EXPECT_TRUE(main_->Button6.enabled());
     }
@@ -273,7 +298,7 @@ TEST_F(ConvertCommandTest, AnOutputFolderGoneAfterTheChecksListsEveryOutput) {
     convert();
     ASSERT_TRUE(replaced);
     EXPECT_TRUE(logShown_);
-    EXPECT_EQ(logLines_, (std::vector<std::string>{u8(output_) + "\\b.exe", u8(output_) + "\\a.exe"}));
+    EXPECT_EQ(pathsOf(logLines_), (std::vector<std::string>{u8(output_) + "\\b.exe", u8(output_) + "\\a.exe"}));
     EXPECT_TRUE(user_.messages.empty());
     EXPECT_TRUE(main_->Button6.enabled());
 }
@@ -323,6 +348,138 @@ TEST_F(ConvertCommandTest, CancelInTheThirdOfFiveEndsTheRunSilently) {
         }
         for (const char* name : {"c", "d", "e"}) EXPECT_FALSE(fs::exists(output_ / (std::string(name) + ".exe"))) << name;
         EXPECT_EQ(u8(main_->currentOutputPath), u8(output_) + "\\c.exe");
+    }
+}
+
+TEST_F(ConvertCommandTest, SourcesThatAreNoPdfAreListedWithTheirReasons) {
+    const fs::path good = source("good.pdf", 6000, 1);
+    const fs::path notes = source("notes.pdf", 3000, 2);
+    { std::ofstream(notes, std::ios::binary | std::ios::trunc) << std::string(3000, 'x'); }  // no header at all
+    const fs::path junkFirst = source("junk.pdf", 6000, 3);
+    {
+        // A few junk bytes before the header, as some writers leave them: still a PDF.
+        auto bytes = testsupport::readAll(junkFirst);
+        std::string text(bytes.begin(), bytes.end());
+        std::ofstream(junkFirst, std::ios::binary | std::ios::trunc) << std::string(500, '\n') << text;
+    }
+    const fs::path empty = source("empty.pdf", 40, 4);
+    { std::ofstream(empty, std::ios::binary | std::ios::trunc); }
+    const fs::path gone = source("gone.pdf", 4000, 5);
+    fs::remove(gone);  // listed, then missing when its turn comes
+    chooseOutputFolder();
+    main_->Button6.setEnabled(false);
+    convert();
+
+    EXPECT_TRUE(logShown_);
+    EXPECT_TRUE(user_.messages.empty()) << "no \"Convert finished!\" beside the log";
+    EXPECT_EQ(pathsOf(logLines_), (std::vector<std::string>{u8(output_) + "\\notes.exe", u8(output_) + "\\empty.exe",
+                                                             u8(output_) + "\\gone.exe"}));
+    const auto reasons = reasonsOf(logLines_);
+    ASSERT_EQ(reasons.size(), 3u);
+    EXPECT_EQ(reasons[0], "the source is not a PDF (no %PDF- in its first 1,024 bytes)");
+    EXPECT_EQ(reasons[1], "the source is empty, not a PDF");
+    // With the system's own words for a missing file.
+    EXPECT_EQ(reasons[2].rfind("the source cannot be opened (", 0), 0u) << reasons[2];
+    EXPECT_GT(reasons[2].size(), std::strlen("the source cannot be opened ()")) << reasons[2];
+    expectRestores(output_ / "good.exe", good);
+    expectRestores(output_ / "junk.exe", junkFirst);
+    for (const char* name : {"notes.exe", "empty.exe", "gone.exe"}) EXPECT_FALSE(fs::exists(output_ / name)) << name;
+    EXPECT_TRUE(main_->Button6.enabled());
+}
+
+// The user in the cancel tests: a click on Cancel a given time after the dialog came up for
+// a given document. The click is posted from another thread, as the mouse would deliver it:
+// it waits in the queue while the converter does not look at its messages.
+class ClickAtMoment {
+public:
+    ClickAtMoment(TForm2& dialog, int showing, int delayMs) : showing_(showing) {
+        HWND button = dialog.Button1.hwnd();
+        wrapped_ = dialog.onShow;
+        dialog_ = &dialog;
+        dialog.onShow = [this] {
+            ++shown_;
+            if (wrapped_) wrapped_();
+        };
+        thread_ = std::thread([this, button, delayMs] {
+            while (shown_.load() < showing_ && !stop_.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (stop_.load()) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+            PostMessageW(button, BM_CLICK, 0, 0);
+            clicked_ = true;
+        });
+    }
+    ~ClickAtMoment() {
+        stop_ = true;
+        thread_.join();
+        dialog_->onShow = wrapped_;
+    }
+    bool clicked() const { return clicked_.load(); }
+
+private:
+    int showing_;
+    std::atomic<int> shown_{0};
+    std::atomic<bool> stop_{false}, clicked_{false};
+    std::function<void()> wrapped_;
+    TForm2* dialog_ = nullptr;
+    std::thread thread_;
+};
+
+TEST_F(ConvertCommandTest, OneCancelClickAtAnyMomentEndsTheRun) {
+    struct Case {
+        std::size_t size;  // bytes of each document; a few bytes leave the progress maximum at 0
+        int delayMs;       // after the second document's dialog came up
+    } cases[] = {
+        {40, 0}, {40, 15}, {40, 60}, {40, 140}, {40, 250}, {200 * 1024, 0}, {200 * 1024, 130},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.size) + " bytes, click after " + std::to_string(c.delayMs) + " ms");
+        main_->bitb4.click();
+        user_.messages.clear();
+        fs::remove_all(output_);
+        fs::create_directories(output_);
+        const char* names[] = {"a", "b", "c", "d"};
+        std::vector<fs::path> sources;
+        for (const char* name : names) sources.push_back(source(std::string(name) + ".pdf", c.size, 7));
+        chooseOutputFolder();
+        main_->Button6.setEnabled(false);
+        log_->Memo1.setText("备注");
+        {
+            ClickAtMoment user(*progress_, 2, c.delayMs);
+            convert();
+            ASSERT_TRUE(user.clicked());
+        }
+        EXPECT_TRUE(user_.messages.empty()) << user_.messages.front();
+        EXPECT_FALSE(logShown_);
+        EXPECT_EQ(log_->Memo1.text(), "备注");
+        EXPECT_FALSE(main_->Button6.enabled());
+        expectRestores(output_ / "a.exe", sources[0]);
+        for (const char* name : {"b", "c", "d"}) EXPECT_FALSE(fs::exists(output_ / (std::string(name) + ".exe"))) << name;
+        EXPECT_EQ(u8(main_->currentOutputPath), u8(output_) + "\\b.exe");
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(output_)) left.push_back(u8(entry.path().filename()));
+        EXPECT_EQ(left, std::vector<std::string>{"a.exe"}) << "nothing else is left in the output folder";
+    }
+}
+
+TEST_F(ConvertCommandTest, ASourceThatIsItsOwnOutputIsListedAndLeftAlone) {
+    for (bool autorun : {false, true}) {
+        SCOPED_TRACE(autorun ? "autorun: the earlier output is deleted first, but not this one" : "plain");
+        main_->bitb4.click();
+        user_.messages.clear();
+        // An earlier output in the list, spelled in other letter cases: the same file all the same.
+        const fs::path output = autorun ? output_ / "guide" / "guide.exe" : output_ / "guide.exe";
+        fs::create_directories(output.parent_path());
+        testsupport::writePdfLike(output, 5000, 3);
+        const auto before = testsupport::readAll(output);
+        fs::path spelled = autorun ? output_ / "GUIDE" / "Guide.EXE" : output_ / "Guide.EXE";
+        main_->sourceList.Append(u8(spelled.make_preferred()));
+        chooseOutputFolder();
+        main_->CheckBox1.setChecked(autorun);
+        convert();
+        EXPECT_TRUE(logShown_);
+        ASSERT_EQ(reasonsOf(logLines_).size(), 1u);
+        EXPECT_EQ(reasonsOf(logLines_)[0], "the source is the output itself");
+        EXPECT_EQ(testsupport::readAll(output), before);
     }
 }
 

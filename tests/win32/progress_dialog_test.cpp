@@ -36,6 +36,7 @@ protected:
     }
     // As the Convert command hands over one document.
     int build() {
+        dialog_->StartBatch();
         dialog_->progress.cancel = false;
         return dialog_->showModal();
     }
