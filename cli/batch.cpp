@@ -7,7 +7,7 @@
 #include <mutex>
 #include <thread>
 
-#include "convert/option_files.h"
+#include "format/option_files.h"
 #include "platform/text.h"
 
 namespace folio::cli {

@@ -6,7 +6,7 @@
 #include <limits>
 #include <optional>
 
-#include "customise/font_text.h"
+#include "format/font_text.h"
 #include "platform/text.h"
 
 namespace folio::cli {

@@ -5,9 +5,9 @@
 #include <map>
 #include <span>
 
-#include "convert/container_reader.h"
+#include "format/container_reader.h"
 #include "convert/pe_resources.h"
-#include "customise/font_text.h"
+#include "format/font_text.h"
 #include "platform/file.h"
 #include "platform/text.h"
 #include "platform/resource_update.h"

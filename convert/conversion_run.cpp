@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "convert/option_files.h"
+#include "format/option_files.h"
 #include "platform/text.h"
 #include "sources/source_list.h"
 

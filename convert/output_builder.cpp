@@ -5,9 +5,9 @@
 #include <system_error>
 #include <vector>
 
-#include "convert/compressfunction.h"
+#include "format/compressfunction.h"
 #include "convert/icon_replace.h"
-#include "convert/option_files.h"
+#include "format/option_files.h"
 #include "platform/system.h"
 #include "platform/text.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "viewer/viewer_settings.h"
+#include "format/viewer_settings.h"
 
 namespace folio::viewer {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "convert/container_reader.h"
+#include "format/container_reader.h"
 #include "platform/text.h"
 #include "viewer/document_window_win.h"
 #include "viewer/gdiplus_session_win.h"
@@ -17,7 +17,7 @@
 #include "viewer/run_folder_win.h"
 #include "viewer/startup_trace_win.h"
 #include "viewer/splash_window_win.h"
-#include "viewer/viewer_settings.h"
+#include "format/viewer_settings.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <regex>
 
-#include "convert/container_reader.h"
+#include "format/container_reader.h"
 #include "convert/output_builder.h"
 #include "platform/system.h"
 #include "test_support.h"

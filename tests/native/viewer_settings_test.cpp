@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "customise/font_text.h"
+#include "format/font_text.h"
 #include "platform/text.h"
-#include "viewer/viewer_settings.h"
+#include "format/viewer_settings.h"
 
 using namespace folio::viewer;
 

@@ -1,4 +1,4 @@
-#include "convert/option_files.h"
+#include "format/option_files.h"
 
 #include <stdexcept>
 

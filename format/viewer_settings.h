@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "customise/font_text.h"
+#include "format/font_text.h"
 
 namespace folio::viewer {
 

@@ -1,4 +1,4 @@
-#include "viewer/viewer_settings.h"
+#include "format/viewer_settings.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "convert/container_reader.h"
+#include "format/container_reader.h"
 
 #include <zlib.h>
 
@@ -9,7 +9,7 @@
 #include <memory>
 #include <system_error>
 
-#include "convert/compressfunction.h"
+#include "format/compressfunction.h"
 #include "platform/file.h"
 
 namespace folio {
