@@ -4,8 +4,8 @@
 #include <system_error>
 
 #include "format/option_files.h"
+#include "platform/file.h"
 #include "platform/text.h"
-#include "sources/source_list.h"
 
 namespace folio {
 
