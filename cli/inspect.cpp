@@ -7,7 +7,9 @@
 
 #include "format/container_reader.h"
 #include "convert/pe_resources.h"
+#include "format/entry_names.h"
 #include "format/font_text.h"
+#include "format/viewer_settings.h"
 #include "platform/file.h"
 #include "platform/text.h"
 #include "platform/resource_update.h"
@@ -18,21 +20,6 @@ namespace {
 
 // The stub's resources are read from memory; a stub beyond this is not one of ours.
 constexpr std::uint64_t kMaxStubRead = 256u << 20;
-
-std::vector<std::string> splitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find("\r\n", start);
-        if (end == std::string::npos) {
-            lines.push_back(text.substr(start));
-            break;
-        }
-        lines.push_back(text.substr(start, end - start));
-        start = end + 2;
-    }
-    return lines;
-}
 
 std::string yesNo(const std::string& value, const char* yes, const char* no) {
     if (value == yes) return "yes";
@@ -91,25 +78,25 @@ Decoder flag(const char* yes, const char* no) {
 }
 
 std::vector<LineSpec> specsFor(const std::string& name, const std::vector<std::string>& lines, unsigned codePage) {
-    if (name == "option\\winsetbrower.dll")
+    if (name == kMainOptionName)
         return {{"name of the restored document", asIs()},
                 {"picture before the document", flag("1", "0")},
                 {"picture after the document", flag("1", "0")}};
-    if (name == "option\\winoptions.dll")
+    if (name == kWindowOptionName)
         return {{"window title", asIs()},
                 {"reserved", asIs()},
                 {"open the web address on close", flag("1", "2")},
                 {"web address opened on close", asIs()},
                 {"full-screen display", flag("1", "2")},
                 {"right-click menu", flag("1", "2")}};
-    if (name == "option\\trmack1.dll" || name == "option\\trmack2.dll")
+    if (name == kBeforeOptionName || name == kAfterOptionName)
         return {{"archive name of the picture", asIs()},
                 {"fade in", flag("1", "0")},
                 {"close after the seconds below", flag("1", "0")},
                 {"seconds until it closes", asIs()},
                 {"wait for a click", flag("1", "0")},
                 {"fade out", flag("1", "0")}};
-    if (name == "option\\wateroptions.dll") {
+    if (name == kWatermarkOptionName) {
         LineSpec mode{"watermark mode", [](const std::string& v) { return pick(v, {"none", "text", "image"}); }};
         std::string kind = lines.empty() ? "" : lines[0];
         if (kind == "1")
@@ -138,11 +125,6 @@ std::vector<LineSpec> specsFor(const std::string& name, const std::vector<std::s
         return {mode};
     }
     return {};
-}
-
-bool isOptionFile(const std::string& name) {
-    return name == "option\\winsetbrower.dll" || name == "option\\winoptions.dll" ||
-           name == "option\\wateroptions.dll" || name == "option\\trmack1.dll" || name == "option\\trmack2.dll";
 }
 
 std::string machineName(std::uint16_t machine) {
@@ -260,14 +242,16 @@ std::optional<Inspection> inspectOutput(const std::filesystem::path& file, unsig
         if (in.seek(entry.offset) && in.readExact(word, 4)) item.unpacked = getWord(word);
         out.archive.push_back(item);
 
-        if (!isOptionFile(entry.name)) continue;
+        if (!isOptionFileName(entry.name)) continue;
         OptionFile option;
         option.name = item.name;
         auto bytes = reader.readEntry(entry.name);
         if (!bytes) {
             option.lines.push_back({"", "the entry is damaged", ""});
         } else {
-            std::vector<std::string> lines = splitLines(fromAnsi(std::string(bytes->begin(), bytes->end()), codePage));
+            // Split and decoded as the viewer does.
+            Lines lines = splitOptionLines(
+                std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), codePage);
             std::vector<LineSpec> specs = specsFor(entry.name, lines, codePage);
             for (std::size_t i = 0; i < lines.size(); ++i) {
                 OptionLine line;

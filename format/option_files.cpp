@@ -78,7 +78,7 @@ Lines watermarkOptionLines(const WatermarkSettings& w, bool imageExists, unsigne
 }
 
 Lines splashOptionLines(char digit, const SplashImage& image) {
-    return {std::string("option\\") + digit + imageExtension(image.file),
+    return {splashImageName(digit, imageExtension(image.file)),
             yesNo(image.fadeIn),
             yesNo(image.closeAfterSeconds),
             image.seconds,

@@ -35,14 +35,14 @@ std::filesystem::path ownPath() {
 }
 
 // An option file's lines; none when the entry is missing or damaged.
-folio::viewer::Lines optionLines(const folio::ContainerReader& reader, const char* name) {
+folio::Lines optionLines(const folio::ContainerReader& reader, const char* name) {
     auto bytes = reader.readEntry(name);
     if (!bytes) return {};
-    return folio::viewer::splitOptionLines(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+    return folio::splitOptionLines(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
 }
 
 void showPicture(const folio::ContainerReader& reader, const char* optionName) {
-    folio::viewer::SplashOptions options = folio::viewer::parseSplashOptions(optionLines(reader, optionName));
+    folio::SplashOptions options = folio::parseSplashOptions(optionLines(reader, optionName));
     if (options.imageName.empty()) return;
     auto picture = reader.readEntry(options.imageName);
     if (picture) folio::viewer::showSplash(*picture, options);
@@ -66,7 +66,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         folio::viewer::RunFolder folder;
         // The folders of crashed runs go meanwhile; ours is locked by now and stays.
         std::thread leftovers([] { folio::viewer::RunFolder::removeLeftovers(); });
-        folio::viewer::MainOptions main = folio::viewer::parseMainOptions(optionLines(reader, folio::viewer::kMainOptionName));
+        folio::MainOptions main = folio::parseMainOptions(optionLines(reader, folio::kMainOptionName));
         std::filesystem::path document = folder.path() / folio::pathFromUtf8(main.documentName);
         if (!folder.ok()) {
             showError(L"The document could not be restored: no temporary folder could be created.");
@@ -81,23 +81,23 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
             std::unique_ptr<folio::viewer::PdfRenderer> renderer = folio::viewer::startRendering(document);
             folio::viewer::traceMark("main: rendering started");
             CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-            if (main.before) showPicture(reader, folio::viewer::kBeforeOptionName);
+            if (main.before) showPicture(reader, folio::kBeforeOptionName);
 
             folio::viewer::DocumentWindowSettings settings;
             settings.document = document;
-            settings.window = folio::viewer::parseWindowOptions(optionLines(reader, folio::viewer::kWindowOptionName));
-            settings.watermark = folio::viewer::parseWatermarkOptions(optionLines(reader, folio::viewer::kWatermarkOptionName));
-            if (settings.watermark.mode == folio::viewer::WatermarkMode::Image) {
-                if (auto image = reader.readEntry(folio::viewer::kWatermarkImageName)) settings.watermarkImage = std::move(*image);
+            settings.window = folio::parseWindowOptions(optionLines(reader, folio::kWindowOptionName));
+            settings.watermark = folio::parseWatermarkOptions(optionLines(reader, folio::kWatermarkOptionName));
+            if (settings.watermark.mode == folio::WatermarkMode::Image) {
+                if (auto image = reader.readEntry(folio::kWatermarkImageName)) settings.watermarkImage = std::move(*image);
             }
             result = folio::viewer::runDocumentWindow(settings, std::move(renderer));
 
             if (result == 0) {
-                if (main.after) showPicture(reader, folio::viewer::kAfterOptionName);
+                if (main.after) showPicture(reader, folio::kAfterOptionName);
                 // Only web and mail addresses: the setting must not start programs or open
                 // files on the reader's machine.
                 const auto& window = settings.window;
-                if (window.openAddressOnClose && folio::viewer::isSafeWebAddress(window.closeAddress))
+                if (window.openAddressOnClose && folio::isSafeWebAddress(window.closeAddress))
                     ShellExecuteW(nullptr, L"open", folio::widen(window.closeAddress).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
             }
             CoUninitialize();

@@ -7,7 +7,7 @@
 #include "platform/text.h"
 #include "format/viewer_settings.h"
 
-using namespace folio::viewer;
+using namespace folio;
 
 namespace {
 // Lines as the converter writes them: ANSI (code page 936 here), CR LF after each.
