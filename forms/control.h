@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "forms/font.h"
-#include "forms/handles.h"
+#include "platform/handles.h"
 
 namespace forms {
 

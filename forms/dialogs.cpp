@@ -10,7 +10,7 @@
 #include <string>
 
 #include "forms/application.h"
-#include "forms/handles.h"
+#include "platform/handles.h"
 
 namespace forms {
 

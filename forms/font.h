@@ -3,7 +3,7 @@
 // set, style) and created for a DPI.
 #include <string>
 
-#include "forms/handles.h"
+#include "platform/handles.h"
 
 namespace forms {
 

@@ -8,7 +8,7 @@
 #include "forms/dpi.h"
 #include "forms/font.h"
 #include "forms/form.h"
-#include "forms/handles.h"
+#include "platform/handles.h"
 #include "forms/menu.h"
 #include "forms/timer.h"
 #include "forms/updown.h"

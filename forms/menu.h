@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "forms/handles.h"
+#include "platform/handles.h"
 
 namespace forms {
 

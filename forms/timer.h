@@ -3,7 +3,7 @@
 // that created it, through whatever message loop is running (modal loops included).
 #include <functional>
 
-#include "forms/handles.h"
+#include "platform/handles.h"
 
 namespace forms {
 
