@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "forms/font.h"
+#include "forms/win.h"
 #include "platform/handles.h"
 
 namespace forms {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "forms/application.h"
+#include "forms/win.h"
 #include "platform/handles.h"
 
 namespace forms {

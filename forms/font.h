@@ -3,6 +3,7 @@
 // set, style) and created for a DPI.
 #include <string>
 
+#include "forms/win.h"
 #include "platform/handles.h"
 
 namespace forms {

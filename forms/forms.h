@@ -8,6 +8,7 @@
 #include "forms/dpi.h"
 #include "forms/font.h"
 #include "forms/form.h"
+#include "forms/win.h"
 #include "platform/handles.h"
 #include "forms/menu.h"
 #include "forms/timer.h"

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "forms/win.h"
 #include "platform/handles.h"
 
 namespace forms {

@@ -3,6 +3,7 @@
 // that created it, through whatever message loop is running (modal loops included).
 #include <functional>
 
+#include "forms/win.h"
 #include "platform/handles.h"
 
 namespace forms {
