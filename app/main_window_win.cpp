@@ -8,6 +8,7 @@
 #include "platform/file.h"
 #include "platform/system.h"
 #include "platform/text.h"
+#include "sources/source_list.h"
 
 namespace {
 
@@ -177,7 +178,12 @@ void TForm1::Singleconversion1Click() { PageControl1.setActivePage(TabSheet1); }
 void TForm1::Logosetup1Click() { PageControl1.setActivePage(TabSheet3); }
 void TForm1::Watermark1Click() { PageControl1.setActivePage(TabSheet11); }
 
-void TForm1::no2Click() { openLink(folio::utf8FromPath(folio::moduleFolder()) + "\\Help.chm"); }
+std::string TForm1::helpFile(const std::filesystem::path& programFolder) {
+    // A program in a drive root has the folder "C:\" with its separator, any other none.
+    return folio::WithOneTrailingSeparator(folio::utf8FromPath(programFolder)) + "Help.chm";
+}
+
+void TForm1::no2Click() { openLink(helpFile(folio::moduleFolder())); }
 void TForm1::no5Click() { openLink(folio::product::kWebSite); }
 void TForm1::Emailsupport1Click() { openLink(mailLink()); }
 

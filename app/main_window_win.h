@@ -267,6 +267,8 @@ public:
     void FormDestroy();
 
     static std::string mailLink();
+    // The help file that no2 opens: "Help.chm" in the given program folder.
+    static std::string helpFile(const std::filesystem::path& programFolder);
 
 private:
     void createControls();

@@ -33,9 +33,10 @@ int splitIconImages(const std::filesystem::path& icon, const std::filesystem::pa
     File source(icon, File::Mode::Read);
     if (!source.isOpen()) throw IconSplitError(describe(icon, "Cannot open the icon file"));
 
-    // Header and first entry: the template of every single-image file.
+    // The header, followed by each entry in turn: the template of every single-image file.
+    // A file that counts no image is whole with its 6-byte header alone.
     std::array<std::uint8_t, kSingleHeaderSize> single{};
-    if (!source.readExact(single.data(), single.size()))
+    if (!source.readExact(single.data(), kHeaderSize))
         throw IconSplitError(describe(icon, "The icon file is shorter than its header"));
     const int declared = half(single.data() + 4);
     // Entries past the buffer's room are never read: the list shows the first ones.

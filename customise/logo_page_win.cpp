@@ -11,6 +11,7 @@
 #include "customise/icon_split.h"
 #include "customise/splash_rules.h"
 #include "customise/unit5_win.h"
+#include "forms/picture_fit.h"
 #include "platform/text.h"
 
 namespace {
@@ -65,6 +66,18 @@ LoadedIcon loadSingleIcon(const std::filesystem::path& file) {
     return loaded;
 }
 
+// The pixel size of a loaded icon: its colour bitmap, or for a monochrome icon the upper
+// half of its mask (the lower half is the image).
+forms::PictureSize iconSize(HICON icon) {
+    ICONINFO info{};
+    if (!GetIconInfo(icon, &info)) return {};
+    forms::BitmapHandle color(info.hbmColor), mask(info.hbmMask);
+    BITMAP bitmap{};
+    if (color && GetObjectW(color.get(), sizeof bitmap, &bitmap)) return {bitmap.bmWidth, bitmap.bmHeight};
+    if (mask && GetObjectW(mask.get(), sizeof bitmap, &bitmap)) return {bitmap.bmWidth, bitmap.bmHeight / 2};
+    return {};
+}
+
 }  // namespace
 
 void TForm1::createLogoPage() {
@@ -87,7 +100,7 @@ void TForm1::createLogoPage() {
                               .ownerDraw = forms::ComboOwnerDraw::Fixed,
                               .itemHeight = 64,
                               .dropDownRows = 4});
-    OpenPictureDialog1 = {.filters = {{"Icons (*.ico)", "*.ico;*.ICO"}}};
+    OpenPictureDialog1 = {.filters = {{"Icons (*.ico)", "*.ico;*.ICO"}}, .defaultExtension = "ico"};
 
     CheckBox8.onClick = [this] { CheckBox8Click(); };
     SpeedButton5.onClick = [this] { SpeedButton5Click(); };
@@ -241,17 +254,20 @@ void TForm1::ComboBox3DrawItem(forms::ComboBox&, const forms::ComboDrawItem& ite
     std::error_code error;
     if (!std::filesystem::is_regular_file(file, error)) return;
     LoadedIcon loaded = loadSingleIcon(file);
-    // At its own size from the row's top-left corner; a large image is cut off by the row.
-    const int saved = SaveDC(item.dc);
-    IntersectClipRect(item.dc, item.rect.left, item.rect.top, item.rect.right, item.rect.bottom);
+    // From the row's top-left corner at the image's own size; an image larger than the row
+    // (the 256-pixel images of current icons) is scaled down into it, keeping its
+    // proportions. Both ways blend the image's alpha over the row's colour.
+    const forms::PictureSize row{item.rect.right - item.rect.left, item.rect.bottom - item.rect.top};
     if (loaded.icon) {
-        DrawIconEx(item.dc, item.rect.left, item.rect.top, loaded.icon.get(), 0, 0, 0, nullptr, DI_NORMAL);
+        const forms::PictureSize size = forms::fitWithin(iconSize(loaded.icon.get()), row);
+        DrawIconEx(item.dc, item.rect.left, item.rect.top, loaded.icon.get(), size.width, size.height, 0, nullptr,
+                   DI_NORMAL);
     } else if (loaded.picture) {
-        RECT target{item.rect.left, item.rect.top, item.rect.left + loaded.picture.width(),
-                    item.rect.top + loaded.picture.height()};
+        const forms::PictureSize size =
+            forms::fitWithin({loaded.picture.width(), loaded.picture.height()}, row);
+        RECT target{item.rect.left, item.rect.top, item.rect.left + size.width, item.rect.top + size.height};
         loaded.picture.draw(item.dc, target);
     }
-    RestoreDC(item.dc, saved);
 }
 
 // ---------------------------------------------------------------- pictures
@@ -419,10 +435,11 @@ void TForm1::refreshLogoPage() {
     if (isExistingFile(Edit6.text())) {
         // A stored icon file that no longer splits (cut short, replaced by something else)
         // is treated like a missing one: this runs at every start, where a message about a
-        // file the user chose long ago would only be in the way.
+        // file the user chose long ago would only be in the way. One that splits stays the
+        // user's choice even when it holds no image: the list is then simply empty.
         try {
             SplitIconFile(folio::pathFromUtf8(Edit6.text()), iconImageFolder);
-            iconShown = ComboBox3.itemCount() > 0;
+            iconShown = true;
         } catch (const std::exception&) {
         }
     }

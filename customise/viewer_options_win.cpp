@@ -3,11 +3,12 @@
 #include "platform/product.h"
 
 void TForm1::createOptionsGroup() {
-    // Positions are inside the group box. The title edit takes the right of the first row;
-    // the label and the file-name box share the 113 pixels left of it, one above the other.
-    Label6.create(GroupBox3, {.caption = "应用标题：", .bounds = {8, 22, 0, 0}});
-    CheckBox19.create(GroupBox3, {.caption = "PDF文件名字", .bounds = {8, 40, 105, 17}});
-    Edit23.create(GroupBox3, {.text = "-为您提供有用的知识", .bounds = {121, 28, 336, 21}});
+    // Positions are inside the group box. The first row reads as the title is made: the
+    // label, the file-name box (the name comes first) and the title edit, which takes the
+    // rest of the row so that both captions show whole.
+    Label6.create(GroupBox3, {.caption = "应用标题：", .bounds = {8, 26, 0, 0}});
+    CheckBox19.create(GroupBox3, {.caption = "PDF文件名字", .bounds = {68, 24, 88, 17}});
+    Edit23.create(GroupBox3, {.text = "-为您提供有用的知识", .bounds = {160, 22, 297, 21}});
     CheckBox26.create(GroupBox3, {.caption = "允许全屏显示，全屏按钮在工具栏", .bounds = {8, 80, 230, 17}});
     CheckBox29.create(GroupBox3, {.caption = "启用鼠标右键菜单", .bounds = {300, 80, 150, 17}});
     CheckBox3.create(GroupBox3, {.caption = "打开网站后关闭窗口：", .bounds = {8, 140, 180, 17}});

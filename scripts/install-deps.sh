@@ -9,6 +9,7 @@ pkgs=(
   libz-mingw-w64-dev
   wine wine32:i386 wine64 xvfb xauth x11-apps imagemagick
   fonts-wqy-microhei icoutils python3-pefile mupdf-tools dpkg-dev
+  locales fp-utils libchm-bin
 )
 
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
@@ -25,16 +26,42 @@ for p in "${pkgs[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "install-deps: installing ${missing[*]}" >&2
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "install-deps: these packages are missing and installing them needs root: ${missing[*]}" >&2
+    exit 1
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  # Third-party lists on some machines cannot be reached; the Debian archive is what matters.
+  apt-get update -o Acquire::Retries=3 || true
+  apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
-echo "install-deps: installing ${missing[*]}" >&2
-if [ "$(id -u)" -ne 0 ]; then
-  echo "install-deps: these packages are missing and installing them needs root: ${missing[*]}" >&2
-  exit 1
+# Wine converts Linux file names with the locale it runs in. scripts/run.sh (and the tests
+# that need it) run the converter as a simplified Chinese system; without that locale
+# generated, Chinese file names come out garbled in the dialogs and the folder scans.
+locale_name=${FOLIO_LOCALE:-zh_CN.UTF-8}
+# "locale -a" spells the code set in lower case without hyphens: zh_CN.UTF-8 is zh_CN.utf8.
+base=${locale_name%%.*}
+codeset=${locale_name#"$base"}
+codeset=${codeset,,}
+normalised=$base${codeset//-/}
+if ! locale -a 2>/dev/null | grep -qxF "$normalised"; then
+  line=$(grep -m1 -E "^${locale_name//./\\.} " /usr/share/i18n/SUPPORTED || true)
+  if [ -z "$line" ]; then
+    echo "install-deps: unknown locale $locale_name (not in /usr/share/i18n/SUPPORTED)" >&2
+    exit 1
+  fi
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "install-deps: the locale $locale_name is missing and generating it needs root" >&2
+    exit 1
+  fi
+  echo "install-deps: generating the locale $locale_name" >&2
+  if grep -qE "^# *${line//./\\.}\$" /etc/locale.gen; then
+    sed -i -E "s/^# *(${line//./\\.})\$/\1/" /etc/locale.gen
+  elif ! grep -qxF "$line" /etc/locale.gen; then
+    echo "$line" >> /etc/locale.gen
+  fi
+  locale-gen >/dev/null
 fi
-export DEBIAN_FRONTEND=noninteractive
-# Third-party lists on some machines cannot be reached; the Debian archive is what matters.
-apt-get update -o Acquire::Retries=3 || true
-apt-get install -y --no-install-recommends "${missing[@]}"

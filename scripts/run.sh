@@ -18,4 +18,6 @@ scripts/wine-prefix.sh start "$prefix" display
 # The converter writes its option files in the system's ANSI code page, as the viewer reads
 # them. Wine takes that code page from the locale: run it as a simplified Chinese system
 # (code page 936), so that Chinese titles and watermarks reach the outputs instead of "?".
+# Wine also converts Linux file names with that locale, which install-deps.sh (above)
+# generates when it is missing: without it Chinese file names come out garbled.
 WINEPREFIX=$(realpath "$prefix") WINEDEBUG=-all LC_ALL=${FOLIO_LOCALE:-zh_CN.UTF-8} exec wine build/win32/folioexe.exe "$@"

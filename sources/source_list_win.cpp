@@ -54,14 +54,17 @@ void TForm1::bitb2Click() {
     const std::string folder = folio::WithoutTrailingSeparator(folio::utf8FromPath(*picked));
     folio::FolderSearch search(folder);
     folio::FolderEntry entry;
-    bool added = false;
+    bool added = false, anyPdf = false;
     while (search.next(entry)) {
         if (entry.folder) continue;  // this folder only
         const std::string path = folder + folio::kPathSeparator + entry.name;
-        if (!folio::IsPdfSourcePath(path, entry.name) || sourceList.Contains(path)) continue;
+        if (!folio::IsPdfSourcePath(path, entry.name)) continue;
+        anyPdf = true;
+        if (sourceList.Contains(path)) continue;
         sourceList.Append(path);
         added = true;
     }
+    if (!anyPdf) return;  // a folder without PDF files leaves the list as it was, scrolled as it was
     if (added) ListView1.select(ListView1.itemCount() - 1);
     revealSelection(ListView1);
 }

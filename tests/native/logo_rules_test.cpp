@@ -112,14 +112,15 @@ TEST_F(IconSplitTest, MoreImagesThanTheDirectoryBufferHoldsGiveTheFirstEleven) {
 }
 
 TEST_F(IconSplitTest, ZeroImagesWriteNothing) {
-    test::writeAll(icon(), makeIcon({}));
-    // Six bytes only: shorter than the 22 the first read wants.
-    EXPECT_THROW(splitIconImages(icon(), folder()), IconSplitError);
+    // The 6-byte header alone is a whole icon file without images, as is one with more after it.
     Bytes padded = makeIcon({});
     padded.resize(22, 0);
-    test::writeAll(icon(), padded);
-    EXPECT_EQ(splitIconImages(icon(), folder()), 0);
-    EXPECT_TRUE(std::filesystem::is_empty(folder()));
+    for (const Bytes& file : {makeIcon({}), padded}) {
+        SCOPED_TRACE(file.size());
+        test::writeAll(icon(), file);
+        EXPECT_EQ(splitIconImages(icon(), folder()), 0);
+        EXPECT_TRUE(std::filesystem::is_empty(folder()));
+    }
 }
 
 TEST_F(IconSplitTest, FilesShorterThanTheyClaimFailAndLeaveNoHalfImage) {
@@ -129,7 +130,7 @@ TEST_F(IconSplitTest, FilesShorterThanTheyClaimFailAndLeaveNoHalfImage) {
     };
     const std::vector<ImageSpec> images{{16, 16, 24, 40}, {32, 32, 24, 40}, {48, 48, 24, 40}};
     const Bytes whole = makeIcon(images);
-    const Case cases[] = {{"no header", 4}, {"directory cut", 30}, {"last image cut", whole.size() - 1}};
+    const Case cases[] = {{"no header", 4}, {"header without its directory", 6}, {"directory cut", 30}, {"last image cut", whole.size() - 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove_all(folder());

@@ -69,7 +69,9 @@ protected:
             return r;
         }
     };
-    Row drawRow(int index) {
+    // The row is filled with `rowColour`, as the list fills the selected row with the
+    // highlight colour; white around and below it.
+    Row drawRow(int index, COLORREF rowColour = RGB(255, 255, 255)) {
         Row row;
         row.width = 91;
         row.height = 64 + 40;  // room below the row: a large image must not spill into it
@@ -83,7 +85,8 @@ protected:
         item.dc = dc.get();
         item.rect = {0, 0, 91, 64};
         item.index = index;
-        item.brush = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+        forms::BrushHandle brush(CreateSolidBrush(rowColour));
+        item.brush = brush.get();
         main_->ComboBox3DrawItem(main_->ComboBox3, item);
         for (int y = 0; y < row.height; ++y)
             for (int x = 0; x < row.width; ++x) row.pixels.push_back(GetPixel(dc.get(), x, y));
@@ -140,6 +143,7 @@ TEST_F(LogoPageTest, ChosenIconsAreListedOneEntryPerImageInOrderAtTheirOwnSize) 
     ASSERT_EQ(dialogs_.fileRequests[0].filters.size(), 1u);
     EXPECT_EQ(dialogs_.fileRequests[0].filters[0].description, "Icons (*.ico)");
     EXPECT_EQ(dialogs_.fileRequests[0].filters[0].pattern, "*.ico;*.ICO");
+    EXPECT_EQ(dialogs_.fileRequests[0].defaultExtension, "ico");  // a name typed without one
     EXPECT_TRUE(dialogs_.messages.empty());
 }
 
@@ -160,18 +164,44 @@ TEST_F(LogoPageTest, EachEntryIsDrawnAtTheTopLeftAtItsOwnSizeInsideItsRow) {
         EXPECT_EQ(row.at(three[i].size / 2, three[i].size / 2), three[i].colour);
     }
     EXPECT_EQ(drawRow(3).inked().right, 0);  // no such image file: the row stays empty
+}
 
-    // A PNG-compressed 256-pixel image: decoded, not scaled, and cut off by its row.
-    chooseIcon(sharedData("four.ico"));
-    Row big = drawRow(0);
+TEST_F(LogoPageTest, ImagesLargerThanTheRowAreScaledIntoItWithTheirAlpha) {
     auto closeTo = [](COLORREF c, int r, int g, int b) {
-        return std::abs(GetRValue(c) - r) <= 8 && std::abs(GetGValue(c) - g) <= 8 && std::abs(GetBValue(c) - b) <= 8;
+        return std::abs(GetRValue(c) - r) <= 12 && std::abs(GetGValue(c) - g) <= 12 && std::abs(GetBValue(c) - b) <= 12;
     };
-    EXPECT_TRUE(closeTo(big.at(0, 0), 255, 0, 0)) << std::hex << big.at(0, 0);
-    EXPECT_TRUE(closeTo(big.at(63, 63), 192, 0, 63)) << std::hex << big.at(63, 63);
-    RECT ink = big.inked();
-    EXPECT_EQ(ink.right, 91);
+    // A 256-pixel gradient from red at the top to blue at the bottom (PNG-compressed):
+    // the whole of it in the 64-pixel row, nothing beyond.
+    chooseIcon(sharedData("four.ico"));
+    Row gradient = drawRow(0);
+    RECT ink = gradient.inked();
+    EXPECT_EQ(ink.left, 0);
+    EXPECT_EQ(ink.top, 0);
+    EXPECT_EQ(ink.right, 64);
     EXPECT_EQ(ink.bottom, 64);
+    EXPECT_TRUE(closeTo(gradient.at(32, 0), 255, 0, 0)) << std::hex << gradient.at(32, 0);
+    EXPECT_TRUE(closeTo(gradient.at(32, 63), 0, 0, 255)) << std::hex << gradient.at(32, 63);
+
+    // Red on the left half, half-transparent blue top right, see-through bottom right, as a
+    // 256-pixel PNG image and a 48-pixel 32-bit image, on a green row (a selected row is
+    // filled with its highlight colour): the row's colour shows through where the image lets it.
+    chooseIcon(data("alpha.ico"));
+    const COLORREF green = RGB(0, 128, 0);
+    const struct {
+        int index;
+        int drawn;  // the image's side in the row
+    } images[] = {{0, 64}, {1, 48}};
+    for (const auto& image : images) {
+        SCOPED_TRACE(image.index);
+        Row row = drawRow(image.index, green);
+        const int quarter = image.drawn / 4, threeQuarters = image.drawn * 3 / 4;
+        EXPECT_TRUE(closeTo(row.at(quarter, quarter), 255, 0, 0)) << std::hex << row.at(quarter, quarter);
+        EXPECT_TRUE(closeTo(row.at(quarter, threeQuarters), 255, 0, 0));
+        EXPECT_TRUE(closeTo(row.at(threeQuarters, quarter), 0, 64, 128)) << std::hex << row.at(threeQuarters, quarter);
+        EXPECT_EQ(row.at(threeQuarters, threeQuarters), green);
+        EXPECT_EQ(row.at(image.drawn + 2, 2), green);      // right of the image: the row
+        EXPECT_EQ(row.at(2, 64 + 2), RGB(255, 255, 255));  // below the row: untouched
+    }
 }
 
 TEST_F(LogoPageTest, CancellingTheIconDialogChangesNothing) {

@@ -170,6 +170,18 @@ TEST(MainWindowMenu, HelpWebAndMailItemsOpenTheirTargets) {
     }
 }
 
+TEST(MainWindowMenu, TheHelpFileIsBesideTheProgramWithOneSeparator) {
+    const struct {
+        const char* folder;
+        const char* help;
+    } cases[] = {
+        {"C:\\", "C:\\Help.chm"},  // a program in a drive root
+        {"D:\\Tools\\FolioEXE", "D:\\Tools\\FolioEXE\\Help.chm"},
+        {"\\\\server\\share\\FolioEXE", "\\\\server\\share\\FolioEXE\\Help.chm"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(TForm1::helpFile(folio::pathFromUtf8(c.folder)), c.help);
+}
+
 TEST(AboutBox, ShowsTheProductAndClosesWithItsResult) {
     struct Case {
         const char* name;

@@ -512,20 +512,24 @@ TEST_F(SettingsTest, LogoValueOfAnotherTypeIsRepairedAndTheLoadGoesOn) {
     EXPECT_TRUE(user_.messages.empty());
 }
 
-TEST_F(SettingsTest, StoredIconFileThatDoesNotSplitGivesTheDefaultIconQuietly) {
+TEST_F(SettingsTest, StoredIconFileThatDoesNotSplitGivesTheDefaultIconQuietlyAndOneWithoutImagesIsKept) {
     testsupport::ScratchFolder folder("settings-icon");
     const fs::path cutShort = folder.path() / "short.ico";
     const fs::path noImages = folder.path() / "empty.ico";
     auto write = [](const fs::path& file, std::string bytes) { std::ofstream(file, std::ios::binary) << bytes; };
     write(cutShort, std::string("\0\0\1\0", 4));
-    write(noImages, std::string("\0\0\1\0\0\0", 6));
-    for (const fs::path& file : {cutShort, noImages}) {
-        SCOPED_TRACE(folio::utf8FromPath(file));
+    write(noImages, std::string("\0\0\1\0\0\0", 6));  // a whole header that counts no image
+    const struct {
+        fs::path file;
+        bool kept;
+    } cases[] = {{cutShort, false}, {noImages, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(folio::utf8FromPath(c.file));
         form_->ComboBox3.clear();
-        StoredKey().text("iconfilename", folio::utf8FromPath(file));
+        StoredKey().text("iconfilename", folio::utf8FromPath(c.file));
         form_->Button20Click();
-        EXPECT_EQ(form_->Edit6.text(), kIconPlaceholder);
-        EXPECT_EQ(form_->ComboBox3.itemCount(), 3);
+        EXPECT_EQ(form_->Edit6.text(), c.kept ? folio::utf8FromPath(c.file) : kIconPlaceholder);
+        EXPECT_EQ(form_->ComboBox3.itemCount(), c.kept ? 0 : 3);
     }
     EXPECT_TRUE(user_.messages.empty());
 }

@@ -83,6 +83,35 @@ TEST_F(SourceListTest, AddFolderTakesThePdfFilesOfThatFolderOnly) {
     EXPECT_EQ(form_->ListView1.selectedIndex(), 0);
 }
 
+TEST_F(SourceListTest, AddFolderScrollsOnlyWhenTheFolderHoldsPdfFiles) {
+    // More entries than the list shows, the last one selected, the list scrolled back to the top.
+    for (int i = 0; i < 40; ++i) {
+        std::string name = "listed/doc";
+        name += std::to_string(i);
+        form_->sourceList.Append(u8(file(name + ".pdf")));
+    }
+    fs::create_directories(scratch_.path() / "empty");
+    file("other/notes.txt.pdf.bak");
+    file("other/~$draft.pdf");
+    file("other/sub/inner.pdf");
+    const struct {
+        const char* folder;
+        bool scrolls;  // to the selected entry, as after every add that found PDF files
+    } cases[] = {{"empty", false}, {"other", false}, {"listed", true}};
+    HWND list = form_->ListView1.hwnd();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        form_->ListView1.select(39);
+        form_->ListView1.ensureVisible(0);
+        ASSERT_EQ(SendMessageW(list, LVM_GETTOPINDEX, 0, 0), 0);
+        user_.folderAnswers.push_back(scratch_.path() / c.folder);
+        testsupport::click(form_->bitb2);
+        EXPECT_EQ(rows().size(), 40u);
+        EXPECT_EQ(form_->ListView1.selectedIndex(), 39);
+        EXPECT_EQ(SendMessageW(list, LVM_GETTOPINDEX, 0, 0) > 0, c.scrolls);
+    }
+}
+
 TEST_F(SourceListTest, FolderCommandsAddNothingFromAFolderMarkedAsLock) {
     file("old~$copy/report.pdf");
     file("old~$copy/deeper/more.pdf");

@@ -61,6 +61,62 @@ TEST_F(ViewerOptionsTest, StartsWithItsDefaults) {
         EXPECT_FALSE(box->checked()) << box->text();
 }
 
+// Where a control lies inside the options group, in device pixels.
+RECT inGroup(const TForm1& form, const forms::Control& control) {
+    RECT r;
+    GetWindowRect(control.hwnd(), &r);
+    MapWindowPoints(nullptr, form.GroupBox3.hwnd(), reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+// The width the control's caption takes in the control's own font.
+int captionWidth(const forms::Control& control) {
+    std::wstring caption = folio::widen(control.text());
+    forms::WindowDC dc(control.hwnd());
+    HGDIOBJ old = SelectObject(dc.get(), reinterpret_cast<HGDIOBJ>(SendMessageW(control.hwnd(), WM_GETFONT, 0, 0)));
+    SIZE size{};
+    GetTextExtentPoint32W(dc.get(), caption.c_str(), static_cast<int>(caption.size()), &size);
+    SelectObject(dc.get(), old);
+    return size.cx;
+}
+
+TEST_F(ViewerOptionsTest, TheTitleRowHoldsItsLabelTheFileNameBoxAndTheTitleSideBySide) {
+    TForm1& f = *main_;
+    RECT group;
+    GetClientRect(f.GroupBox3.hwnd(), &group);
+    const RECT label = inGroup(f, f.Label6), box = inGroup(f, f.CheckBox19), title = inGroup(f, f.Edit23);
+    // Left to right, none over another, all inside the group.
+    EXPECT_GE(label.left, 0);
+    EXPECT_LE(label.right, box.left);
+    EXPECT_LE(box.right, title.left);
+    EXPECT_LE(title.right, group.right);
+    // One row: the label's and the box's middles lie within the title edit's height.
+    for (const RECT& r : {label, box}) {
+        const LONG middle = (r.top + r.bottom) / 2;
+        EXPECT_GT(middle, title.top);
+        EXPECT_LT(middle, title.bottom);
+    }
+    // The title still takes most of the row.
+    EXPECT_GE(title.right - title.left, (group.right - group.left) * 6 / 10);
+
+    // Every check box of the group shows its whole caption beside its box, and no two
+    // controls of the group cover one another.
+    const int boxSide = GetSystemMetrics(SM_CXMENUCHECK);
+    for (const forms::CheckBox* check : {&f.CheckBox19, &f.CheckBox26, &f.CheckBox29, &f.CheckBox3}) {
+        const RECT r = inGroup(f, *check);
+        EXPECT_GE(r.right - r.left, boxSide + 4 + captionWidth(*check)) << check->text();
+        EXPECT_LE(r.right, group.right) << check->text();
+    }
+    const forms::Control* controls[] = {&f.Label6, &f.CheckBox19, &f.Edit23, &f.CheckBox26,
+                                        &f.CheckBox29, &f.CheckBox3, &f.Edit24};
+    for (const forms::Control* a : controls)
+        for (const forms::Control* b : controls) {
+            if (a >= b) continue;
+            RECT ra = inGroup(f, *a), rb = inGroup(f, *b), both;
+            EXPECT_FALSE(IntersectRect(&both, &ra, &rb)) << a->text() << " / " << b->text();
+        }
+}
+
 TEST_F(ViewerOptionsTest, TheOptionFileCarriesTheTitleAndTheFlags) {
     // What the code page cannot hold comes back as '?', in the expectation as in the file.
     auto asStored = [](const std::string& text) { return folio::fromAnsi(folio::toAnsi(text)); };
