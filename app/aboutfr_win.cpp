@@ -1,7 +1,7 @@
 #include "app/aboutfr_win.h"
 
 #include "app/main_window_win.h"
-#include "app/product.h"
+#include "platform/product.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Process entry of the converter.
 #include "app/main_window_win.h"
-#include "app/product.h"
+#include "platform/product.h"
 #include "convert/failure_log_win.h"
 #include "convert/workcompress_win.h"
 #include "forms/forms.h"

@@ -3,8 +3,8 @@
 #include <system_error>
 
 #include "app/aboutfr_win.h"
-#include "app/product.h"
-#include "convert/compressfunction.h"
+#include "platform/product.h"
+#include "format/compressfunction.h"
 #include "platform/file.h"
 #include "platform/system.h"
 #include "platform/text.h"

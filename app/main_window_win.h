@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "convert/build_settings.h"
+#include "format/build_settings.h"
 #include "forms/forms.h"
 #include "forms/picture.h"
 #include "sources/source_list_win.h"

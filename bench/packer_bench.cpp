@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "convert/compressfunction.h"
-#include "convert/container_reader.h"
+#include "format/compressfunction.h"
+#include "format/container_reader.h"
 #include "platform/file.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <thread>
 
-#include "convert/option_files.h"
+#include "format/option_files.h"
 #include "platform/file.h"
 #include "platform/text.h"
 

@@ -6,8 +6,8 @@
 #include <limits>
 #include <optional>
 
-#include "customise/font_text.h"
-#include "customise/splash_rules.h"
+#include "format/font_text.h"
+#include "format/option_files.h"
 #include "platform/text.h"
 
 namespace folio::cli {

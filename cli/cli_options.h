@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "convert/build_settings.h"
+#include "format/build_settings.h"
 
 namespace folio::cli {
 

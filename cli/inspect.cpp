@@ -5,13 +5,14 @@
 #include <map>
 #include <span>
 
-#include "convert/container_reader.h"
+#include "format/container_reader.h"
 #include "convert/pe_resources.h"
-#include "customise/font_text.h"
+#include "format/entry_names.h"
+#include "format/font_text.h"
+#include "format/viewer_settings.h"
 #include "platform/file.h"
 #include "platform/text.h"
 #include "platform/resource_update.h"
-#include "viewer/viewer_settings.h"
 
 namespace folio::cli {
 
@@ -77,25 +78,25 @@ Decoder flag(const char* yes, const char* no) {
 }
 
 std::vector<LineSpec> specsFor(const std::string& name, const std::vector<std::string>& lines, unsigned codePage) {
-    if (name == "option\\winsetbrower.dll")
+    if (name == kMainOptionName)
         return {{"name of the restored document", asIs()},
                 {"picture before the document", flag("1", "0")},
                 {"picture after the document", flag("1", "0")}};
-    if (name == "option\\winoptions.dll")
+    if (name == kWindowOptionName)
         return {{"window title", asIs()},
                 {"reserved", asIs()},
                 {"open the web address on close", flag("1", "2")},
                 {"web address opened on close", asIs()},
                 {"full-screen display", flag("1", "2")},
                 {"right-click menu", flag("1", "2")}};
-    if (name == "option\\trmack1.dll" || name == "option\\trmack2.dll")
+    if (name == kBeforeOptionName || name == kAfterOptionName)
         return {{"archive name of the picture", asIs()},
                 {"fade in", flag("1", "0")},
                 {"close after the seconds below", flag("1", "0")},
                 {"seconds until it closes", asIs()},
                 {"wait for a click", flag("1", "0")},
                 {"fade out", flag("1", "0")}};
-    if (name == "option\\wateroptions.dll") {
+    if (name == kWatermarkOptionName) {
         LineSpec mode{"watermark mode", [](const std::string& v) { return pick(v, {"none", "text", "image"}); }};
         std::string kind = lines.empty() ? "" : lines[0];
         if (kind == "1")
@@ -124,11 +125,6 @@ std::vector<LineSpec> specsFor(const std::string& name, const std::vector<std::s
         return {mode};
     }
     return {};
-}
-
-bool isOptionFile(const std::string& name) {
-    return name == "option\\winsetbrower.dll" || name == "option\\winoptions.dll" ||
-           name == "option\\wateroptions.dll" || name == "option\\trmack1.dll" || name == "option\\trmack2.dll";
 }
 
 std::string machineName(std::uint16_t machine) {
@@ -246,7 +242,7 @@ std::optional<Inspection> inspectOutput(const std::filesystem::path& file, unsig
         if (in.seek(entry.offset) && in.readExact(word, 4)) item.unpacked = getWord(word);
         out.archive.push_back(item);
 
-        if (!isOptionFile(entry.name)) continue;
+        if (!isOptionFileName(entry.name)) continue;
         OptionFile option;
         option.name = item.name;
         auto bytes = reader.readEntry(entry.name);
@@ -255,7 +251,7 @@ std::optional<Inspection> inspectOutput(const std::filesystem::path& file, unsig
         } else {
             // Split exactly as the viewer splits it (CR LF, CR or LF), so a line shows here
             // as the viewer reads it.
-            std::vector<std::string> lines = viewer::splitOptionLines(
+            Lines lines = splitOptionLines(
                 std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), codePage);
             std::vector<LineSpec> specs = specsFor(entry.name, lines, codePage);
             for (std::size_t i = 0; i < lines.size(); ++i) {

@@ -11,12 +11,12 @@
 #define FOLIO_ISATTY(f) isatty(fileno(f))
 #endif
 
-#include "app/product.h"
+#include "platform/product.h"
 #include "cli/batch.h"
 #include "cli/cli_options.h"
 #include "cli/inspect.h"
 #include "cli/progress_display.h"
-#include "convert/compressfunction.h"
+#include "format/compressfunction.h"
 #include "convert/icon_replace.h"
 #include "platform/file.h"
 #include "platform/system.h"

@@ -3,10 +3,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "convert/option_files.h"
+#include "format/option_files.h"
 #include "platform/file.h"
 #include "platform/text.h"
-#include "sources/source_list.h"
 
 namespace folio {
 

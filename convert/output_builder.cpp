@@ -8,9 +8,9 @@
 #include <system_error>
 #include <vector>
 
-#include "convert/compressfunction.h"
+#include "format/compressfunction.h"
 #include "convert/icon_replace.h"
-#include "convert/option_files.h"
+#include "format/option_files.h"
 #include "platform/file.h"
 #include "platform/system.h"
 #include "platform/text.h"
@@ -119,7 +119,7 @@ std::filesystem::path makePartialOutput(const std::filesystem::path& output) {
 
 BuildEnvironment BuildEnvironment::platformDefault() {
     BuildEnvironment environment;
-    environment.extractStub = [](const std::filesystem::path& output) { return ExtractStub("exefile", "head", output); };
+    environment.extractStub = [](const std::filesystem::path& output) { return ExtractStub(kStubResourceType, kStubResourceName, output); };
     environment.replaceIcon = [](const std::filesystem::path& exe, const std::filesystem::path& icon) {
         ReplaceMainIcon(exe, icon);  // its errors are swallowed by the builder
     };
@@ -194,22 +194,22 @@ BuildOutcome BuildOutput(const BuildRequest& request, BuildProgress& progress, B
             const bool watermarkImage =
                 settings.watermark.kind == WatermarkKind::Image && isExistingFile(settings.watermark.imageFile);
 
-            saveLines(working / "winsetbrower.dll", mainOptionLines(request.source, beforeShown, afterShown), codePage);
-            pack.add(working / "winsetbrower.dll", "option\\winsetbrower.dll");
+            saveLines(working / kMainOptionFile, mainOptionLines(request.source, beforeShown, afterShown), codePage);
+            pack.add(working / kMainOptionFile, kMainOptionName);
 
             // The watermark picture precedes its option file in the archive.
-            if (watermarkImage) pack.add(settings.watermark.imageFile, "option\\wateroptionimage.dll");
-            saveLines(working / "wateroptions.dll", watermarkOptionLines(settings.watermark, watermarkImage, codePage),
+            if (watermarkImage) pack.add(settings.watermark.imageFile, kWatermarkImageName);
+            saveLines(working / kWatermarkOptionFile, watermarkOptionLines(settings.watermark, watermarkImage, codePage),
                       codePage);
-            pack.add(working / "wateroptions.dll", "option\\wateroptions.dll");
+            pack.add(working / kWatermarkOptionFile, kWatermarkOptionName);
 
-            saveLines(working / "winoptions.dll", viewerOptionLines(request.source, settings.viewer), codePage);
-            pack.add(working / "winoptions.dll", "option\\winoptions.dll");
+            saveLines(working / kWindowOptionFile, viewerOptionLines(request.source, settings.viewer), codePage);
+            pack.add(working / kWindowOptionFile, kWindowOptionName);
 
             if (afterShown) {
-                pack.add(settings.after.file, "option\\2" + imageExtension(settings.after.file));
-                saveLines(working / "trmack2.dll", splashOptionLines('2', settings.after), codePage);
-                pack.add(working / "trmack2.dll", "option\\trmack2.dll");
+                pack.add(settings.after.file, splashImageName(kAfterDigit, imageExtension(settings.after.file)));
+                saveLines(working / kAfterOptionFile, splashOptionLines(kAfterDigit, settings.after), codePage);
+                pack.add(working / kAfterOptionFile, kAfterOptionName);
             }
 
             if (!progress.cancel) {
@@ -235,9 +235,9 @@ BuildOutcome BuildOutput(const BuildRequest& request, BuildProgress& progress, B
             // The picture before the document is collected after the stub, so its entries
             // follow those of the picture after it.
             if (beforeShown) {
-                pack.add(settings.before.file, "option\\1" + imageExtension(settings.before.file));
-                saveLines(working / "trmack1.dll", splashOptionLines('1', settings.before), codePage);
-                pack.add(working / "trmack1.dll", "option\\trmack1.dll");
+                pack.add(settings.before.file, splashImageName(kBeforeDigit, imageExtension(settings.before.file)));
+                saveLines(working / kBeforeOptionFile, splashOptionLines(kBeforeDigit, settings.before), codePage);
+                pack.add(working / kBeforeOptionFile, kBeforeOptionName);
             }
 
             std::int64_t maximum = kibRoundHalfEven(pack.byteTotal);

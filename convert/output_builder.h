@@ -6,8 +6,8 @@
 #include <functional>
 #include <string>
 
-#include "convert/build_settings.h"
-#include "convert/progress.h"
+#include "format/build_settings.h"
+#include "format/progress.h"
 
 namespace folio {
 

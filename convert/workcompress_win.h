@@ -2,7 +2,7 @@
 // TForm2 (unit workcompress): the modal progress dialog in which each Output EXE is built.
 // It carries the state the driver, the builder and the packer share during a build.
 #include "convert/output_builder.h"
-#include "convert/progress.h"
+#include "format/progress.h"
 #include "forms/forms.h"
 
 class TForm1;

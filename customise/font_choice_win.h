@@ -1,7 +1,7 @@
 #pragma once
 // The watermark font as the font dialog and the text box hold it, and as its one-line text
 // form carries it.
-#include "customise/font_text.h"
+#include "format/font_text.h"
 #include "forms/dialogs.h"
 
 namespace folio {

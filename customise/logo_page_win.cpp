@@ -340,10 +340,10 @@ void TForm1::SpeedButton6Click() {
 void TForm1::Edit3DblClick() { SpeedButton3Click(); }
 
 void TForm1::Edit5KeyPress(wchar_t& key) {
-    if (!folio::isSecondsKey(key)) key = 0;
+    if (!folio::acceptsNumberKey(key)) key = 0;
 }
 void TForm1::Edit8KeyPress(wchar_t& key) {
-    if (!folio::isSecondsKey(key)) key = 0;
+    if (!folio::acceptsNumberKey(key)) key = 0;
 }
 
 void TForm1::Edit5Exit() {
@@ -377,7 +377,7 @@ static void runPreview(TForm1& main, TForm5*& current, const PreviewControls& c)
     // with the main window in view and nothing is shown half set up.
     std::optional<int> seconds;
     if (c.autoClose.checked()) {
-        seconds = folio::parseSeconds(c.seconds.text());
+        seconds = folio::readWholeNumber(c.seconds.text());
         if (!seconds) {
             forms::dialogs().showMessage(kPreviewBadSeconds);
             return;
@@ -396,7 +396,7 @@ static void runPreview(TForm1& main, TForm5*& current, const PreviewControls& c)
     }
     preview->FadeIn = c.fadeIn.checked();
     preview->FadeOut = c.fadeOut.checked();
-    const std::string extension = folio::upperExtension(text);
+    const std::string extension = folio::UpperExtension(text);
     if (extension == ".PNG") {
         preview->clearBackground();
         preview->FadeIn = preview->FadeOut = false;

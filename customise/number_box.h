@@ -5,14 +5,12 @@
 #include <optional>
 #include <string>
 
+#include "platform/text_rules.h"
+
 namespace folio {
 
-// Digits, Backspace (8) and Enter (13); every other typed character is discarded.
-bool acceptsNumberKey(unsigned character);
-
-// The text as a whole decimal number that fits in 32 bits (surrounding blanks and a sign
-// allowed), or nothing. "", "12a", "99999999999" read as nothing.
-std::optional<int> readWholeNumber(const std::string& text);
+// The keys a box takes are acceptsNumberKey's, and its text reads as readWholeNumber
+// reads it (platform/text_rules.h).
 
 // A pixel box with an up-down: an unreadable text counts as 0, then the up-down's range holds it.
 int positionAfterExit(const std::string& text, int minimum, int maximum);

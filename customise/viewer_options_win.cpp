@@ -1,6 +1,6 @@
 // The options group of the Convert page: how the viewer window of every output behaves.
 #include "app/main_window_win.h"
-#include "app/product.h"
+#include "platform/product.h"
 
 void TForm1::createOptionsGroup() {
     // Positions are inside the group box. The first row reads as the title is made: the

@@ -8,7 +8,7 @@
 #include <system_error>
 
 #include "app/main_window_win.h"
-#include "app/product.h"
+#include "platform/product.h"
 #include "customise/font_choice_win.h"
 #include "customise/number_box.h"
 #include "forms/picture.h"

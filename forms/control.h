@@ -9,7 +9,8 @@
 #include <string_view>
 
 #include "forms/font.h"
-#include "forms/handles.h"
+#include "forms/win.h"
+#include "platform/handles.h"
 
 namespace forms {
 

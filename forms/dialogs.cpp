@@ -10,7 +10,8 @@
 #include <string>
 
 #include "forms/application.h"
-#include "forms/handles.h"
+#include "forms/win.h"
+#include "platform/handles.h"
 
 namespace forms {
 

@@ -3,7 +3,8 @@
 // set, style) and created for a DPI.
 #include <string>
 
-#include "forms/handles.h"
+#include "forms/win.h"
+#include "platform/handles.h"
 
 namespace forms {
 

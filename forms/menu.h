@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "forms/handles.h"
+#include "forms/win.h"
+#include "platform/handles.h"
 
 namespace forms {
 

@@ -32,15 +32,11 @@ bool gdiplusReady() {
     return ready;
 }
 
-struct StreamRelease {
-    void operator()(IStream* stream) const { if (stream) stream->Release(); }
-};
-
 }  // namespace
 
 // The stream stays with the image: GDI+ reads from it for as long as the image lives.
 struct Picture::Data {
-    std::unique_ptr<IStream, StreamRelease> stream;
+    ComPtr<IStream> stream;
     std::unique_ptr<Gdiplus::Image> image;
 };
 

@@ -3,7 +3,8 @@
 // that created it, through whatever message loop is running (modal loops included).
 #include <functional>
 
-#include "forms/handles.h"
+#include "forms/win.h"
+#include "platform/handles.h"
 
 namespace forms {
 

@@ -15,7 +15,12 @@
 #include <string>
 #include <string_view>
 
+namespace folio::win {}
+
 namespace forms {
+
+// The owners of handles and COM pointers (platform/handles.h) are the forms' own.
+using namespace folio::win;
 
 // UTF-8 inside the program, UTF-16 at every Win32 call.
 std::wstring wide(std::string_view utf8);

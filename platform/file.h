@@ -9,6 +9,13 @@
 
 namespace folio {
 
+// The separator paths are joined with on this platform.
+#ifdef _WIN32
+inline constexpr char kPathSeparator = '\\';
+#else
+inline constexpr char kPathSeparator = '/';
+#endif
+
 class File {
 public:
     enum class Mode {

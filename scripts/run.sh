@@ -8,6 +8,9 @@ if [ -z "${DISPLAY:-}" ]; then
   echo "     (or run this from a desktop session / with ssh -X)." >&2
   exit 1
 fi
+# MuPDF for the viewer stub: an explicit step, before the win32 preset is configured (a
+# second run finds its cache and does nothing).
+scripts/build-mupdf.sh >/dev/null
 cmake --preset win32 >/dev/null
 cmake --build --preset win32 -j"$(nproc)" --target folioexe
 prefix=build/win32/wineprefix-display

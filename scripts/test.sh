@@ -3,6 +3,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
+# MuPDF for the viewer stub: an explicit step, before the win32 preset is configured (a
+# second run finds its cache and does nothing).
+scripts/build-mupdf.sh >/dev/null
 jobs=$(nproc)
 
 # The packed viewer stub first: the native folioexe-cli embeds it, and must embed the one

@@ -7,7 +7,7 @@
 
 #include "app/main_window_win.h"
 #include "customise/font_choice_win.h"
-#include "customise/font_text.h"
+#include "format/font_text.h"
 #include "customise/splash_rules.h"
 #include "settings/registry_key_win.h"
 #include "settings/stored_values.h"

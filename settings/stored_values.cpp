@@ -1,6 +1,6 @@
 #include "settings/stored_values.h"
 
-#include "customise/number_box.h"
+#include "platform/text_rules.h"
 
 namespace folio {
 

@@ -15,16 +15,6 @@ bool SourceList::Contains(std::string_view path) const {
     return false;
 }
 
-std::string UpperExtension(std::string_view fileName) {
-    const std::size_t dot = fileName.rfind('.');
-    if (dot == std::string_view::npos) return {};
-    std::string extension(fileName.substr(dot));
-    // Only ASCII letters change: the bytes of multi-byte characters stay as they are.
-    for (char& c : extension)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return extension;
-}
-
 bool IsPdfSourcePath(std::string_view path, std::string_view fileName) {
     if (path.find("~$") != std::string_view::npos) return false;
     return UpperExtension(fileName) == ".PDF";

@@ -4,14 +4,10 @@
 #include <string>
 #include <string_view>
 
-namespace folio {
+#include "platform/file.h"
+#include "platform/text_rules.h"
 
-// The separator the source list's paths are joined with on this platform.
-#ifdef _WIN32
-inline constexpr char kPathSeparator = '\\';
-#else
-inline constexpr char kPathSeparator = '/';
-#endif
+namespace folio {
 
 // The list of source documents as the commands and the folder scan use it.
 class SourceList {
@@ -28,10 +24,6 @@ public:
 // A file that the folder commands add: `path` holds no "~$" anywhere (Office's lock files
 // and folders of them), and `fileName` ends in ".pdf" in any letter case.
 bool IsPdfSourcePath(std::string_view path, std::string_view fileName);
-
-// The extension of a file name from its last dot on, letters a to z in upper case; ""
-// when the name has no dot.
-std::string UpperExtension(std::string_view fileName);
 
 // The folder text with any trailing separators removed ("C:\" gives "C:").
 std::string WithoutTrailingSeparator(std::string_view folder);

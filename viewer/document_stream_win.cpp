@@ -8,7 +8,7 @@ extern "C" {
 #include <mupdf/fitz.h>
 }
 
-#include "convert/document_key.h"
+#include "format/document_key.h"
 
 namespace folio::viewer {
 

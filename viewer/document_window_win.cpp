@@ -19,6 +19,7 @@
 
 #include <gdiplus.h>
 
+#include "platform/handles.h"
 #include "platform/text.h"
 #include "viewer/dib_win.h"
 #include "viewer/gdiplus_session_win.h"
@@ -52,10 +53,9 @@ COLORREF colourOf(std::uint32_t value) {
 
 std::unique_ptr<Gdiplus::Image> loadImage(const std::vector<std::uint8_t>& bytes) {
     if (bytes.empty()) return nullptr;
-    IStream* stream = SHCreateMemStream(bytes.data(), static_cast<UINT>(bytes.size()));
+    win::ComPtr<IStream> stream(SHCreateMemStream(bytes.data(), static_cast<UINT>(bytes.size())));
     if (!stream) return nullptr;
-    std::unique_ptr<Gdiplus::Image> image(Gdiplus::Image::FromStream(stream));
-    stream->Release();
+    std::unique_ptr<Gdiplus::Image> image(Gdiplus::Image::FromStream(stream.get()));
     if (!image || image->GetLastStatus() != Gdiplus::Ok || image->GetWidth() == 0) return nullptr;
     return image;
 }

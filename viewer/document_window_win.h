@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "format/viewer_settings.h"
 #include "viewer/document_stream_win.h"
-#include "viewer/viewer_settings.h"
 
 namespace folio::viewer {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "viewer/viewer_settings.h"
+#include "format/viewer_settings.h"
 
 namespace folio::viewer {
 

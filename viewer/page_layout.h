@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "viewer/viewer_settings.h"
+#include "format/viewer_settings.h"
 
 namespace folio::viewer {
 

@@ -9,6 +9,7 @@
 
 #include <gdiplus.h>
 
+#include "platform/handles.h"
 #include "viewer/dib_win.h"
 #include "viewer/gdiplus_session_win.h"
 #include "viewer/splash_fade.h"
@@ -129,10 +130,9 @@ LRESULT CALLBACK splashProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 
 std::unique_ptr<Gdiplus::Image> loadPicture(const std::vector<std::uint8_t>& bytes) {
     if (bytes.empty()) return nullptr;
-    IStream* stream = SHCreateMemStream(bytes.data(), static_cast<UINT>(bytes.size()));
+    win::ComPtr<IStream> stream(SHCreateMemStream(bytes.data(), static_cast<UINT>(bytes.size())));
     if (!stream) return nullptr;
-    std::unique_ptr<Gdiplus::Image> image(Gdiplus::Image::FromStream(stream));
-    stream->Release();
+    std::unique_ptr<Gdiplus::Image> image(Gdiplus::Image::FromStream(stream.get()));
     if (!image || image->GetLastStatus() != Gdiplus::Ok || image->GetWidth() == 0 || image->GetHeight() == 0)
         return nullptr;
     return image;

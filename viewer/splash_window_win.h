@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "viewer/viewer_settings.h"
+#include "format/viewer_settings.h"
 
 namespace folio::viewer {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "convert/container_reader.h"
+#include "format/container_reader.h"
 #include "platform/text.h"
 #include "viewer/document_stream_win.h"
 #include "viewer/document_window_win.h"
@@ -19,7 +19,7 @@
 #include "viewer/run_folder_win.h"
 #include "viewer/startup_trace_win.h"
 #include "viewer/splash_window_win.h"
-#include "viewer/viewer_settings.h"
+#include "format/viewer_settings.h"
 #include "viewer/viewer_texts.h"
 
 namespace {
@@ -42,14 +42,14 @@ std::optional<std::vector<std::uint8_t>> readEntry(const folio::ContainerReader&
 }
 
 // An option file's lines; none when the entry is missing or damaged.
-folio::viewer::Lines optionLines(const folio::ContainerReader& reader, const char* name) {
+folio::Lines optionLines(const folio::ContainerReader& reader, const char* name) {
     auto bytes = readEntry(reader, name);
     if (!bytes) return {};
-    return folio::viewer::splitOptionLines(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+    return folio::splitOptionLines(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
 }
 
 void showPicture(const folio::ContainerReader& reader, const char* optionName) {
-    folio::viewer::SplashOptions options = folio::viewer::parseSplashOptions(optionLines(reader, optionName));
+    folio::SplashOptions options = folio::parseSplashOptions(optionLines(reader, optionName));
     if (options.imageName.empty()) return;
     auto picture = readEntry(reader, options.imageName);
     if (picture) folio::viewer::showSplash(*picture, options);
@@ -58,6 +58,7 @@ void showPicture(const folio::ContainerReader& reader, const char* optionName) {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+    using namespace folio;
     using namespace folio::viewer;
     traceMark("main: start");
     std::filesystem::path self = ownPath();

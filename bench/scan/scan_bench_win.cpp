@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/main_window_win.h"
-#include "app/product.h"
+#include "platform/product.h"
 #include "forms/scripted_dialogs.h"
 #include "sources/folder_scan_win.h"
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "convert/compressfunction.h"
+#include "format/compressfunction.h"
 
 namespace {
 

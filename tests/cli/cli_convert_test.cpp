@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "cli/cli_support.h"
-#include "convert/container_reader.h"
+#include "format/container_reader.h"
 
 namespace folio::test {
 namespace {

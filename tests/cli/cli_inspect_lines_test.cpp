@@ -1,8 +1,8 @@
 // inspect reads an option file's lines as the viewer reads them: a lone CR or LF ends a
 // line there too, so what inspect shows is what the viewer will act on.
 #include "cli/cli_support.h"
-#include "convert/compressfunction.h"
-#include "convert/container_reader.h"
+#include "format/compressfunction.h"
+#include "format/container_reader.h"
 
 namespace folio::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "customise/font_text.h"
+#include "format/font_text.h"
 #include "test_support.h"
 
 namespace folio {

@@ -156,16 +156,16 @@ TEST(SplashRules, NoFadePicturesByUpperCasedExtension) {
         SCOPED_TRACE(c.path);
         EXPECT_EQ(isNoFadePicture(c.path), c.noFade);
     }
-    EXPECT_EQ(upperExtension("d:\\pics\\end.jpeg"), ".JPEG");
-    EXPECT_EQ(upperExtension("d:\\pics.v2\\end"), "");
+    EXPECT_EQ(UpperExtension("d:\\pics\\end.jpeg"), ".JPEG");
+    EXPECT_EQ(UpperExtension("d:\\pics.v2\\end"), "");
 }
 
 TEST(SplashRules, SecondsKeysAreDigitsBackspaceAndEnter) {
     std::string passed;
     for (unsigned c = 1; c < 128; ++c)
-        if (isSecondsKey(c)) passed += static_cast<char>(c);
+        if (acceptsNumberKey(c)) passed += static_cast<char>(c);
     EXPECT_EQ(passed, std::string("\b\r0123456789"));
-    EXPECT_FALSE(isSecondsKey(0x4E00));  // a Chinese character
+    EXPECT_FALSE(acceptsNumberKey(0x4E00));  // a Chinese character
 }
 
 TEST(SplashRules, SecondsTextAsA32BitWholeNumber) {
@@ -179,7 +179,7 @@ TEST(SplashRules, SecondsTextAsA32BitWholeNumber) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(parseSeconds(c.text), c.value);
+        EXPECT_EQ(readWholeNumber(c.text), c.value);
     }
 }
 

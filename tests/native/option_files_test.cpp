@@ -1,7 +1,7 @@
-#include "convert/build_settings.h"
-#include "convert/option_files.h"
+#include "format/build_settings.h"
+#include "format/option_files.h"
 #include "convert/output_builder.h"
-#include "app/product.h"
+#include "platform/product.h"
 #include "test_support.h"
 
 namespace folio {

@@ -3,13 +3,13 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
-#include "convert/container_reader.h"
+#include "format/container_reader.h"
 #include "convert/output_builder.h"
-#include "convert/option_files.h"
+#include "format/option_files.h"
 #include "platform/system.h"
 #include "platform/text.h"
 #include "test_support.h"
-#include "viewer/viewer_settings.h"
+#include "format/viewer_settings.h"
 
 namespace folio {
 namespace {
@@ -494,14 +494,14 @@ TEST_F(BuilderTest, NoOutsideTextAddsOrSplitsALine) {
     auto lines = [&](const char* name) {
         auto bytes = reader.readEntry(name);
         EXPECT_TRUE(bytes) << name;
-        if (!bytes) return viewer::Lines{};
-        return viewer::splitOptionLines(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), 936);
+        if (!bytes) return Lines{};
+        return splitOptionLines(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), 936);
     };
-    const viewer::Lines viewerLines = lines("option\\winoptions.dll");
+    const Lines viewerLines = lines("option\\winoptions.dll");
     ASSERT_EQ(viewerLines.size(), 6u);
     EXPECT_EQ(viewerLines[0], "Reporta  1  http:x  1-T");
     EXPECT_EQ(viewerLines[1], "0");
-    EXPECT_EQ(lines("option\\winsetbrower.dll"), (viewer::Lines{"~~~~~.pdf", "1", "1"}));
+    EXPECT_EQ(lines("option\\winsetbrower.dll"), (Lines{"~~~~~.pdf", "1", "1"}));
     EXPECT_EQ(lines("option\\trmack2.dll").at(0), "option\\2.b_1_c");
     EXPECT_EQ(lines("option\\trmack1.dll").at(0), "option\\1.x_y");
     EXPECT_EQ(reader.readEntry("option\\2.b_1_c"), std::optional<Bytes>(readAll(dir / "end.b|1\nc")));

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "convert/compressfunction.h"
-#include "convert/document_key.h"
+#include "format/compressfunction.h"
+#include "format/document_key.h"
 #include "platform/system.h"
 #include "test_support.h"
 

@@ -1,4 +1,4 @@
-#include "convert/progress.h"
+#include "format/progress.h"
 #include "test_support.h"
 
 namespace folio {

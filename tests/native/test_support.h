@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "convert/progress.h"
+#include "format/progress.h"
 
 namespace folio::test {
 

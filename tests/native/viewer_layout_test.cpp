@@ -8,6 +8,7 @@
 #include "viewer/splash_fade.h"
 
 using namespace folio::viewer;
+using folio::WatermarkPlace;
 
 namespace {
 

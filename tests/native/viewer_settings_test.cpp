@@ -3,11 +3,11 @@
 
 #include <string>
 
-#include "customise/font_text.h"
+#include "format/font_text.h"
 #include "platform/text.h"
-#include "viewer/viewer_settings.h"
+#include "format/viewer_settings.h"
 
-using namespace folio::viewer;
+using namespace folio;
 
 namespace {
 // Lines as the converter writes them: ANSI (code page 936 here), CR LF after each.

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/main_window_win.h"
-#include "convert/container_reader.h"
+#include "format/container_reader.h"
 #include "convert/failure_log_win.h"
 #include "convert/workcompress_win.h"
 #include "forms/scripted_dialogs.h"

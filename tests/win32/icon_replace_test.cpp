@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "convert/compressfunction.h"
-#include "convert/container_reader.h"
+#include "format/compressfunction.h"
+#include "format/container_reader.h"
 #include "convert/icon_replace.h"
 #include "convert/output_builder.h"
 #include "convert/pe_resources.h"

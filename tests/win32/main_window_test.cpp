@@ -9,7 +9,7 @@
 
 #include "app/aboutfr_win.h"
 #include "app/main_window_win.h"
-#include "app/product.h"
+#include "platform/product.h"
 #include "forms/scripted_dialogs.h"
 #include "support/gui_support.h"
 

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "app/main_window_win.h"
-#include "convert/container_reader.h"
+#include "format/container_reader.h"
 #include "convert/workcompress_win.h"
 #include "support/gui_support.h"
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "app/main_window_win.h"
-#include "app/product.h"
-#include "convert/container_reader.h"
+#include "platform/product.h"
+#include "format/container_reader.h"
 #include "convert/workcompress_win.h"
 #include "support/gui_support.h"
 

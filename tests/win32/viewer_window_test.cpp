@@ -23,7 +23,7 @@
 #include <thread>
 #include <vector>
 
-#include "convert/compressfunction.h"
+#include "format/compressfunction.h"
 #include "convert/output_builder.h"
 #include "platform/system.h"
 #include "platform/text.h"

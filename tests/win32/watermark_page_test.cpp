@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "app/main_window_win.h"
-#include "convert/container_reader.h"
-#include "convert/option_files.h"
+#include "format/container_reader.h"
+#include "format/option_files.h"
 #include "convert/workcompress_win.h"
 #include "forms/scripted_dialogs.h"
 #include "support/gui_support.h"

@@ -2,7 +2,7 @@
 // converter's own entry does, before any form is made.
 #include <gtest/gtest.h>
 
-#include "app/product.h"
+#include "platform/product.h"
 #include "forms/application.h"
 #include "gui_support.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "convert/progress.h"
+#include "format/progress.h"
 
 namespace folio {
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "customise/font_text.h"
+#include "format/font_text.h"
 
 namespace folio {
 

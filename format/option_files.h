@@ -5,15 +5,19 @@
 #include <string>
 #include <vector>
 
-#include "convert/build_settings.h"
+#include "format/build_settings.h"
+#include "format/entry_names.h"
+#include "format/lines.h"
 
 namespace folio {
-
-using Lines = std::vector<std::string>;  // UTF-8 text, one entry per line
 
 // The part of a file name from its last dot on, dot included, in its own case; "" if none.
 // Characters that would break an Archive directory line ("|", control characters) become "_".
 std::string imageExtension(const std::filesystem::path& file);
+
+// GIF, PNG, WMF and EMF pictures are never faded: the converter offers no fade for them and
+// the viewer would not fade them.
+bool isNoFadePicture(const std::string& path);
 // The text with every CR and LF replaced by a space: a value that stays on its line.
 std::string oneLine(std::string text);
 // The file name without folder and without its last extension.
@@ -23,7 +27,7 @@ Lines mainOptionLines(const std::filesystem::path& source, bool beforeShown, boo
 Lines viewerOptionLines(const std::filesystem::path& source, const ViewerOptions& options);
 // imageExists: the image watermark's file exists (else the image mode writes "0").
 Lines watermarkOptionLines(const WatermarkSettings& watermark, bool imageExists, unsigned codePage);
-// digit '1' for the picture before the document, '2' for the one after it.
+// digit kBeforeDigit for the picture before the document, kAfterDigit for the one after it.
 Lines splashOptionLines(char digit, const SplashImage& image);
 
 // Writes the lines in the code page, CR LF after each. Throws std::runtime_error on failure.

@@ -1,12 +1,14 @@
 #pragma once
-// RAII owners for the Win32 handles the forms create: each is released exactly once, by
-// the object that acquired it.
+// RAII owners for Win32 handles, GDI objects and COM pointers: each is released exactly
+// once, by the object that acquired it. The Windows part of platform/, shared by the form
+// layer and the viewer stub.
+#include <windows.h>
+#include <unknwn.h>
+
 #include <memory>
 #include <type_traits>
 
-#include "forms/win.h"
-
-namespace forms {
+namespace folio::win {
 
 namespace detail {
 struct WindowDeleter { void operator()(HWND h) const { if (h) DestroyWindow(h); } };
@@ -98,4 +100,11 @@ private:
     HGDIOBJ old_;
 };
 
-}  // namespace forms
+// A COM interface pointer owned by one reference: Release()d once, when the owner goes.
+struct ComRelease {
+    void operator()(IUnknown* object) const { if (object) object->Release(); }
+};
+template <class I>
+using ComPtr = std::unique_ptr<I, ComRelease>;
+
+}  // namespace folio::win

@@ -1,9 +1,10 @@
-#include "convert/option_files.h"
+#include "format/option_files.h"
 
 #include <stdexcept>
 
 #include "platform/file.h"
 #include "platform/text.h"
+#include "platform/text_rules.h"
 
 namespace folio {
 
@@ -22,6 +23,11 @@ const char* yesNo(bool value) { return value ? "1" : "0"; }
 const char* yesNoViewer(bool value) { return value ? "1" : "2"; }
 
 }  // namespace
+
+bool isNoFadePicture(const std::string& path) {
+    const std::string extension = UpperExtension(path);
+    return extension == ".GIF" || extension == ".PNG" || extension == ".WMF" || extension == ".EMF";
+}
 
 std::string imageExtension(const std::filesystem::path& file) {
     std::string name = fileNamePart(file);
@@ -90,7 +96,7 @@ Lines watermarkOptionLines(const WatermarkSettings& w, bool imageExists, unsigne
 }
 
 Lines splashOptionLines(char digit, const SplashImage& image) {
-    return {std::string("option\\") + digit + imageExtension(image.file),
+    return {splashImageName(digit, imageExtension(image.file)),
             yesNo(image.fadeIn),
             yesNo(image.closeAfterSeconds),
             image.seconds,

@@ -1,8 +1,8 @@
-#include "convert/build_settings.h"
+#include "format/build_settings.h"
 
 #include <string>
 
-#include "app/product.h"
+#include "platform/product.h"
 
 namespace folio {
 

@@ -1,4 +1,4 @@
-#include "convert/progress.h"
+#include "format/progress.h"
 
 #include <algorithm>
 #include <cmath>

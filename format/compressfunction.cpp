@@ -1,5 +1,5 @@
 // COMPRESSFUNCTION: the writer of the Output EXE container.
-#include "convert/compressfunction.h"
+#include "format/compressfunction.h"
 
 #include <zlib.h>
 
@@ -10,7 +10,7 @@
 #include <system_error>
 #include <vector>
 
-#include "convert/document_key.h"
+#include "format/document_key.h"
 #include "platform/file.h"
 #include "platform/system.h"
 #include "platform/text.h"

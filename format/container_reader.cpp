@@ -1,4 +1,4 @@
-#include "convert/container_reader.h"
+#include "format/container_reader.h"
 
 #include <zlib.h>
 
@@ -9,7 +9,8 @@
 #include <memory>
 #include <system_error>
 
-#include "convert/compressfunction.h"
+#include "format/compressfunction.h"
+#include "format/lines.h"
 #include "platform/file.h"
 
 namespace folio {
@@ -26,24 +27,6 @@ constexpr std::uint64_t kMaxInflateRatio = 1040;
 
 bool readAt(File& file, std::uint64_t offset, void* buffer, std::size_t count) {
     return file.seek(offset) && file.readExact(buffer, count);
-}
-
-// Splits the directory text into lines at CR LF, CR or LF; a final line break ends the
-// last line rather than starting an empty one.
-std::vector<std::string> splitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string::npos) {
-            lines.push_back(text.substr(start));
-            break;
-        }
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-        if (text[end] == '\r' && start < text.size() && text[start] == '\n') ++start;
-    }
-    return lines;
 }
 
 // A decimal entry length as "%d" writes it; at least the 4-byte size word.

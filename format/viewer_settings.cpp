@@ -1,4 +1,4 @@
-#include "viewer/viewer_settings.h"
+#include "format/viewer_settings.h"
 
 #include <algorithm>
 #include <array>
@@ -6,8 +6,9 @@
 #include <climits>
 
 #include "platform/text.h"
+#include "platform/text_rules.h"
 
-namespace folio::viewer {
+namespace folio {
 
 namespace {
 
@@ -38,38 +39,12 @@ std::string_view trim(std::string_view v) {
 }  // namespace
 
 Lines splitOptionLines(std::string_view ansi, unsigned codePage) {
-    Lines lines;
-    std::size_t start = 0;
-    while (start < ansi.size()) {
-        std::size_t end = ansi.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) {
-            lines.push_back(fromAnsi(ansi.substr(start), codePage));
-            break;
-        }
-        lines.push_back(fromAnsi(ansi.substr(start, end - start), codePage));
-        start = end + 1;
-        if (ansi[end] == '\r' && start < ansi.size() && ansi[start] == '\n') ++start;
-    }
+    Lines lines = splitLines(ansi);
+    for (std::string& line : lines) line = fromAnsi(line, codePage);
     return lines;
 }
 
-int parseNumber(std::string_view text, int fallback) {
-    text = trim(text);
-    bool negative = false;
-    if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
-        negative = text.front() == '-';
-        text.remove_prefix(1);
-    }
-    if (text.empty() || text.size() > 11) return fallback;
-    long long value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return fallback;
-        value = value * 10 + (c - '0');
-    }
-    if (negative) value = -value;
-    if (value < INT_MIN || value > INT_MAX) return fallback;
-    return static_cast<int>(value);
-}
+int parseNumber(std::string_view text, int fallback) { return readWholeNumber(text).value_or(fallback); }
 
 bool isPlainFileName(std::string_view name) {
     if (name.empty() || name.size() > 255 || name == "." || name == "..") return false;
@@ -200,4 +175,4 @@ WatermarkOptions parseWatermarkOptions(const Lines& lines, unsigned codePage) {
     return options;
 }
 
-}  // namespace folio::viewer
+}  // namespace folio

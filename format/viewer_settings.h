@@ -8,19 +8,11 @@
 #include <string_view>
 #include <vector>
 
-#include "customise/font_text.h"
+#include "format/entry_names.h"
+#include "format/font_text.h"
+#include "format/lines.h"
 
-namespace folio::viewer {
-
-using Lines = std::vector<std::string>;  // UTF-8, one entry per line
-
-// Archive names of the option files.
-inline constexpr const char* kMainOptionName = "option\\winsetbrower.dll";
-inline constexpr const char* kWindowOptionName = "option\\winoptions.dll";
-inline constexpr const char* kWatermarkOptionName = "option\\wateroptions.dll";
-inline constexpr const char* kBeforeOptionName = "option\\trmack1.dll";
-inline constexpr const char* kAfterOptionName = "option\\trmack2.dll";
-inline constexpr const char* kWatermarkImageName = "option\\wateroptionimage.dll";
+namespace folio {
 
 // Splits a file's bytes (ANSI, codePage 0 = the system's) into lines at CR LF, LF or CR.
 // A final line ending does not add an empty line.
@@ -97,4 +89,4 @@ struct WatermarkOptions {
 };
 WatermarkOptions parseWatermarkOptions(const Lines& lines, unsigned codePage = 0);
 
-}  // namespace folio::viewer
+}  // namespace folio
