@@ -105,15 +105,21 @@ out=$(wine "$win_dir\\folioexe-cli.exe" --version 2>/dev/null | tr -d '\r')
 # The installed converter: its main window appears, and its scratch folders are made.
 rm -rf "$temp_dir/kestrix"
 (cd "$unix_dir" && LC_ALL=zh_CN.UTF-8 wine "$win_dir\\folioexe.exe" </dev/null >/dev/null 2>&1 &)
-window=""
+# Its window exists before the start-up sequence has run: wait for both, then for the
+# window to be shown.
+window="" scratch=0
 for _ in $(seq 1 120); do
   window=$(xwininfo -root -tree 2>/dev/null | grep '"FolioEXE"' | head -1)
-  [ -n "$window" ] && break
+  scratch=$(find "$temp_dir/kestrix" -mindepth 1 -maxdepth 1 -type d 2>/dev/null | wc -l)
+  [ -n "$window" ] && [ "$scratch" -ge 2 ] &&
+    xwininfo -id "$(awk '{ print $1 }' <<<"$window")" | grep -q 'Map State: IsViewable' && break
   sleep 0.5
 done
-[ -n "$window" ] && pass "the installed converter shows its window:$(awk '{ print " " $1, $NF }' <<<"$window")" ||
+if [ -n "$window" ] && xwininfo -id "$(awk '{ print $1 }' <<<"$window")" | grep -q 'Map State: IsViewable'; then
+  pass "the installed converter shows its window: $(awk '{ print $1, $NF }' <<<"$window")"
+else
   fail "the installed converter's window did not appear"
-scratch=$(find "$temp_dir/kestrix" -mindepth 1 -maxdepth 1 -type d 2>/dev/null | wc -l)
+fi
 [ "$scratch" -ge 2 ] && pass "the converter made its scratch folders in %TEMP%\\kestrix ($scratch)" ||
   fail "no scratch folders in $temp_dir/kestrix"
 wineserver -k 2>/dev/null   # as if the run crashed: the scratch folders stay
