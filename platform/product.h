@@ -1,11 +1,12 @@
 #pragma once
 // Product constants shown in the about box, the menus and the defaults of a few fields.
+#include "folio_version.h"  // generated from the project's version
 
 namespace folio::product {
 inline constexpr const char* kName = "FolioEXE";
 inline constexpr const char* kMaker = "Kestrix";
-inline constexpr const char* kVersion = "1.0.0";
-inline constexpr const char* kVersionText = "Version: 1.0.0";
+inline constexpr const char* kVersion = FOLIO_VERSION;
+inline constexpr const char* kVersionText = "Version: " FOLIO_VERSION;
 inline constexpr const char* kWebSite = "https://www.kestrix.com/";
 inline constexpr const char* kWebHost = "www.kestrix.com";
 inline constexpr const char* kSupportMail = "support@kestrix.com";

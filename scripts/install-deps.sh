@@ -10,6 +10,7 @@ pkgs=(
   wine wine32:i386 wine64 xvfb xauth x11-apps imagemagick
   fonts-wqy-microhei icoutils python3-pefile mupdf-tools dpkg-dev
   locales fp-utils libchm-bin
+  nsis groff-base bash-completion x11-utils
 )
 
 if ! dpkg --print-foreign-architectures | grep -qx i386; then

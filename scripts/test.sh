@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds both targets and runs every test.
+# Installs what is missing, builds both targets and runs every test, then makes the release
+# files and checks them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -19,3 +20,7 @@ ctest --preset native -j"$jobs"
 
 cmake --build --preset win32 -j"$jobs"
 ctest --preset win32
+
+# The release files from the release presets, and their checks (Debian package, zip,
+# installer under Wine).
+scripts/release.sh --check

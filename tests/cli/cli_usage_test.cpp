@@ -1,5 +1,6 @@
 // Usage errors and exit codes of folioexe-cli, run as a process.
 #include "cli/cli_support.h"
+#include "folio_version.h"
 
 namespace folio::test {
 namespace {
@@ -44,6 +45,7 @@ TEST_F(CliUsage, BadUsageGivesExitCodeTwoAndSaysWhy) {
         {"inspect of a missing file", {"inspect", "{dir}/missing.exe"}, 1, "is not a valid Output EXE"},
         {"inspect of a PDF", {"inspect", "{dir}/a.pdf"}, 1, "is not a valid Output EXE"},
         {"help", {"help"}, 0, "folioexe-cli convert [options] PDF... --out DIR"},
+        {"version", {"--version"}, 0, "folioexe-cli " FOLIO_VERSION " (FolioEXE)\n"},
     };
     for (const UsageCase& c : cases) {
         SCOPED_TRACE(c.what);

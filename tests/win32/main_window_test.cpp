@@ -199,7 +199,7 @@ TEST(AboutBox, ShowsTheProductAndClosesWithItsResult) {
         SCOPED_TRACE(c.name);
         Tform4 box({});
         EXPECT_EQ(box.ProductName.text(), folio::product::kName);
-        EXPECT_EQ(box.Version.text(), "Version: 1.0.0");
+        EXPECT_EQ(box.Version.text(), "Version: " FOLIO_VERSION);  // the project's version
         // Posted now, handled once the box's modal loop runs.
         c.act(box);
         EXPECT_EQ(box.showModal(), c.result);
