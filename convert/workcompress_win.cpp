@@ -1,12 +1,23 @@
 #include "convert/workcompress_win.h"
 
+#include <memory>
+
 #include "app/main_window_win.h"
+#include "convert/stub_writer.h"
+#include "platform/system.h"
 
 class TForm2::Observer : public folio::BuildObserver {
 public:
     explicit Observer(TForm2& dialog) : dialog_(dialog) {}
 
     void stage(folio::BuildStage stage, const std::string& text) override {
+        if (dialog_.stageWatch) dialog_.stageWatch(stage, false);
+        handle(stage, text);
+        if (dialog_.stageWatch) dialog_.stageWatch(stage, true);
+    }
+
+private:
+    void handle(folio::BuildStage stage, const std::string& text) {
         switch (stage) {
         case folio::BuildStage::Preparing:
             dialog_.Label2.setText(text.empty() ? "preparing.." : text);
@@ -35,7 +46,6 @@ public:
         }
     }
 
-private:
     TForm2& dialog_;
 };
 
@@ -52,6 +62,14 @@ TForm2::TForm2(TForm1& mainWindow) : progress(this), mainWindow_(mainWindow) {
     Label1.create(*this, {.bounds = {303, 27, 0, 0}});
     Button1.create(*this, {.caption = "取消", .bounds = {152, 50, 75, 25}});
     Button1.onClick = [this] { Button1Click(); };
+
+    // One viewer stub for every build: inflated at the first, and the icon applied to it in
+    // memory once per icon file instead of rewriting each output's resources.
+    auto stubs = std::make_shared<folio::StubWriter>([] { return folio::ownResource("exefile", "head"); });
+    environment.extractStub = [stubs](const std::filesystem::path& output) { return stubs->extract(output); };
+    environment.replaceIcon = [stubs](const std::filesystem::path& exe, const std::filesystem::path& icon) {
+        stubs->replaceIcon(exe, icon);
+    };
 
     onShow = [this] { armedThisShowing_ = false; };
     onActivate = [this] { ResetProgress(); };
