@@ -16,6 +16,7 @@ public:
     // Asking the list view for every row's text would make a scan that adds n documents
     // take n² window messages; a set of the texts answers at once.
     bool Contains(std::string_view path) const override;
+    void HoldDisplay(bool hold) override { view_.holdRows(hold); }
     void Delete(int index);
     void Clear();
 
