@@ -535,6 +535,15 @@ void ListView::clear() {
 }
 
 int ListView::selectedIndex() const {
+    if (GetWindowLongW(hwnd(), GWL_STYLE) & LVS_SINGLESEL) {
+        // The selected row of a one-row list is the focused one and comes at once; looking
+        // for a selected row goes through the rows one by one, which a hundred thousand
+        // rows make slow.
+        const int focused =
+            static_cast<int>(SendMessageW(hwnd(), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED | LVNI_SELECTED));
+        if (focused >= 0) return focused;
+        if (selectedCount() == 0) return -1;
+    }
     return static_cast<int>(SendMessageW(hwnd(), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
 }
 
@@ -551,7 +560,15 @@ void ListView::select(int index) {
     LVITEMW none{};
     none.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
     none.state = 0;
-    SendMessageW(hwnd(), LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&none));
+    if (GetWindowLongW(hwnd(), GWL_STYLE) & LVS_SINGLESEL) {
+        // One row at most is selected and one focused: clearing those two is the same as
+        // clearing every row, without visiting every row.
+        for (int row : {selectedIndex(), static_cast<int>(SendMessageW(hwnd(), LVM_GETNEXTITEM, static_cast<WPARAM>(-1),
+                                                                       LVNI_FOCUSED))})
+            if (row >= 0) SendMessageW(hwnd(), LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&none));
+    } else {
+        SendMessageW(hwnd(), LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&none));
+    }
     if (index < 0 || index >= itemCount()) return;
     LVITEMW item{};
     item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;

@@ -9,13 +9,13 @@ namespace {
 // The scan's view of the dialog: its status line, its message pump and its Cancel flag.
 //
 // The walk offers to pump messages before every entry and around every append. Taking
-// every offer costs far more than the walk itself under a slow message queue (several
-// times the time of listing the tree), so after the first offers of a scan, which keep a
-// small folder's documents appearing one by one, messages are pumped when 16 ms have
-// passed since the last pump: the dialog repaints sixty times a second and Cancel, the
-// title bar's close and every other message wait at most that long. The rows found
-// between two pumps are shown together, and the status line names the folder entered
-// last, when the pump comes.
+// every offer costs several times the walk itself, and showing every found row costs more
+// still (the list redraws, the scroll bar moves), so: the first offers of a scan, which
+// cover a small folder's entries, are all taken, and after them messages are pumped when
+// 16 ms have passed since the last pump. The rows found since the last showing and the
+// folder entered last are shown at most every 100 ms. Cancel, the title bar's close and
+// every other message wait at most 16 ms; the rows count in the list as soon as they are
+// appended.
 class DialogScanHost : public folio::ScanHost {
 public:
     explicit DialogScanHost(TForm8& dialog) : dialog_(dialog) { list().HoldDisplay(true); }
@@ -33,13 +33,20 @@ public:
     void processMessages() override {
         if (offers_ < kEveryOffer) {
             ++offers_;
-        } else if (Clock::now() - lastPump_ < kBudget) {
-            return;
+        } else {
+            // Reading the clock costs about as much as listing an entry: it is read every
+            // few dozen offers, a fraction of a millisecond apart.
+            if (++sinceClock_ < kOffersPerClock) return;
+            sinceClock_ = 0;
+            if (Clock::now() - lastPump_ < kPumpBudget) return;
         }
-        showStatus();
-        list().HoldDisplay(false);
+        if (Clock::now() - lastShown_ >= kShowBudget) {
+            showStatus();
+            list().HoldDisplay(false);
+            list().HoldDisplay(true);
+            lastShown_ = Clock::now();
+        }
         forms::application().processMessages();
-        list().HoldDisplay(true);
         lastPump_ = Clock::now();
     }
     bool cancelled() const override { return dialog_.scanCancel; }
@@ -48,7 +55,11 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
     static constexpr int kEveryOffer = 2000;  // about the first thousand entries
-    static constexpr auto kBudget = std::chrono::milliseconds(16);
+    static constexpr int kOffersPerClock = 64;
+    static constexpr auto kPumpBudget = std::chrono::milliseconds(16);
+    // Showing new rows moves the list's scroll bar and redraws it, which costs about as much
+    // as 16 ms of walking: ten times a second is enough to watch the list grow.
+    static constexpr auto kShowBudget = std::chrono::milliseconds(100);
 
     void showStatus() {
         if (!statusPending_) return;
@@ -60,7 +71,9 @@ private:
     std::string status_;
     bool statusPending_ = false;
     int offers_ = 0;
+    int sinceClock_ = 0;
     Clock::time_point lastPump_ = Clock::now();
+    Clock::time_point lastShown_ = Clock::now();
 };
 
 }  // namespace

@@ -138,7 +138,7 @@ void ListViewSourceList::Append(const std::string& path) {
 
 bool ListViewSourceList::Contains(std::string_view path) const {
     sync();
-    return texts_.find(std::string(path)) != texts_.end();
+    return texts_.find(path) != texts_.end();
 }
 
 void ListViewSourceList::Delete(int index) {

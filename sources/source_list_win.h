@@ -26,5 +26,10 @@ private:
     void sync() const;
 
     forms::ListView& view_;
-    mutable std::unordered_multiset<std::string> texts_;
+    // Looked up by string_view, without making a string of the path first.
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    mutable std::unordered_multiset<std::string, TextHash, std::equal_to<>> texts_;
 };

@@ -82,20 +82,22 @@ int wmain(int argc, wchar_t** argv) {
         form.show();
         forms::ScriptedDialogs user;
 
-        // The bare walk before and after the scan, so that both meet the same caches.
-        double walkStart = now();
-        long long walked = bareWalk(tree.native());
-        double walk1 = now() - walkStart;
-
-        user.folderAnswers.push_back(tree);
-        const double start = now();
-        form.BitBtn9Click();
-        const double seconds = now() - start;
-        const int entries = form.ListView1.itemCount();
-
-        walkStart = now();
-        walked = bareWalk(tree.native());
-        const double walk = std::min(walk1, now() - walkStart);
+        // The bare walk and the scan in turns, three times each; the fastest of each counts
+        // (the machine may be shared), and both meet the same warm caches.
+        double walk = 1e9, seconds = 1e9;
+        long long walked = 0;
+        int entries = 0;
+        for (int round = 0; round < 3; ++round) {
+            double walkStart = now();
+            walked = bareWalk(tree.native());
+            walk = std::min(walk, now() - walkStart);
+            form.bitb4Click();
+            user.folderAnswers.push_back(tree);
+            const double start = now();
+            form.BitBtn9Click();
+            seconds = std::min(seconds, now() - start);
+            entries = form.ListView1.itemCount();
+        }
         std::printf("entries=%d\nscan_seconds=%.3f\nwalked_files=%lld\nwalk_seconds=%.3f\nratio=%.2f\n", entries, seconds,
                     walked, walk, seconds / walk);
 
