@@ -12,10 +12,10 @@ namespace {
 // every offer costs several times the walk itself, and showing every found row costs more
 // still (the list redraws, the scroll bar moves), so: the first offers of a scan, which
 // cover a small folder's entries, are all taken, and after them messages are pumped when
-// 16 ms have passed since the last pump. The rows found since the last showing and the
-// folder entered last are shown at most every 100 ms. Cancel, the title bar's close and
-// every other message wait at most 16 ms; the rows count in the list as soon as they are
-// appended.
+// 16 ms have passed since the last pump, with the status line naming the folder entered
+// last. The rows found since the last showing are shown at most every 100 ms; they count
+// in the list as soon as they are appended. Cancel, the title bar's close and every other
+// message wait at most 16 ms.
 class DialogScanHost : public folio::ScanHost {
 public:
     explicit DialogScanHost(TForm8& dialog) : dialog_(dialog) { list().HoldDisplay(true); }
@@ -40,8 +40,8 @@ public:
             sinceClock_ = 0;
             if (Clock::now() - lastPump_ < kPumpBudget) return;
         }
+        showStatus();
         if (Clock::now() - lastShown_ >= kShowBudget) {
-            showStatus();
             list().HoldDisplay(false);
             list().HoldDisplay(true);
             lastShown_ = Clock::now();
