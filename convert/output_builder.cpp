@@ -8,6 +8,7 @@
 #include "convert/compressfunction.h"
 #include "convert/icon_replace.h"
 #include "convert/option_files.h"
+#include "convert/working_folder.h"
 #include "platform/system.h"
 #include "platform/text.h"
 
@@ -161,7 +162,7 @@ BuildOutcome BuildOutput(const BuildRequest& request, BuildProgress& progress, B
         observer.stage(BuildStage::BeforeTrailer, "");
         if (progress.buildResult) AppendTrailerFiller(request.output);
         observer.stage(BuildStage::BeforeCleanup, "");
-        DeleteFolderTree(working);
+        DeleteWorkingFolder(working);
         working.clear();
     } catch (const std::exception& e) {
         outcome.error = e.what();
@@ -173,7 +174,7 @@ BuildOutcome BuildOutput(const BuildRequest& request, BuildProgress& progress, B
     if (!outcome.error.empty()) {
         // An unexpected error ends the build like a failed one: nothing of it stays, and the
         // driver lists the output as not built.
-        if (!working.empty()) DeleteFolderTree(working);
+        if (!working.empty()) DeleteWorkingFolder(working);
         if (outputTouched) std::filesystem::remove(request.output, ignored);
         progress.stubWritten = false;
         progress.buildResult = false;

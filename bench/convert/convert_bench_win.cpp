@@ -23,6 +23,7 @@
 #include "convert/icon_replace.h"
 #include "convert/pe_resources.h"
 #include "convert/stub_writer.h"
+#include "convert/working_folder.h"
 #include "platform/system.h"
 #include "convert/workcompress_win.h"
 #include "forms/scripted_dialogs.h"
@@ -230,6 +231,9 @@ void partsSideBySide(const fs::path& work, const fs::path& data, int count, std:
     };
     time("delete_tree", "working folder of 5 files deleted (DeleteFolderTree)", fill,
          [&] { folio::DeleteFolderTree(folder); });
+    time("delete_working", "the same deleted by DeleteWorkingFolder (the builder's)", fill, [&] {
+        if (!folio::DeleteWorkingFolder(folder)) std::printf("      DeleteWorkingFolder failed\n");
+    });
     time("delete_direct", "the same deleted by std::filesystem::remove_all", fill, [&] {
         std::error_code ignored;
         fs::remove_all(folder, ignored);
