@@ -1,32 +1,13 @@
 #include "convert/working_folder.h"
 
-#include <system_error>
-#include <vector>
-
 #include "convert/compressfunction.h"
+#include "platform/plain_folder.h"
 
 namespace folio {
 
-namespace {
-
-bool deletePlainFiles(const std::filesystem::path& folder) {
-    std::error_code error;
-    std::vector<std::filesystem::path> files;
-    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        if (!it->is_regular_file(error) || it->is_symlink(error)) return false;
-        files.push_back(it->path());
-    }
-    if (error) return false;
-    for (const auto& file : files)
-        if (!std::filesystem::remove(file, error) || error) return false;
-    return std::filesystem::remove(folder, error) && !error;
-}
-
-}  // namespace
-
 bool DeleteWorkingFolder(const std::filesystem::path& folder) {
     if (folder.empty()) return false;
-    return deletePlainFiles(folder) || DeleteFolderTree(folder);
+    return deletePlainFolder(folder) || DeleteFolderTree(folder);
 }
 
 }  // namespace folio
