@@ -91,7 +91,9 @@ void TForm1::createControls() {
                                  .columns = {{.caption = "文件列表", .width = 350, .fixedWidth = true}},
                                  .multiSelect = false,
                                  .gridLines = true,
-                                 .rowSelect = true});
+                                 .rowSelect = true,
+                                 .ownerData = true,
+                                 .acceptFiles = true});
     bitb1.create(TabSheet1, {.caption = "添加文件", .bounds = {408, 24, 73, 25}});
     bitb2.create(TabSheet1, {.caption = "添加文件夹", .bounds = {408, 52, 73, 25}});
     BitBtn9.create(TabSheet1, {.caption = "添加文件夹", .bounds = {408, 80, 73, 25}});

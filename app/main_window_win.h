@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "format/build_settings.h"
 #include "forms/forms.h"
@@ -59,9 +60,13 @@ public:
     void bitb1Click();
     void bitb2Click();
     void BitBtn9Click();
+    bool scanFolderTree(const std::filesystem::path& folder);  // the folder scan dialog on one tree
     void bitb3Click();
     void bitb4Click();
     void ListView1DblClick();
+    // Files and folders dropped on the list: PDF files as Add files adds them, folders as
+    // Add folder with subfolders scans them; anything else is ignored.
+    void ListView1DropFiles(const std::vector<std::filesystem::path>& dropped);
     void UpdateButtons();
     void Button1Click();     // Convert (convert/conversion_driver_win.cpp)
     void SpeedButton2Click();

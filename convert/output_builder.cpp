@@ -11,6 +11,7 @@
 #include "format/compressfunction.h"
 #include "convert/icon_replace.h"
 #include "format/option_files.h"
+#include "convert/working_folder.h"
 #include "platform/file.h"
 #include "platform/system.h"
 #include "platform/text.h"
@@ -264,7 +265,7 @@ BuildOutcome BuildOutput(const BuildRequest& request, BuildProgress& progress, B
                 if (!progress.buildResult) outcome.reason = withSystemReason("the output could not be written");
             }
             observer.stage(BuildStage::BeforeCleanup, "");
-            DeleteFolderTree(working);
+            DeleteWorkingFolder(working);
             working.clear();
 
             observer.stage(BuildStage::BeforeCommit, "");
@@ -289,7 +290,7 @@ BuildOutcome BuildOutput(const BuildRequest& request, BuildProgress& progress, B
     if (!outcome.error.empty()) {
         // An unexpected error ends the build like a failed one: nothing of it stays, and the
         // driver lists the output as not built.
-        if (!working.empty()) DeleteFolderTree(working);
+        if (!working.empty()) DeleteWorkingFolder(working);
         if (!partial.empty()) std::filesystem::remove(partial, ignored);
         progress.stubWritten = false;
         progress.buildResult = false;

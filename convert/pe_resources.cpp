@@ -596,14 +596,24 @@ private:
 
 class PortableUpdater final : public ResourceUpdater {
 public:
+    PortableUpdater() = default;
+    // Works on `image` instead of a file and leaves the rewritten image in `result`.
+    PortableUpdater(std::span<const std::uint8_t> image, std::vector<std::uint8_t>& result)
+        : memoryImage_(image), memoryResult_(&result) {}
+
     bool systemSupported() const override { return true; }
 
     bool begin(const std::filesystem::path& exe) override {
         begun_ = false;
-        std::ifstream in(exe, std::ios::binary);
-        if (!in) return fail(codeFromErrno(errno));
-        std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        if (in.bad()) return fail(kErrorAccessDenied);
+        std::vector<std::uint8_t> bytes;
+        if (memoryResult_) {
+            bytes.assign(memoryImage_.begin(), memoryImage_.end());
+        } else {
+            std::ifstream in(exe, std::ios::binary);
+            if (!in) return fail(codeFromErrno(errno));
+            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            if (in.bad()) return fail(kErrorAccessDenied);
+        }
         try {
             original_ = readPeResources(bytes);
             // Refuse now what the writer would refuse at the end.
@@ -649,6 +659,10 @@ public:
         } catch (const PeFormatError& e) {
             return fail(e.code());
         }
+        if (memoryResult_) {
+            *memoryResult_ = std::move(out);
+            return true;
+        }
         return replaceFile(out);
     }
 
@@ -688,6 +702,8 @@ private:
         return true;
     }
 
+    std::span<const std::uint8_t> memoryImage_;
+    std::vector<std::uint8_t>* memoryResult_ = nullptr;
     std::filesystem::path exe_;
     std::vector<std::uint8_t> image_;
     ResourceTable original_;
@@ -699,5 +715,10 @@ private:
 }  // namespace
 
 std::unique_ptr<ResourceUpdater> makePortableResourceUpdater() { return std::make_unique<PortableUpdater>(); }
+
+std::unique_ptr<ResourceUpdater> makeMemoryResourceUpdater(std::span<const std::uint8_t> image,
+                                                           std::vector<std::uint8_t>& result) {
+    return std::make_unique<PortableUpdater>(image, result);
+}
 
 }  // namespace folio

@@ -65,4 +65,10 @@ std::uint32_t peChecksum(std::span<const std::uint8_t> image);
 // it does not understand, 1813/1814 when a looked-up type/name is absent.
 std::unique_ptr<ResourceUpdater> makePortableResourceUpdater();
 
+// The same backend over an image held in memory: begin() takes `image`, whatever path it
+// is given, and end() leaves the rewritten image in `result` (which must outlive the
+// updater) instead of writing a file.
+std::unique_ptr<ResourceUpdater> makeMemoryResourceUpdater(std::span<const std::uint8_t> image,
+                                                           std::vector<std::uint8_t>& result);
+
 }  // namespace folio

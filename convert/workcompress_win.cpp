@@ -1,6 +1,10 @@
 #include "convert/workcompress_win.h"
 
+#include <memory>
+
 #include "app/main_window_win.h"
+#include "convert/stub_writer.h"
+#include "platform/system.h"
 
 class TForm2::Observer : public folio::BuildObserver {
 public:
@@ -10,6 +14,13 @@ public:
         // A Cancel click belongs to the batch: the builder clears the build's flag at its
         // start, so a click that came before then is carried over here.
         dialog_.takeBatchCancel();
+        if (dialog_.stageWatch) dialog_.stageWatch(stage, false);
+        handle(stage, text);
+        if (dialog_.stageWatch) dialog_.stageWatch(stage, true);
+    }
+
+private:
+    void handle(folio::BuildStage stage, const std::string& text) {
         switch (stage) {
         case folio::BuildStage::Preparing:
             dialog_.Label2.setText(text.empty() ? "preparing.." : text);
@@ -42,7 +53,6 @@ public:
         }
     }
 
-private:
     TForm2& dialog_;
 };
 
@@ -59,6 +69,14 @@ TForm2::TForm2(TForm1& mainWindow) : progress(this), mainWindow_(mainWindow) {
     Label1.create(*this, {.bounds = {303, 27, 0, 0}});
     Button1.create(*this, {.caption = "取消", .bounds = {152, 50, 75, 25}});
     Button1.onClick = [this] { Button1Click(); };
+
+    // One viewer stub for every build: inflated at the first, and the icon applied to it in
+    // memory once per icon file instead of rewriting each output's resources.
+    auto stubs = std::make_shared<folio::StubWriter>([] { return folio::ownResource("exefile", "head"); });
+    environment.extractStub = [stubs](const std::filesystem::path& output) { return stubs->extract(output); };
+    environment.replaceIcon = [stubs](const std::filesystem::path& exe, const std::filesystem::path& icon) {
+        stubs->replaceIcon(exe, icon);
+    };
 
     onShow = [this] { armedThisShowing_ = false; };
     onActivate = [this] { ResetProgress(); };

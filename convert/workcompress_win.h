@@ -1,6 +1,8 @@
 #pragma once
 // TForm2 (unit workcompress): the modal progress dialog in which each Output EXE is built.
 // It carries the state the driver, the builder and the packer share during a build.
+#include <functional>
+
 #include "convert/output_builder.h"
 #include "format/progress.h"
 #include "forms/forms.h"
@@ -24,6 +26,9 @@ public:
     folio::BuildEnvironment environment = folio::BuildEnvironment::platformDefault();
     // What the last build did (its working folder, an unexpected error).
     const folio::BuildOutcome& lastOutcome() const { return lastOutcome_; }
+    // Told of every builder stage before the dialog handles it and again after (done),
+    // for measuring where a build's time goes; empty in the program.
+    std::function<void(folio::BuildStage stage, bool done)> stageWatch;
 
     // Cancel clicks count for the whole batch: the driver clears this once when a run starts,
     // and no build clears it, so a click at any moment while the dialog is up is never lost.

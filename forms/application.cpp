@@ -53,7 +53,9 @@ bool Application::dispatch(MSG& msg) {
 
 void Application::processMessages() {
     MSG msg;
-    while (!terminated_ && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    // No yielding of the processor when the queue is empty: long loops pump between
+    // pieces of work, and each yield would hand the processor to any other program.
+    while (!terminated_ && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE | PM_NOYIELD)) {
         if (!dispatch(msg)) break;
     }
 }

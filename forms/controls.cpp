@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <shellapi.h>
+
 #include "forms/dpi.h"
 
 namespace forms {
@@ -441,8 +443,10 @@ void ListView::create(Control& parent, const ListViewCreateArgs& args) {
     CreateParams p;
     p.parent = &parent;
     p.className = WC_LISTVIEWW;
-    p.style = WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS | (args.multiSelect ? 0 : LVS_SINGLESEL);
-    p.exStyle = WS_EX_CLIENTEDGE;
+    p.style = WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS | (args.multiSelect ? 0 : LVS_SINGLESEL) |
+              (args.ownerData ? LVS_OWNERDATA : 0);
+    p.exStyle = WS_EX_CLIENTEDGE | (args.acceptFiles ? WS_EX_ACCEPTFILES : 0);
+    ownerData_ = args.ownerData;
     p.bounds = args.bounds;
     createWindow(p);
     DWORD extended = (args.gridLines ? LVS_EX_GRIDLINES : 0) | (args.rowSelect ? LVS_EX_FULLROWSELECT : 0);
@@ -466,7 +470,22 @@ void ListView::applyDpi() {
         SendMessageW(hwnd(), LVM_SETCOLUMNWIDTH, i, MAKELPARAM(scale(columns_[i].width, dpi()), 0));
 }
 
+void ListView::showRowCount() {
+    if (static_cast<std::size_t>(SendMessageW(hwnd(), LVM_GETITEMCOUNT, 0, 0)) == rows_.size()) return;
+    SendMessageW(hwnd(), LVM_SETITEMCOUNT, rows_.size(), LVSICF_NOSCROLL);
+}
+
+void ListView::holdRows(bool hold) {
+    held_ = hold;
+    if (!hold && ownerData_) showRowCount();
+}
+
 int ListView::addItem(const std::string& text) {
+    if (ownerData_) {
+        rows_.push_back(text);
+        if (!held_) showRowCount();
+        return static_cast<int>(rows_.size()) - 1;
+    }
     std::wstring w = wide(text);
     LVITEMW item{};
     item.mask = LVIF_TEXT;
@@ -475,9 +494,16 @@ int ListView::addItem(const std::string& text) {
     return static_cast<int>(SendMessageW(hwnd(), LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
 }
 
-int ListView::itemCount() const { return static_cast<int>(SendMessageW(hwnd(), LVM_GETITEMCOUNT, 0, 0)); }
+int ListView::itemCount() const {
+    if (ownerData_) return static_cast<int>(rows_.size());
+    return static_cast<int>(SendMessageW(hwnd(), LVM_GETITEMCOUNT, 0, 0));
+}
 
 std::string ListView::itemText(int index, int column) const {
+    if (ownerData_) {
+        if (column != 0 || index < 0 || static_cast<std::size_t>(index) >= rows_.size()) return {};
+        return rows_[static_cast<std::size_t>(index)];
+    }
     std::wstring buffer(1024, L'\0');
     for (;;) {
         LVITEMW item{};
@@ -493,10 +519,31 @@ std::string ListView::itemText(int index, int column) const {
     }
 }
 
-void ListView::deleteItem(int index) { SendMessageW(hwnd(), LVM_DELETEITEM, index, 0); }
-void ListView::clear() { SendMessageW(hwnd(), LVM_DELETEALLITEMS, 0, 0); }
+void ListView::deleteItem(int index) {
+    if (ownerData_) {
+        if (index < 0 || static_cast<std::size_t>(index) >= rows_.size()) return;
+        showRowCount();
+        rows_.erase(rows_.begin() + index);
+    }
+    // For a virtual list the control shifts the selection and lowers its count itself.
+    SendMessageW(hwnd(), LVM_DELETEITEM, index, 0);
+}
+
+void ListView::clear() {
+    rows_.clear();
+    SendMessageW(hwnd(), LVM_DELETEALLITEMS, 0, 0);
+}
 
 int ListView::selectedIndex() const {
+    if (GetWindowLongW(hwnd(), GWL_STYLE) & LVS_SINGLESEL) {
+        // The selected row of a one-row list is the focused one and comes at once; looking
+        // for a selected row goes through the rows one by one, which a hundred thousand
+        // rows make slow.
+        const int focused =
+            static_cast<int>(SendMessageW(hwnd(), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED | LVNI_SELECTED));
+        if (focused >= 0) return focused;
+        if (selectedCount() == 0) return -1;
+    }
     return static_cast<int>(SendMessageW(hwnd(), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
 }
 
@@ -513,7 +560,15 @@ void ListView::select(int index) {
     LVITEMW none{};
     none.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
     none.state = 0;
-    SendMessageW(hwnd(), LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&none));
+    if (GetWindowLongW(hwnd(), GWL_STYLE) & LVS_SINGLESEL) {
+        // One row at most is selected and one focused: clearing those two is the same as
+        // clearing every row, without visiting every row.
+        for (int row : {selectedIndex(), static_cast<int>(SendMessageW(hwnd(), LVM_GETNEXTITEM, static_cast<WPARAM>(-1),
+                                                                       LVNI_FOCUSED))})
+            if (row >= 0) SendMessageW(hwnd(), LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&none));
+    } else {
+        SendMessageW(hwnd(), LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&none));
+    }
     if (index < 0 || index >= itemCount()) return;
     LVITEMW item{};
     item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
@@ -534,15 +589,62 @@ bool ListView::onNotify(NMHDR* header, LRESULT& result) {
         result = 0;
         return true;
     case LVN_ITEMCHANGED:
+    case LVN_ODSTATECHANGED:  // a range of rows of a virtual list
         if (onItemChanged) onItemChanged();
         result = 0;
         return true;
+    case LVN_GETDISPINFOW: {
+        auto* info = reinterpret_cast<NMLVDISPINFOW*>(header);
+        const auto index = static_cast<std::size_t>(info->item.iItem);
+        if (ownerData_ && (info->item.mask & LVIF_TEXT) && info->item.pszText && info->item.cchTextMax > 0) {
+            shown_ = info->item.iSubItem == 0 && index < rows_.size() ? wide(rows_[index]) : std::wstring();
+            const std::size_t n = std::min<std::size_t>(shown_.size(), static_cast<std::size_t>(info->item.cchTextMax) - 1);
+            std::copy_n(shown_.begin(), n, info->item.pszText);
+            info->item.pszText[n] = L'\0';
+        }
+        result = 0;
+        return true;
+    }
+    case LVN_ODFINDITEMW: {
+        // Typing in the list goes to the next row that starts with the typed text.
+        auto* find = reinterpret_cast<NMLVFINDITEMW*>(header);
+        result = -1;
+        if (!ownerData_ || !(find->lvfi.flags & (LVFI_STRING | LVFI_PARTIAL)) || !find->lvfi.psz || rows_.empty())
+            return true;
+        const std::wstring typed = find->lvfi.psz;
+        const std::size_t count = rows_.size();
+        const std::size_t start = find->iStart >= 0 ? static_cast<std::size_t>(find->iStart) % count : 0;
+        for (std::size_t k = 0; k < count; ++k) {
+            const std::size_t i = (start + k) % count;
+            const std::wstring row = wide(rows_[i]);
+            if (row.size() >= typed.size() &&
+                CompareStringOrdinal(row.c_str(), static_cast<int>(typed.size()), typed.c_str(),
+                                     static_cast<int>(typed.size()), TRUE) == CSTR_EQUAL) {
+                result = static_cast<LRESULT>(i);
+                break;
+            }
+        }
+        return true;
+    }
     default:
         return false;
     }
 }
 
 LRESULT ListView::windowProc(UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_DROPFILES) {
+        auto drop = reinterpret_cast<HDROP>(wp);
+        std::vector<std::filesystem::path> files;
+        const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+        for (UINT i = 0; i < count; ++i) {
+            std::wstring name(DragQueryFileW(drop, i, nullptr, 0) + 1, L'\0');
+            name.resize(DragQueryFileW(drop, i, name.data(), static_cast<UINT>(name.size())));
+            if (!name.empty()) files.emplace_back(name);
+        }
+        DragFinish(drop);
+        if (onDropFiles) onDropFiles(files);
+        return 0;
+    }
     // The header tells the list view before a column's width changes, whether the user
     // drags a divider or the list sizes the column itself: a fixed column refuses any width
     // but its own.

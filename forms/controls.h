@@ -1,6 +1,7 @@
 #pragma once
 // The standard controls, each created from a creation struct of its own. Geometry is in
 // 96-DPI pixels relative to the parent (a form, a panel, a group box or a page).
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -247,6 +248,11 @@ struct ListViewCreateArgs {
     bool multiSelect = true;
     bool gridLines = false;
     bool rowSelect = false;  // the whole row is highlighted
+    // The rows' texts are kept here and the control asks for the ones it shows (a virtual
+    // list): a hundred thousand rows cost no more to add, scroll or select than ten.
+    // One column only.
+    bool ownerData = false;
+    bool acceptFiles = false;  // files dropped from the shell reach onDropFiles
 };
 
 class ListView : public Control {
@@ -268,8 +274,13 @@ public:
     void ensureVisible(int index);
     // The column's width in physical pixels.
     int columnWidth(int column) const;
+    // Rows added while held are kept and shown together when the hold ends (owner data
+    // only; one message however many rows). itemCount() and itemText() count them at once.
+    void holdRows(bool hold);
     std::function<void()> onDblClick;
     std::function<void()> onItemChanged;  // a row's state changed (the selection included)
+    // Files and folders dropped on the list, in the order the shell gives them.
+    std::function<void(const std::vector<std::filesystem::path>&)> onDropFiles;
 
 protected:
     void applyDpi() override;
@@ -277,7 +288,13 @@ protected:
     LRESULT windowProc(UINT msg, WPARAM wp, LPARAM lp) override;
 
 private:
+    void showRowCount();
+
     std::vector<ListColumn> columns_{};
+    bool ownerData_ = false;
+    std::vector<std::string> rows_;  // owner data: the rows' texts
+    bool held_ = false;
+    std::wstring shown_;             // owner data: the text last handed to the control
 };
 
 struct ProgressBarCreateArgs {

@@ -21,6 +21,9 @@ void scan(const std::string& folder, ScanHost& host, bool& added) {
         }
         host.processMessages();
         if (host.cancelled()) break;
+        // Most files of a tree are not PDF files: their names alone rule them out, before
+        // any path is put together.
+        if (UpperExtension(entry.name) != ".PDF") continue;
         std::string path = d + kPathSeparator + entry.name;
         if (!IsPdfSourcePath(path, entry.name)) continue;
         SourceList& list = host.list();

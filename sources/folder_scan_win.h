@@ -19,6 +19,7 @@ public:
     folio::SourceList* sourceList = nullptr;   // where found documents go; set by the caller
     bool scanCancel = false;
     bool added = false;                        // the last scan appended at least one entry
+    bool completed = false;                    // the last scan went through its whole tree
 
     void Timer1Timer();
     void Button1Click();

@@ -19,6 +19,9 @@ public:
     virtual void Append(const std::string& path) = 0;
     // True when an entry has exactly this text: the whole path, letter case included.
     virtual bool Contains(std::string_view path) const;
+    // While held, appended entries are counted at once but shown together when the hold
+    // ends: a scan that appends thousands redraws the list once per batch.
+    virtual void HoldDisplay(bool hold) { (void)hold; }
 };
 
 // A file that the folder commands add: `path` holds no "~$" anywhere (Office's lock files

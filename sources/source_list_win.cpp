@@ -7,6 +7,7 @@
 void TForm1::wireConvertCommands() {
     ListView1.onDblClick = [this] { ListView1DblClick(); };
     ListView1.onItemChanged = [this] { UpdateButtons(); };
+    ListView1.onDropFiles = [this](const std::vector<std::filesystem::path>& dropped) { ListView1DropFiles(dropped); };
 
     OpenDialog1 = {.filters = {{"PDF files", "*.pdf;*.PDF"}}, .filterIndex = 1, .multiSelect = true,
                    .defaultExtension = "pdf"};
@@ -69,16 +70,44 @@ void TForm1::bitb2Click() {
     revealSelection(ListView1);
 }
 
+// Runs the folder scan dialog over one folder tree; true when it appended anything.
+bool TForm1::scanFolderTree(const std::filesystem::path& folder) {
+    Form8->Memo1.setText("");
+    Form8->sourceList = &sourceList;
+    Form8->scanFolder = folio::WithoutTrailingSeparator(folio::utf8FromPath(folder));
+    Form8->Timer1.setEnabled(true);
+    Form8->showModal();
+    return Form8->added;
+}
+
 void TForm1::BitBtn9Click() {
     if (!Form8) return;
     const auto picked = pickFolder("Please select PDF file folder");
     if (!picked) return;
-    Form8->Memo1.setText("");
-    Form8->sourceList = &sourceList;
-    Form8->scanFolder = folio::WithoutTrailingSeparator(folio::utf8FromPath(*picked));
-    Form8->Timer1.setEnabled(true);
-    Form8->showModal();
-    if (Form8->added) ListView1.select(ListView1.itemCount() - 1);
+    if (scanFolderTree(*picked)) ListView1.select(ListView1.itemCount() - 1);
+    revealSelection(ListView1);
+}
+
+void TForm1::ListView1DropFiles(const std::vector<std::filesystem::path>& dropped) {
+    bool pdfDropped = false, added = false;
+    for (const auto& item : dropped) {
+        std::error_code error;
+        if (std::filesystem::is_directory(item, error)) {
+            if (!Form8) continue;
+            added = scanFolderTree(item) || added;
+            if (!Form8->completed) break;  // Cancel ends the whole drop
+        } else if (std::filesystem::is_regular_file(item, error) &&
+                   folio::UpperExtension(folio::utf8FromPath(item.filename())) == ".PDF") {
+            pdfDropped = true;
+            const std::string path = folio::utf8FromPath(item);
+            if (!sourceList.Contains(path)) sourceList.Append(path);
+        }
+    }
+    if (!pdfDropped && !added) return;
+    // As Add files: the last entry becomes the selected one, also when every dropped
+    // file was listed already.
+    ListView1.select(ListView1.itemCount() - 1);
+    UpdateButtons();
     revealSelection(ListView1);
 }
 
@@ -112,7 +141,7 @@ void ListViewSourceList::Append(const std::string& path) {
 
 bool ListViewSourceList::Contains(std::string_view path) const {
     sync();
-    return texts_.find(std::string(path)) != texts_.end();
+    return texts_.find(path) != texts_.end();
 }
 
 void ListViewSourceList::Delete(int index) {

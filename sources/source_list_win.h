@@ -16,6 +16,7 @@ public:
     // Asking the list view for every row's text would make a scan that adds n documents
     // take n² window messages; a set of the texts answers at once.
     bool Contains(std::string_view path) const override;
+    void HoldDisplay(bool hold) override { view_.holdRows(hold); }
     void Delete(int index);
     void Clear();
 
@@ -25,5 +26,10 @@ private:
     void sync() const;
 
     forms::ListView& view_;
-    mutable std::unordered_multiset<std::string> texts_;
+    // Looked up by string_view, without making a string of the path first.
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    mutable std::unordered_multiset<std::string, TextHash, std::equal_to<>> texts_;
 };

@@ -25,6 +25,26 @@ double now() {
     return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
+// The least a walk of the tree takes on this system: every folder listed with
+// FindFirstFileExW (basic information, large fetch) and entered, nothing else done.
+long long bareWalk(const std::wstring& folder) {
+    WIN32_FIND_DATAW data;
+    HANDLE search = FindFirstFileExW((folder + L"\\*.*").c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
+                                     FIND_FIRST_EX_LARGE_FETCH);
+    if (search == INVALID_HANDLE_VALUE) return 0;
+    long long files = 0;
+    do {
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            if (wcscmp(data.cFileName, L".") != 0 && wcscmp(data.cFileName, L"..") != 0)
+                files += bareWalk(folder + L"\\" + data.cFileName);
+        } else {
+            ++files;
+        }
+    } while (FindNextFileW(search, &data));
+    FindClose(search);
+    return files;
+}
+
 // The user who clicks Cancel once the list holds `after` entries.
 struct CancelUser {
     TForm1* form = nullptr;
@@ -62,12 +82,34 @@ int wmain(int argc, wchar_t** argv) {
         form.show();
         forms::ScriptedDialogs user;
 
-        user.folderAnswers.push_back(tree);
-        const double start = now();
-        form.BitBtn9Click();
-        const double seconds = now() - start;
-        const int entries = form.ListView1.itemCount();
-        std::printf("entries=%d\nscan_seconds=%.3f\n", entries, seconds);
+        // The bare walk and the scan in turns, three times each; the fastest of each counts
+        // (the machine may be shared), and both meet the same warm caches.
+        double walk = 1e9, seconds = 1e9;
+        long long walked = 0;
+        int entries = 0;
+        for (int round = 0; round < 3; ++round) {
+            double walkStart = now();
+            walked = bareWalk(tree.native());
+            walk = std::min(walk, now() - walkStart);
+            form.bitb4Click();
+            user.folderAnswers.push_back(tree);
+            const double start = now();
+            form.BitBtn9Click();
+            seconds = std::min(seconds, now() - start);
+            entries = form.ListView1.itemCount();
+        }
+        std::printf("entries=%d\nscan_seconds=%.3f\nwalked_files=%lld\nwalk_seconds=%.3f\nratio=%.2f\n", entries, seconds,
+                    walked, walk, seconds / walk);
+
+        // The list of that many rows: scrolling from end to end and choosing rows.
+        const double scrollStart = now();
+        for (int step = 0; step < 50; ++step) {
+            const int row = static_cast<int>(static_cast<long long>(entries - 1) * step / 49);
+            form.ListView1.select(row);
+            form.ListView1.ensureVisible(row);
+            UpdateWindow(form.ListView1.hwnd());
+        }
+        std::printf("select_scroll_ms=%.2f\n", (now() - scrollStart) * 1000 / 50);
 
         // Cancel at points spread over the scan, after a few hundred and up to most entries.
         std::vector<double> latencies;
