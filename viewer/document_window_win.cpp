@@ -22,6 +22,7 @@
 #include "platform/text.h"
 #include "viewer/dib_win.h"
 #include "viewer/gdiplus_session_win.h"
+#include "viewer/navigation_win.h"
 #include "viewer/page_layout.h"
 #include "viewer/pdf_renderer_win.h"
 #include "viewer/startup_trace_win.h"
@@ -78,7 +79,7 @@ SIZE initialPageArea() {
     return SIZE{clientW - GetSystemMetrics(SM_CXVSCROLL), clientH - kToolbarHeight};
 }
 
-class DocumentWindow {
+class DocumentWindow : public NavigationHost {
 public:
     DocumentWindow(const DocumentWindowSettings& s, std::unique_ptr<PdfRenderer> renderer)
         : settings_(s), renderer_(std::move(renderer)) {}
@@ -120,6 +121,16 @@ private:
     bool allVisibleSharp() const;
     int clientWidth() const;
     int clientHeight() const;
+    // NavigationHost
+    int navPageCount() const override { return opened_ ? layout_.pageCount() : 0; }
+    int navCurrentPage() const override { return layout_.currentPage(scrollY_, clientHeight()); }
+    RECT navPageOnCanvas(int page) const override;
+    float navPixelsPerPoint() const override { return layout_.pixelsPerPoint(); }
+    std::pair<int, int> navPagesInView() const override;
+    void navGoTo(int page, float x, float y) override;
+    void navReveal(int page, const PointRect& box) override;
+    void navLayoutChanged() override { layoutFrame(); }
+    HWND navCanvas() const override { return canvas_; }
 
     const DocumentWindowSettings& settings_;
     HWND frame_ = nullptr, canvas_ = nullptr, toolbar_ = nullptr, pageEdit_ = nullptr, pageCount_ = nullptr,
@@ -146,6 +157,7 @@ private:
     RECT markRect_{};
     // measurement
     bool snapshotDone_ = false;
+    std::unique_ptr<Navigation> nav_;  // outline, find, links
 };
 
 DocumentWindow* self(HWND hwnd) { return reinterpret_cast<DocumentWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)); }
@@ -209,6 +221,7 @@ void DocumentWindow::createControls() {
         }
         SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(uiFont_), TRUE);
     }
+    nav_ = std::make_unique<Navigation>(*this, frame_, toolbar_, x, uiFont_);
 }
 
 void DocumentWindow::layoutFrame() {
@@ -217,7 +230,43 @@ void DocumentWindow::layoutFrame() {
     int top = fullScreen_ ? 0 : kToolbarHeight;
     ShowWindow(toolbar_, fullScreen_ ? SW_HIDE : SW_SHOW);
     MoveWindow(toolbar_, 0, 0, r.right, kToolbarHeight, TRUE);
-    MoveWindow(canvas_, 0, top, r.right, std::max(0L, r.bottom - top), TRUE);
+    RECT room{0, top, r.right, std::max(static_cast<LONG>(top), r.bottom)};
+    if (nav_) room = nav_->layout(room, fullScreen_);
+    MoveWindow(canvas_, room.left, room.top, room.right - room.left, room.bottom - room.top, TRUE);
+}
+
+RECT DocumentWindow::navPageOnCanvas(int page) const {
+    PixelRect p = layout_.pageRect(page);
+    return RECT{p.left - scrollX_, p.top - scrollY_, p.right - scrollX_, p.bottom - scrollY_};
+}
+
+std::pair<int, int> DocumentWindow::navPagesInView() const {
+    if (!opened_) return {-1, -1};
+    return layout_.visiblePages(scrollY_, clientHeight());
+}
+
+void DocumentWindow::navGoTo(int page, float x, float y) {
+    if (!opened_ || page < 0 || page >= layout_.pageCount()) return;
+    PixelRect p = layout_.pageRect(page);
+    float ppp = layout_.pixelsPerPoint();
+    int left = p.left + static_cast<int>(x * ppp);
+    int newX = (left >= scrollX_ && left < scrollX_ + clientWidth()) ? scrollX_ : left;
+    scrollTo(newX, p.top + static_cast<int>(y * ppp));
+    updatePageDisplay();
+}
+
+void DocumentWindow::navReveal(int page, const PointRect& box) {
+    if (!opened_ || page < 0 || page >= layout_.pageCount()) return;
+    PixelRect p = layout_.pageRect(page);
+    float ppp = layout_.pixelsPerPoint();
+    int x0 = p.left + static_cast<int>(box.x0 * ppp), y0 = p.top + static_cast<int>(box.y0 * ppp);
+    int x1 = p.left + static_cast<int>(box.x1 * ppp), y1 = p.top + static_cast<int>(box.y1 * ppp);
+    int w = clientWidth(), h = clientHeight();
+    int newX = scrollX_, newY = scrollY_;
+    if (y0 < scrollY_ || y1 > scrollY_ + h) newY = y0 - h / 3;
+    if (x0 < scrollX_ || x1 > scrollX_ + w) newX = x0 - w / 3;
+    scrollTo(newX, newY);
+    updatePageDisplay();
 }
 
 void DocumentWindow::applyFit() {
@@ -308,6 +357,7 @@ void DocumentWindow::requestPages() {
         if (first - d >= 0) order.push_back(first - d);
     }
     renderer_->request(layout_.pixelsPerPoint(), order);
+    if (nav_) nav_->pagesInView();
 }
 
 void DocumentWindow::updatePageDisplay() {
@@ -427,6 +477,7 @@ void DocumentWindow::paint(HDC dc, int width, int height) {
             }
         }
     }
+    if (nav_) nav_->paint(dc);
     paintWatermark(dc, width, height);
     // Whether the watermark was in the last picture drawn (1) or left out (2), readable from
     // outside with GetProp: how its periodic showing is watched on a running viewer.
@@ -505,6 +556,8 @@ void DocumentWindow::onRenderer(WPARAM event, LPARAM lp) {
         InvalidateRect(canvas_, &r, FALSE);
         UpdateWindow(canvas_);
         maybeSnapshot();
+        // The first page is on screen: now the outline and the links are read.
+        if (nav_) nav_->start(*renderer_);
         break;
     }
     }
@@ -546,7 +599,9 @@ void DocumentWindow::command(int id) {
         SetFocus(pageEdit_);
         SendMessageW(pageEdit_, EM_SETSEL, 0, -1);
         return;
-    default: return;
+    default:
+        if (nav_) nav_->command(id);
+        return;
     }
     if (GetFocus() != pageEdit_) SetFocus(canvas_);
 }
@@ -740,14 +795,20 @@ LRESULT CALLBACK DocumentWindow::canvasProc(HWND hwnd, UINT msg, WPARAM wp, LPAR
         const auto& mark = w->settings_.watermark;
         if (!mark.address.empty() && PtInRect(&w->markRect_, p) && isSafeWebAddress(mark.address))
             ShellExecuteW(w->frame_, L"open", widen(mark.address).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+        else if (w->nav_)
+            w->nav_->mouseDown(p);
         return 0;
     }
+    case WM_LBUTTONUP:
+        if (w->nav_) w->nav_->mouseUp(POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
+        return 0;
     case WM_SETCURSOR:
         if (LOWORD(lp) == HTCLIENT) {
             POINT p;
             GetCursorPos(&p);
             ScreenToClient(hwnd, &p);
-            bool link = !w->settings_.watermark.address.empty() && PtInRect(&w->markRect_, p);
+            bool link = (!w->settings_.watermark.address.empty() && PtInRect(&w->markRect_, p)) ||
+                        (w->nav_ && w->nav_->overLink(p));
             SetCursor(LoadCursorW(nullptr, link ? IDC_HAND : IDC_ARROW));
             return TRUE;
         }
@@ -841,6 +902,7 @@ int DocumentWindow::run() {
     int exitCode = 0;
     while (BOOL r = GetMessageW(&msg, nullptr, 0, 0)) {
         if (r < 0) break;
+        if (nav_ && nav_->preTranslate(msg)) continue;
         if (msg.message == WM_KEYDOWN) {
             if (msg.hwnd == pageEdit_ && msg.wParam == VK_RETURN) {
                 wchar_t text[32] = {};
@@ -865,6 +927,7 @@ int DocumentWindow::run() {
     }
     exitCode = static_cast<int>(msg.wParam);
     // The renderer lets go of the document before the folder holding it is removed.
+    nav_.reset();  // shares the renderer's MuPDF caches
     renderer_.reset();
     if (markLoader_.joinable()) markLoader_.join();
     markImage_.reset();

@@ -61,6 +61,12 @@ bool boundPage(fz_context* ctx, fz_document* doc, int index, PageSize* size) {
     return ok;
 }
 
+// Another thread reads the document with a context cloned from the renderer's: MuPDF
+// shares its caches between them under these locks.
+std::mutex mupdfLocks[FZ_LOCK_MAX];
+fz_locks_context mupdfLocking{
+    nullptr, [](void*, int lock) { mupdfLocks[lock].lock(); }, [](void*, int lock) { mupdfLocks[lock].unlock(); }};
+
 }  // namespace
 
 void installWindowsFontLoader(void* fzContext) {
@@ -259,7 +265,7 @@ void PdfRenderer::run() {
         if (stop_) return;
     }
     traceMark("renderer: open asked");
-    fz_context* ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
+    fz_context* ctx = fz_new_context(nullptr, &mupdfLocking, FZ_STORE_DEFAULT);
     traceMark("renderer: context");
     if (!ctx) {
         {
@@ -307,6 +313,11 @@ void PdfRenderer::run() {
         }
         post(OpenFailed, 0);
         return;
+    }
+    {
+        fz_context* worker = fz_clone_context(ctx);
+        std::lock_guard lock(mutex_);
+        workerContext_ = worker;
     }
     post(Opened, 0);
 
@@ -376,7 +387,28 @@ void PdfRenderer::run() {
     }
     fz_drop_display_list(ctx, static_cast<fz_display_list*>(firstPageList_));
     fz_drop_document(ctx, doc);
+    {
+        std::lock_guard lock(mutex_);
+        if (workerContext_) fz_drop_context(static_cast<fz_context*>(workerContext_));
+        workerContext_ = nullptr;
+    }
     fz_drop_context(ctx);
+}
+
+void* PdfRenderer::takeWorkerContext() {
+    std::lock_guard lock(mutex_);
+    void* taken = workerContext_;
+    workerContext_ = nullptr;
+    return taken;
+}
+
+void* PdfRenderer::openAnother(void* c) const {
+    std::wstring path;
+    {
+        std::lock_guard lock(mutex_);
+        path = path_;
+    }
+    return fz_open_document(static_cast<fz_context*>(c), utf8FromPath(path).c_str());
 }
 
 }  // namespace folio::viewer
