@@ -490,6 +490,11 @@ void DocumentWindow::maybeSnapshot() {
     if (snapshotDone_ || !opened_ || !IsWindowVisible(frame_) || !allVisibleSharp()) return;
     snapshotDone_ = true;
     traceMark("window: every page in view sharp");
+    // The first view is on screen: once it is measured, the outline and the links are read.
+    struct StartNavigation {
+        DocumentWindow* w;
+        ~StartNavigation() { if (w->nav_) w->nav_->start(*w->renderer_); }
+    } startNavigation{this};
     wchar_t folder[MAX_PATH] = {};
     if (!GetEnvironmentVariableW(L"FOLIOVIEWER_SNAPSHOT", folder, MAX_PATH)) return;
     double ms = processAgeMs();
