@@ -86,8 +86,6 @@ Navigation::Navigation(NavigationHost& host, HWND frame, HWND toolbar, int x, HF
     outlineButton_ = button(kCmdOutline, NavText::OutlineButton, 60);
     EnableWindow(outlineButton_, FALSE);  // until the document turns out to have an outline
     findButton_ = button(kCmdFind, NavText::FindButton, 50);
-    registerClass(kMessagesClass, messageProc);
-    messages_ = CreateWindowExW(0, kMessagesClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, inst, this);
 }
 
 Navigation::~Navigation() {
@@ -113,6 +111,8 @@ bool Navigation::loadCommonControls() {
 void Navigation::start(PdfRenderer& renderer) {
     if (worker_) return;
     renderer_ = &renderer;
+    registerClass(kMessagesClass, messageProc);
+    messages_ = CreateWindowExW(0, kMessagesClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr), this);
     worker_ = std::make_unique<NavigationWorker>(renderer, messages_, kWorkerMessage);
     pagesInView();
     if (loadCommonControls()) {
