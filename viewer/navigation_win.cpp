@@ -207,7 +207,7 @@ void Navigation::showOutline() {
         panel_ = CreateWindowExW(0, kPanelClass, L"", WS_CHILD | WS_CLIPCHILDREN, 0, 0, kPanelWidth, 100, frame_, nullptr, inst, this);
         tree_ = CreateWindowExW(WS_EX_CLIENTEDGE, WC_TREEVIEWW, L"",
                                 WS_CHILD | WS_VISIBLE | WS_TABSTOP | TVS_HASBUTTONS | TVS_LINESATROOT | TVS_SHOWSELALWAYS |
-                                    TVS_FULLROWSELECT | TVS_INFOTIP,
+                                    TVS_FULLROWSELECT,
                                 0, 0, kPanelWidth - 4, 100, panel_, reinterpret_cast<HMENU>(kOutlineTree), inst, nullptr);
         SendMessageW(tree_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
         // Collapsed below the first level: children are added to parents that stay closed.
