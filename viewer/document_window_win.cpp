@@ -549,6 +549,9 @@ void DocumentWindow::onRenderer(WPARAM event, LPARAM lp) {
         break;
     }
     case PdfRenderer::SizesKnown:
+        // The renderer reads sizes only once the pages in view are done: if one of them could
+        // not be drawn, the view is never all sharp, and the outline and links start here.
+        if (nav_) nav_->start(*renderer_);
         if (lp) {
             layout_.setPages(renderer_->pageSizes());
             relayout(true);
@@ -561,8 +564,6 @@ void DocumentWindow::onRenderer(WPARAM event, LPARAM lp) {
         InvalidateRect(canvas_, &r, FALSE);
         UpdateWindow(canvas_);
         maybeSnapshot();
-        // The first page is on screen: now the outline and the links are read.
-        if (nav_) nav_->start(*renderer_);
         break;
     }
     }
