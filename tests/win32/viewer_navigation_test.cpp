@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <commctrl.h>
 #include <shlobj.h>
+#include <windowsx.h>
 
 #include <gtest/gtest.h>
 
@@ -482,6 +483,29 @@ TEST(ViewerLinks, InsideLinksGoToTheirPlaceOutsideOnlyWebAndMailAddressesOpen) {
         return viewer.pageShown(L"5", 300ms) == L"5";
     });
     EXPECT_TRUE(followed);
+    // The hand over a link, the arrow beside it: the page area sets the cursor it is asked for.
+    auto cursorAt = [&](double x, double y) {
+        LPARAM p = at(x, y);
+        POINT screen{GET_X_LPARAM(p), GET_Y_LPARAM(p)};
+        ClientToScreen(viewer.canvas, &screen);
+        SetCursorPos(screen.x, screen.y);
+        DWORD_PTR ignored = 0;
+        SendMessageTimeoutW(viewer.canvas, WM_SETCURSOR, reinterpret_cast<WPARAM>(viewer.canvas), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE),
+                            SMTO_BLOCK, 5000, &ignored);
+        CURSORINFO info{};
+        info.cbSize = sizeof info;
+        GetCursorInfo(&info);
+        return info.hCursor;
+    };
+    viewer.key(VK_HOME);
+    ASSERT_EQ(viewer.pageShown(L"1"), L"1");
+    // (Wine gives each process its own handles of the system cursors: the viewer's hand and
+    // arrow are told apart by comparing them with each other.)
+    HCURSOR overWeb = cursorAt(190, 176), overInside = cursorAt(190, 116);
+    HCURSOR beside = cursorAt(400, 116), overIgnored = cursorAt(190, 236);
+    EXPECT_EQ(overWeb, overInside);
+    EXPECT_EQ(beside, overIgnored) << "a link that does nothing looks like the page";
+    EXPECT_NE(overWeb, beside);
     // The place is near the top of the view: page 5 is the current page and page 4 is not in view.
     viewer.key(VK_HOME);
     ASSERT_EQ(viewer.pageShown(L"1"), L"1");
