@@ -110,7 +110,6 @@ bool Navigation::loadCommonControls() {
 
 void Navigation::start(PdfRenderer& renderer) {
     if (worker_) return;
-    renderer_ = &renderer;
     registerClass(kMessagesClass, messageProc);
     messages_ = CreateWindowExW(0, kMessagesClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr), this);
     worker_ = std::make_unique<NavigationWorker>(renderer, messages_, kWorkerMessage);

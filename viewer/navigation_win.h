@@ -101,7 +101,6 @@ private:
     HFONT font_;
     bool chinese_ = false;
     HWND outlineButton_ = nullptr, findButton_ = nullptr, tips_ = nullptr;
-    PdfRenderer* renderer_ = nullptr;
     std::unique_ptr<NavigationWorker> worker_;
     // outline
     HWND panel_ = nullptr, tree_ = nullptr;

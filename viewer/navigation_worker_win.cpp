@@ -111,11 +111,6 @@ std::vector<OutlineEntry> NavigationWorker::outline() {
     return outline_;
 }
 
-bool NavigationWorker::outlineKnown() {
-    std::lock_guard lock(mutex_);
-    return outlineKnown_;
-}
-
 void NavigationWorker::wantLinks(const std::vector<int>& pages) {
     {
         std::lock_guard lock(mutex_);
@@ -250,9 +245,7 @@ void NavigationWorker::runSearch(void* c, void* d, const std::string& text, int 
 
 void NavigationWorker::run() {
     auto* ctx = static_cast<fz_context*>(renderer_.takeWorkerContext());
-    if (!ctx) {
-        std::lock_guard lock(mutex_);
-        outlineKnown_ = true;
+    if (!ctx) {  // the document never opened: nothing to read
         post(OutlineReady);
         return;
     }
@@ -286,7 +279,6 @@ void NavigationWorker::run() {
         std::lock_guard lock(mutex_);
         pageCount_ = count;
         outline_ = std::move(entries);
-        outlineKnown_ = true;
     }
     post(OutlineReady);
 

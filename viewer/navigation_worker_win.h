@@ -37,9 +37,8 @@ public:
     NavigationWorker(const NavigationWorker&) = delete;
     NavigationWorker& operator=(const NavigationWorker&) = delete;
 
-    // After OutlineReady.
+    // After OutlineReady: the entries in document order, each after its parent.
     std::vector<OutlineEntry> outline();
-    bool outlineKnown();
 
     // Asks for the links of these pages (those known already are not read again).
     void wantLinks(const std::vector<int>& pages);
@@ -71,7 +70,6 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     bool stop_ = false;
-    bool outlineKnown_ = false;
     std::vector<OutlineEntry> outline_;
     std::deque<int> linkQueue_;
     std::vector<bool> linksAsked_;
