@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iomanip>
 #include <memory>
@@ -23,6 +24,7 @@
 #include "platform/text.h"
 #include "viewer/dib_win.h"
 #include "viewer/gdiplus_session_win.h"
+#include "viewer/navigation_win.h"
 #include "viewer/page_layout.h"
 #include "viewer/pdf_renderer_win.h"
 #include "viewer/startup_trace_win.h"
@@ -82,7 +84,7 @@ SIZE initialPageArea() {
     return SIZE{clientW - GetSystemMetrics(SM_CXVSCROLL), clientH - kToolbarHeight};
 }
 
-class DocumentWindow {
+class DocumentWindow : public NavigationHost {
 public:
     DocumentWindow(const DocumentWindowSettings& s, PdfRenderer& renderer) : settings_(s), renderer_(&renderer) {}
     int run();
@@ -134,6 +136,16 @@ private:
     bool allVisibleSharp() const;
     int clientWidth() const;
     int clientHeight() const;
+    // NavigationHost
+    int navPageCount() const override { return opened_ ? layout_.pageCount() : 0; }
+    int navCurrentPage() const override { return layout_.currentPage(scrollY_, clientHeight()); }
+    RECT navPageOnCanvas(int page) const override;
+    float navPixelsPerPoint() const override { return layout_.pixelsPerPoint(); }
+    std::pair<int, int> navPagesInView() const override;
+    void navGoTo(int page, float x, float y) override;
+    void navReveal(int page, const PointRect& box) override;
+    void navLayoutChanged() override { layoutFrame(); }
+    HWND navCanvas() const override { return canvas_; }
 
     const DocumentWindowSettings& settings_;
     HWND frame_ = nullptr, canvas_ = nullptr, toolbar_ = nullptr, pageEdit_ = nullptr, pageCount_ = nullptr,
@@ -163,12 +175,14 @@ private:
     std::pair<int, int> markInk_;  // ink of the text beyond its advance, left and right
     // panning
     bool panning_ = false;
+    bool dragged_ = false;  // moved beyond a click's slop since the press
     POINT panFrom_{};
     int panScrollX_ = 0, panScrollY_ = 0;
     int wheelRest_ = 0;  // wheel movement below one notch, kept for the next message
     // measurement
     bool snapshotDone_ = false;
     bool firstViewShown_ = false;  // the pages in view were drawn sharp once
+    std::unique_ptr<Navigation> nav_;  // outline, find, links
 };
 
 DocumentWindow* self(HWND hwnd) { return reinterpret_cast<DocumentWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)); }
@@ -242,6 +256,7 @@ void DocumentWindow::createControls() {
     }
     SelectObject(screen, oldFont);
     ReleaseDC(nullptr, screen);
+    nav_ = std::make_unique<Navigation>(*this, frame_, toolbar_, x, uiFont_);
 }
 
 void DocumentWindow::layoutFrame() {
@@ -250,7 +265,43 @@ void DocumentWindow::layoutFrame() {
     int top = fullScreen_ ? 0 : kToolbarHeight;
     ShowWindow(toolbar_, fullScreen_ ? SW_HIDE : SW_SHOW);
     MoveWindow(toolbar_, 0, 0, r.right, kToolbarHeight, TRUE);
-    MoveWindow(canvas_, 0, top, r.right, std::max(0L, r.bottom - top), TRUE);
+    RECT room{0, top, r.right, std::max(static_cast<LONG>(top), r.bottom)};
+    if (nav_) room = nav_->layout(room, fullScreen_);
+    MoveWindow(canvas_, room.left, room.top, room.right - room.left, room.bottom - room.top, TRUE);
+}
+
+RECT DocumentWindow::navPageOnCanvas(int page) const {
+    PixelRect p = layout_.pageRect(page);
+    return RECT{p.left - scrollX_, p.top - scrollY_, p.right - scrollX_, p.bottom - scrollY_};
+}
+
+std::pair<int, int> DocumentWindow::navPagesInView() const {
+    if (!opened_) return {-1, -1};
+    return layout_.visiblePages(scrollY_, clientHeight());
+}
+
+void DocumentWindow::navGoTo(int page, float x, float y) {
+    if (!opened_ || page < 0 || page >= layout_.pageCount()) return;
+    PixelRect p = layout_.pageRect(page);
+    float ppp = layout_.pixelsPerPoint();
+    int left = p.left + static_cast<int>(x * ppp);
+    int newX = (left >= scrollX_ && left < scrollX_ + clientWidth()) ? scrollX_ : left;
+    scrollTo(newX, p.top + static_cast<int>(y * ppp));
+    updatePageDisplay();
+}
+
+void DocumentWindow::navReveal(int page, const PointRect& box) {
+    if (!opened_ || page < 0 || page >= layout_.pageCount()) return;
+    PixelRect p = layout_.pageRect(page);
+    float ppp = layout_.pixelsPerPoint();
+    int x0 = p.left + static_cast<int>(box.x0 * ppp), y0 = p.top + static_cast<int>(box.y0 * ppp);
+    int x1 = p.left + static_cast<int>(box.x1 * ppp), y1 = p.top + static_cast<int>(box.y1 * ppp);
+    int w = clientWidth(), h = clientHeight();
+    int newX = scrollX_, newY = scrollY_;
+    if (y0 < scrollY_ || y1 > scrollY_ + h) newY = y0 - h / 3;
+    if (x0 < scrollX_ || x1 > scrollX_ + w) newX = x0 - w / 3;
+    scrollTo(newX, newY);
+    updatePageDisplay();
 }
 
 void DocumentWindow::applyFit() {
@@ -348,19 +399,25 @@ void DocumentWindow::onWheel(int delta, bool ctrl, POINT screen) {
 
 void DocumentWindow::startPan(POINT at) {
     panning_ = true;
+    dragged_ = false;
     panFrom_ = at;
     panScrollX_ = scrollX_;
     panScrollY_ = scrollY_;
     SetCapture(canvas_);
-    SetCursor(LoadCursorW(nullptr, IDC_SIZEALL));
 }
 
 void DocumentWindow::pan(POINT at) {
     if (!panning_) return;
+    // The hand over a link stays until the press turns out to be a drag.
+    if (!dragged_ && (std::abs(at.x - panFrom_.x) > kClickSlop || std::abs(at.y - panFrom_.y) > kClickSlop)) {
+        dragged_ = true;
+        SetCursor(LoadCursorW(nullptr, IDC_SIZEALL));
+    }
     scrollTo(panScrollX_ - (at.x - panFrom_.x), panScrollY_ - (at.y - panFrom_.y));
 }
 
 void DocumentWindow::endPan() {
+    dragged_ = false;
     if (!panning_) return;
     panning_ = false;
     if (GetCapture() == canvas_) ReleaseCapture();
@@ -416,6 +473,7 @@ void DocumentWindow::requestPages() {
         if (first - d >= 0) order.push_back(first - d);
     }
     renderer_->request(layout_.pixelsPerPoint(), order);
+    if (nav_) nav_->pagesInView();
 }
 
 void DocumentWindow::updatePageDisplay() {
@@ -597,6 +655,7 @@ void DocumentWindow::paint(HDC dc, int width, int height) {
             }
         }
     }
+    if (nav_) nav_->paint(dc);
     paintWatermark(dc, width, height);
     // Whether the watermark was in the last picture drawn (1) or left out (2), readable from
     // outside with GetProp: how its periodic showing is watched on a running viewer.
@@ -610,6 +669,8 @@ void DocumentWindow::onFirstViewShown() {
     KillTimer(canvas_, kFirstViewTimer);
     renderer_->firstViewShown();
     requestPages();
+    // The first view is on screen (and measured): now the outline and the links are read.
+    if (nav_) nav_->start(*renderer_);
     if (settings_.whenShown) settings_.whenShown();
 }
 
@@ -678,6 +739,9 @@ void DocumentWindow::onRenderer(WPARAM event, LPARAM lp) {
         break;
     }
     case PdfRenderer::SizesKnown:
+        // The renderer reads sizes only once the pages in view are done: if one of them could
+        // not be drawn, the view is never all sharp, and the outline and links start here.
+        if (nav_) nav_->start(*renderer_);
         if (lp) {
             layout_.setPages(renderer_->pageSizes());
             relayout(true);
@@ -731,7 +795,9 @@ void DocumentWindow::command(int id) {
         SetFocus(pageEdit_);
         SendMessageW(pageEdit_, EM_SETSEL, 0, -1);
         return;
-    default: return;
+    default:
+        if (nav_) nav_->command(id);
+        return;
     }
     if (GetFocus() != pageEdit_) SetFocus(canvas_);
 }
@@ -932,25 +998,34 @@ LRESULT CALLBACK DocumentWindow::canvasProc(HWND hwnd, UINT msg, WPARAM wp, LPAR
                 ShellExecuteW(w->frame_, L"open", widen(mark.address).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
             return 0;
         }
+        // A press may be a click on a link or the start of a drag: which one, the release
+        // tells (a click is released where it was pressed; a drag pans meanwhile).
+        if (w->nav_) w->nav_->mouseDown(p);
         w->startPan(p);
         return 0;
     }
     case WM_MOUSEMOVE:
         if (w->panning_) w->pan(POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
         return 0;
-    case WM_LBUTTONUP:
+    case WM_LBUTTONUP: {
+        // Only a press that never turned into a drag may follow a link.
+        bool click = w->panning_ && !w->dragged_;
         w->endPan();
+        if (click && w->nav_) w->nav_->mouseUp(POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
         return 0;
+    }
     case WM_CAPTURECHANGED:
         w->panning_ = false;
+        w->dragged_ = false;
         return 0;
     case WM_SETCURSOR:
         if (LOWORD(lp) == HTCLIENT) {
             POINT p;
             GetCursorPos(&p);
             ScreenToClient(hwnd, &p);
-            bool link = !w->settings_.watermark.address.empty() && PtInRect(&w->markRect_, p);
-            SetCursor(LoadCursorW(nullptr, w->panning_ ? IDC_SIZEALL : link ? IDC_HAND : IDC_ARROW));
+            bool link = (!w->settings_.watermark.address.empty() && PtInRect(&w->markRect_, p)) ||
+                        (w->nav_ && w->nav_->overLink(p));
+            SetCursor(LoadCursorW(nullptr, w->dragged_ ? IDC_SIZEALL : link ? IDC_HAND : IDC_ARROW));
             return TRUE;
         }
         break;
@@ -1041,6 +1116,7 @@ int DocumentWindow::run() {
     int exitCode = 0;
     while (BOOL r = GetMessageW(&msg, nullptr, 0, 0)) {
         if (r < 0) break;
+        if (nav_ && nav_->preTranslate(msg)) continue;
         if (msg.message == WM_KEYDOWN) {
             if (msg.hwnd == pageEdit_ && msg.wParam == VK_RETURN) {
                 wchar_t text[32] = {};
@@ -1064,8 +1140,12 @@ int DocumentWindow::run() {
         DispatchMessageW(&msg);
     }
     exitCode = static_cast<int>(msg.wParam);
-    // What the renderer is doing no longer matters: it stops, and nobody waits for it.
+    // What the renderer and the navigation's worker are doing no longer matters: both stop
+    // at once (their reads of the document fail from now on), and nobody waits for the
+    // renderer. The worker's thread is joined, which its stop makes quick.
+    if (nav_) nav_->stop();
     renderer_->stop();
+    nav_.reset();
     if (markLoader_.joinable()) markLoader_.join();
     markImage_.reset();
     loadedMark_.reset();

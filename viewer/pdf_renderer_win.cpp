@@ -125,6 +125,12 @@ bool boundPage(fz_context* ctx, fz_document* doc, int index, PageSize* size) {
     return ok;
 }
 
+// Another thread reads the document with a context cloned from the renderer's: MuPDF
+// shares its caches between them under these locks.
+std::mutex mupdfLocks[FZ_LOCK_MAX];
+fz_locks_context mupdfLocking{
+    nullptr, [](void*, int lock) { mupdfLocks[lock].lock(); }, [](void*, int lock) { mupdfLocks[lock].unlock(); }};
+
 }  // namespace
 
 void installWindowsFontLoader(void* fzContext) {
@@ -342,7 +348,7 @@ void PdfRenderer::run() {
         if (stop_) return;
     }
     traceMark("renderer: open asked");
-    fz_context* ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
+    fz_context* ctx = fz_new_context(nullptr, &mupdfLocking, FZ_STORE_DEFAULT);
     traceMark("renderer: context");
     if (!ctx) {
         {
@@ -394,6 +400,11 @@ void PdfRenderer::run() {
         }
         post(OpenFailed, 0);
         return;
+    }
+    {
+        fz_context* worker = fz_clone_context(ctx);
+        std::lock_guard lock(mutex_);
+        workerContext_ = worker;
     }
     post(Opened, 0);
 
@@ -463,7 +474,37 @@ void PdfRenderer::run() {
     }
     fz_drop_display_list(ctx, static_cast<fz_display_list*>(firstPageList_));
     fz_drop_document(ctx, doc);
+    {
+        std::lock_guard lock(mutex_);
+        if (workerContext_) fz_drop_context(static_cast<fz_context*>(workerContext_));
+        workerContext_ = nullptr;
+    }
     fz_drop_context(ctx);
+}
+
+void* PdfRenderer::takeWorkerContext() {
+    std::lock_guard lock(mutex_);
+    void* taken = workerContext_;
+    workerContext_ = nullptr;
+    return taken;
+}
+
+void* PdfRenderer::openAnother(void* c, const std::atomic<bool>* stop) const {
+    auto* ctx = static_cast<fz_context*>(c);
+    DocumentRegion region;
+    {
+        std::lock_guard lock(mutex_);
+        region = document_;
+    }
+    // A stream of its own over the same region (its own handle on the program's file, so
+    // that the two threads' reads never move each other's place): nothing is copied.
+    fz_stream* stream = openDocumentStream(ctx, region, stop);
+    fz_document* doc = nullptr;
+    fz_var(doc);
+    fz_try(ctx) doc = fz_open_document_with_stream(ctx, "application/pdf", stream);
+    fz_always(ctx) fz_drop_stream(ctx, stream);  // the document holds its own reference
+    fz_catch(ctx) fz_rethrow(ctx);
+    return doc;
 }
 
 }  // namespace folio::viewer

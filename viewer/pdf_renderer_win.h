@@ -68,6 +68,15 @@ public:
     // scaled while the sharp one is made), or nothing.
     std::shared_ptr<const RenderedPage> find(int index, float pixelsPerPoint, bool* exact) const;
 
+    // For one more thread that reads the document (outline, links, search): after Opened, a
+    // MuPDF context of its own that shares the renderer's caches (once; null afterwards or
+    // before), and the document opened again in that context the way the renderer opened it,
+    // through a stream of its own over the program's file (a document is used by one thread
+    // only). `stop`, when set, makes that stream's next read fail. openAnother throws a
+    // MuPDF error.
+    void* takeWorkerContext();
+    void* openAnother(void* fzContext, const std::atomic<bool>* stop) const;
+
 private:
     void run();
     void renderOne(void* ctx, void* doc, int index, float ppp);
@@ -95,6 +104,7 @@ private:
     std::vector<int> wanted_;
     int* abortFlag_ = nullptr;  // the cookie of the page being drawn
     void* firstPageList_ = nullptr;  // page 1 as a display list; the renderer's thread only
+    void* workerContext_ = nullptr;  // cloned from the renderer's context, until taken
     std::list<std::shared_ptr<RenderedPage>> cache_;  // most recently used first
     std::size_t cacheBytes_ = 0;
 

@@ -27,6 +27,19 @@ constexpr Entry kTexts[] = {
     {Text::PasswordProtected, "The document is protected by a password.", "文档受密码保护。"},
     {Text::NoPages, "The document has no pages.", "文档没有页面。"},
     {Text::OutOfMemory, "There is not enough memory to show the document.", "内存不足，无法显示文档。"},
+    {Text::OutlineButton, "Outline", "目录"},
+    {Text::OutlineTip, "Show or hide the outline (F9)", "显示或隐藏目录 (F9)"},
+    {Text::FindButton, "Find", "查找"},
+    {Text::FindTip, "Find text (Ctrl+F)", "查找文字 (Ctrl+F)"},
+    {Text::FindLabel, "Find:", "查找:"},
+    {Text::FindPrevious, "Previous match", "上一个"},
+    {Text::FindNext, "Next match", "下一个"},
+    {Text::FindClose, "Close", "关闭"},
+    {Text::Searching, "Searching... page %d of %d", "正在查找… 第 %d 页，共 %d 页"},
+    {Text::MatchOf, "%d of %d", "第 %d 个，共 %d 个"},
+    {Text::MatchesSoFar, "%d found so far...", "已找到 %d 个…"},
+    {Text::NoMatches, "No matches", "未找到"},
+    {Text::SearchStopped, "Search stopped (%d found)", "已停止查找 (找到 %d 个)"},
 };
 
 }  // namespace

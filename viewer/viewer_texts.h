@@ -22,10 +22,26 @@ enum class Text {
     PasswordProtected,
     NoPages,
     OutOfMemory,
+    // the outline panel and the find bar
+    OutlineButton,
+    OutlineTip,
+    FindButton,
+    FindTip,
+    FindLabel,
+    FindPrevious,
+    FindNext,
+    FindClose,
+    Searching,      // printf: page, pages
+    MatchOf,        // printf: match, matches
+    MatchesSoFar,   // printf: matches (the search still runs)
+    NoMatches,
+    SearchStopped,  // printf: matches found before the stop
     Count  // not a text
 };
 
-// The text in the given language (UTF-8); empty only for Text::Count.
+// The text in the given language (UTF-8); empty only for Text::Count. The view is of a
+// string literal, so its data() ends with a NUL: the printf forms (marked above, each %d an
+// int) can be handed to snprintf as they are.
 std::string_view textIn(Language language, Text id);
 
 // The language for a Windows language id (GetUserDefaultUILanguage): its primary language

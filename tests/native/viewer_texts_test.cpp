@@ -10,6 +10,19 @@
 using folio::viewer::Language;
 using folio::viewer::Text;
 
+// The number of %d in a text; any other conversion fails the test (the forms are filled
+// with ints only).
+static int conversions(const std::string& s) {
+    int n = 0;
+    for (std::size_t i = 0; i < s.size(); ++i)
+        if (s[i] == '%') {
+            EXPECT_TRUE(i + 1 < s.size() && s[i + 1] == 'd') << s;
+            ++n;
+            ++i;
+        }
+    return n;
+}
+
 TEST(ViewerTexts, EveryTextExistsInBothLanguages) {
     std::set<std::string> english, chinese;
     for (int i = 0; i < static_cast<int>(Text::Count); ++i) {
@@ -28,6 +41,8 @@ TEST(ViewerTexts, EveryTextExistsInBothLanguages) {
         // No two texts alike: a copied line would show one caption for two commands.
         EXPECT_TRUE(english.insert(en).second) << en;
         EXPECT_TRUE(chinese.insert(zh).second) << zh;
+        // A printf form takes the same numbers in both languages, and only %d.
+        EXPECT_EQ(conversions(en), conversions(zh)) << zh;
     }
     EXPECT_TRUE(folio::viewer::textIn(Language::English, Text::Count).empty());
 }

@@ -27,14 +27,15 @@
 #include "convert/output_builder.h"
 #include "platform/system.h"
 #include "platform/text.h"
+#include "support/viewer_support.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using namespace viewersupport;
 
 namespace {
 
 constexpr int kFullScreenButton = 107;  // the toolbar's command ids
-const fs::path kFixtures = fs::path(FOLIO_VIEWER_FIXTURES);
 
 std::vector<char> readAll(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -57,37 +58,10 @@ private:
     fs::path path_;
 };
 
-fs::path buildOutput(const fs::path& source, const fs::path& output, const std::function<void(folio::BuildSettings&)>& change = {}) {
-    folio::BuildRequest request;
-    request.source = source;
-    request.output = output;
-    request.settings = folio::initialBuildSettings();
-    if (change) change(request.settings);
-    folio::BuildProgress progress;
-    folio::BuildObserver observer;
-    folio::BuildOutcome outcome = folio::BuildOutput(request, progress, observer, folio::BuildEnvironment::platformDefault());
-    EXPECT_TRUE(outcome.built) << outcome.error;
-    return output;
-}
-
 fs::path copyOfFixture(const Scratch& dir, const wchar_t* name) {
     fs::path source = dir.path() / name;
     fs::copy_file(kFixtures / L"pages12.pdf", source, fs::copy_options::overwrite_existing);
     return source;
-}
-
-// The text of a window of the viewer's process (GetWindowText reads only captions there).
-std::wstring windowText(HWND hwnd) {
-    wchar_t buffer[1024] = {};
-    DWORD_PTR ignored = 0;
-    SendMessageTimeoutW(hwnd, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(buffer), SMTO_BLOCK, 5000, &ignored);
-    return buffer;
-}
-
-std::wstring className(HWND hwnd) {
-    wchar_t buffer[256] = {};
-    GetClassNameW(hwnd, buffer, 256);
-    return buffer;
 }
 
 struct WindowVisit {
@@ -101,17 +75,6 @@ BOOL CALLBACK collectWindow(HWND hwnd, LPARAM lp) {
     GetWindowThreadProcessId(hwnd, &pid);
     if (pid == visit->pid && IsWindowVisible(hwnd)) visit->found->push_back(hwnd);
     return TRUE;
-}
-
-BOOL CALLBACK collectChild(HWND hwnd, LPARAM lp) {
-    reinterpret_cast<std::vector<HWND>*>(lp)->push_back(hwnd);
-    return TRUE;
-}
-
-std::vector<HWND> childrenOf(HWND parent) {
-    std::vector<HWND> all;
-    EnumChildWindows(parent, collectChild, reinterpret_cast<LPARAM>(&all));
-    return all;
 }
 
 // A running viewer. The environment variable makes it write its snapshot into `snapshot`;
@@ -559,42 +522,6 @@ TEST(ViewerDocument, FullScreenAndMenuOnlyWhenAllowed) {
     }
 }
 
-// Sets a shell verb for a protocol or file type in the test prefix; removed at the end.
-class OpenCommand {
-public:
-    OpenCommand(const std::wstring& key, const std::wstring& command, bool protocol) : key_(key) {
-        HKEY h;
-        if (RegOpenKeyExW(HKEY_CLASSES_ROOT, (key_ + L"\\shell\\open\\command").c_str(), 0, KEY_READ, &h) == ERROR_SUCCESS) {
-            wchar_t old[2048] = {};
-            DWORD size = sizeof old - sizeof(wchar_t);
-            if (RegQueryValueExW(h, nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(old), &size) == ERROR_SUCCESS) {
-                previous_ = old;
-                hadPrevious_ = true;
-            }
-            RegCloseKey(h);
-        }
-        set(key_, protocol ? L"URL:test" : L"test file", protocol);
-        set(key_ + L"\\shell\\open\\command", command, false);
-    }
-    ~OpenCommand() {
-        if (hadPrevious_) set(key_ + L"\\shell\\open\\command", previous_, false);
-        else RegDeleteTreeW(HKEY_CLASSES_ROOT, key_.c_str());
-    }
-
-private:
-    static void set(const std::wstring& key, const std::wstring& value, bool protocol) {
-        HKEY h;
-        ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &h, nullptr), ERROR_SUCCESS);
-        RegSetValueExW(h, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                       static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
-        if (protocol) RegSetValueExW(h, L"URL Protocol", 0, REG_SZ, reinterpret_cast<const BYTE*>(L""), sizeof(wchar_t));
-        RegCloseKey(h);
-    }
-    std::wstring key_;
-    std::wstring previous_;
-    bool hadPrevious_ = false;
-};
-
 TEST(ViewerDocument, OpensOnlyWebAddressesWhenItCloses) {
     Scratch dir("address");
     fs::path source = copyOfFixture(dir, L"doc.pdf");
@@ -723,23 +650,6 @@ TEST(ViewerStub, RemovesTheFoldersOfRunsThatEndedWithoutCleaningUp) {
 namespace {
 
 const fs::path kTestData = fs::path(FOLIO_TEST_DATA);
-
-// Waits until the window's text is `want`; returns the last text read.
-std::wstring waitForText(HWND hwnd, const std::wstring& want, std::chrono::seconds limit = 20s) {
-    auto deadline = std::chrono::steady_clock::now() + limit;
-    std::wstring text = windowText(hwnd);
-    while (text != want && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(20ms);
-        text = windowText(hwnd);
-    }
-    return text;
-}
-
-HWND childWithId(HWND parent, int id) {
-    for (HWND h : childrenOf(parent))
-        if (GetDlgCtrlID(h) == id) return h;
-    return nullptr;
-}
 
 std::wstring percent(double zoom) { return std::to_wstring(static_cast<int>(std::lround(zoom * 100))) + L"%"; }
 
@@ -1183,8 +1093,10 @@ TEST(ViewerReading, SpeaksTheReadersLanguage) {
         std::vector<std::wstring> buttons;
         const wchar_t* openFailed;
     };
-    const std::vector<std::wstring> chinese = {L"适合宽度", L"适合页面", L"缩小", L"放大", L"上一页", L"下一页", L"全屏"};
-    const std::vector<std::wstring> english = {L"Fit width", L"Fit page", L"Zoom out", L"Zoom in", L"Previous", L"Next", L"Full screen"};
+    // The outline's and the find bar's buttons come last, in the same language.
+    const std::vector<std::wstring> chinese = {L"适合宽度", L"适合页面", L"缩小", L"放大", L"上一页", L"下一页", L"全屏", L"目录", L"查找"};
+    const std::vector<std::wstring> english = {L"Fit width", L"Fit page", L"Zoom out", L"Zoom in", L"Previous",
+                                               L"Next",      L"Full screen", L"Outline", L"Find"};
     bool userChinese = PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_CHINESE;
     const Case cases[] = {
         {L"zh-CN", chinese, L"无法打开文档。"},

@@ -1,0 +1,151 @@
+#!/usr/bin/env python3
+"""Writes the viewer's navigation fixtures into a folder:
+
+  nav.pdf          6 pages with a two-level outline, links inside the document and to the
+                   outside (web, a registered non-web protocol, a file), Chinese text in an
+                   embedded subset of the WenQuanYi font (drawn by cairo through ctypes)
+  zh_system.pdf    Chinese text in a font that is not embedded (SimSun, GBK-EUC-H)
+  long.pdf         3000 plain pages, for a search that runs long enough to be stopped
+
+    make_nav_pdfs.py OUTDIR
+"""
+import ctypes
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import make_test_pdf  # noqa: E402
+
+CHINESE_FONT = b"WenQuanYi Micro Hei"
+
+
+def cairo_nav(path: str) -> None:
+    c = ctypes.CDLL("libcairo.so.2")
+    c.cairo_pdf_surface_create.restype = ctypes.c_void_p
+    c.cairo_pdf_surface_create.argtypes = [ctypes.c_char_p, ctypes.c_double, ctypes.c_double]
+    c.cairo_create.restype = ctypes.c_void_p
+    c.cairo_create.argtypes = [ctypes.c_void_p]
+    for name, args in {
+        "cairo_select_font_face": [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int, ctypes.c_int],
+        "cairo_set_font_size": [ctypes.c_void_p, ctypes.c_double],
+        "cairo_move_to": [ctypes.c_void_p, ctypes.c_double, ctypes.c_double],
+        "cairo_show_text": [ctypes.c_void_p, ctypes.c_char_p],
+        "cairo_set_source_rgb": [ctypes.c_void_p, ctypes.c_double, ctypes.c_double, ctypes.c_double],
+        "cairo_rectangle": [ctypes.c_void_p, ctypes.c_double, ctypes.c_double, ctypes.c_double, ctypes.c_double],
+        "cairo_fill": [ctypes.c_void_p],
+        "cairo_tag_begin": [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_char_p],
+        "cairo_tag_end": [ctypes.c_void_p, ctypes.c_char_p],
+        "cairo_show_page": [ctypes.c_void_p],
+        "cairo_destroy": [ctypes.c_void_p],
+        "cairo_surface_finish": [ctypes.c_void_p],
+        "cairo_surface_destroy": [ctypes.c_void_p],
+        "cairo_pdf_surface_add_outline": [ctypes.c_void_p, ctypes.c_int, ctypes.c_char_p, ctypes.c_char_p, ctypes.c_int],
+    }.items():
+        getattr(c, name).argtypes = args
+    surface = c.cairo_pdf_surface_create(path.encode(), 612, 792)
+    cr = c.cairo_create(surface)
+
+    def text(x, y, size, s, font=b"DejaVu Sans"):
+        c.cairo_select_font_face(cr, font, 0, 0)
+        c.cairo_set_font_size(cr, size)
+        c.cairo_move_to(cr, x, y)
+        c.cairo_show_text(cr, s.encode())
+
+    def link(attributes, x, y, w, h, label):
+        # A blue box with its label; the link covers the box.
+        c.cairo_set_source_rgb(cr, 0.85, 0.9, 1.0)
+        c.cairo_rectangle(cr, x, y, w, h)
+        c.cairo_fill(cr)
+        c.cairo_set_source_rgb(cr, 0.0, 0.0, 0.6)
+        c.cairo_tag_begin(cr, b"Link", attributes + b" rect=[%d %d %d %d]" % (x, y, w, h))
+        text(x + 6, y + h - 9, 14, label)
+        c.cairo_tag_end(cr, b"Link")
+        c.cairo_set_source_rgb(cr, 0, 0, 0)
+
+    # Outline: top-level entries closed, children below them.
+    def outline(parent, title, page, y):
+        return c.cairo_pdf_surface_add_outline(surface, parent, title.encode(), b"page=%d pos=[0 %d]" % (page, y), 0)
+
+    ch1 = outline(0, "Chapter 1 Links", 1, 0)
+    outline(ch1, "Section 1.1", 2, 400)
+    outline(ch1, "Section 1.2", 3, 0)
+    ch2 = outline(0, "Chapter 2 第二章", 4, 0)
+    outline(ch2, "Section 2.1 中文", 5, 300)
+    outline(0, "Chapter 3 Last", 6, 0)
+
+    for page in range(1, 7):
+        c.cairo_set_source_rgb(cr, 0, 0, 0)
+        text(72, 72, 36, "Page %d" % page)
+        if page == 1:
+            # Link boxes at fixed places (points from the top-left), which the test clicks.
+            link(b"dest='section21'", 72, 100, 240, 32, "Go to section 2.1")
+            link(b"uri='http://example.invalid/nav'", 72, 160, 240, 32, "Web page")
+            link(b"uri='foliotestweb://example.invalid/nav'", 72, 220, 240, 32, "Other protocol")
+            link(b"uri='file:///C:/folio-nav-test.foliotest'", 72, 280, 240, 32, "A file")
+        text(72, 420, 14, "Needle in a haystack on page %d." % page)
+        if page in (3, 5):
+            text(72, 300, 20, "中文搜索测试：第%d页" % page, CHINESE_FONT)
+        if page == 5:
+            # A named destination, which the link on page 1 goes to.
+            c.cairo_tag_begin(cr, b"cairo.dest", b"name='section21' x=0 y=320")
+            c.cairo_set_source_rgb(cr, 0.8, 0.1, 0.1)
+            text(72, 340, 18, "Section 2.1 starts here")
+            c.cairo_tag_end(cr, b"cairo.dest")
+        c.cairo_show_page(cr)
+    c.cairo_destroy(cr)
+    c.cairo_surface_finish(surface)
+    c.cairo_surface_destroy(surface)
+
+
+def zh_system(path: str) -> None:
+    """Two pages of Chinese text in SimSun, not embedded: the reader's system supplies it."""
+    lines = {1: ["第一页", "中文搜索测试"], 2: ["第二页", "没有嵌入字体的中文", "中文搜索测试结束"]}
+    objects = []
+
+    def add(body: bytes) -> int:
+        objects.append(body)
+        return len(objects)
+
+    catalog = add(b"")
+    tree = add(b"")
+    descendant = add(b"<< /Type /Font /Subtype /CIDFontType0 /BaseFont /SimSun "
+                     b"/CIDSystemInfo << /Registry (Adobe) /Ordering (GB1) /Supplement 2 >> "
+                     b"/FontDescriptor %d 0 R /DW 1000 >>" % (len(objects) + 2))
+    add(b"<< /Type /FontDescriptor /FontName /SimSun /Flags 6 /FontBBox [0 -141 1000 859] "
+        b"/ItalicAngle 0 /Ascent 859 /Descent -141 /CapHeight 683 /StemV 80 >>")
+    font = add(b"<< /Type /Font /Subtype /Type0 /BaseFont /SimSun /Encoding /GBK-EUC-H "
+               b"/DescendantFonts [%d 0 R] >>" % descendant)
+    kids = []
+    for page, texts in lines.items():
+        ops = ["BT /F1 28 Tf 72 700 Td 40 TL"]
+        for t in texts:
+            ops.append("<%s> Tj T*" % t.encode("gbk").hex())
+        ops.append("ET")
+        content = "\n".join(ops).encode()
+        stream = add(b"<< /Length %d >>\nstream\n" % len(content) + content + b"\nendstream")
+        kids.append(add(b"<< /Type /Page /Parent %d 0 R /MediaBox [0 0 612 792] /Contents %d 0 R "
+                        b"/Resources << /Font << /F1 %d 0 R >> >> >>" % (tree, stream, font)))
+    objects[catalog - 1] = b"<< /Type /Catalog /Pages %d 0 R >>" % tree
+    objects[tree - 1] = b"<< /Type /Pages /Count %d /Kids [%s] >>" % (len(kids), b" ".join(b"%d 0 R" % k for k in kids))
+    out = bytearray(b"%PDF-1.4\n%\xe2\xe3\xcf\xd3\n")
+    offsets = []
+    for i, body in enumerate(objects, start=1):
+        offsets.append(len(out))
+        out += b"%d 0 obj\n" % i + body + b"\nendobj\n"
+    xref = len(out)
+    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
+    for off in offsets:
+        out += b"%010d 00000 n \n" % off
+    out += b"trailer\n<< /Size %d /Root %d 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, catalog, xref)
+    with open(path, "wb") as f:
+        f.write(out)
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    out = sys.argv[1]
+    os.makedirs(out, exist_ok=True)
+    cairo_nav(os.path.join(out, "nav.pdf"))
+    zh_system(os.path.join(out, "zh_system.pdf"))
+    make_test_pdf.write_pdf(os.path.join(out, "long.pdf"), 3000)

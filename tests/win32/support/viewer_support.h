@@ -1,0 +1,125 @@
+#pragma once
+// Helpers shared by the tests that drive a running viewer stub from outside: building an
+// Output EXE from a fixture, reading its windows' texts, finding its controls, waiting for
+// what it shows, and standing in for the programs the shell would open.
+#include <windows.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "convert/output_builder.h"
+
+namespace viewersupport {
+
+// The PDFs the viewer's tests run on, made by scripts at build time.
+inline const std::filesystem::path kFixtures{FOLIO_VIEWER_FIXTURES};
+
+// An Output EXE for `source` with the initial settings, changed by `change` when given.
+inline std::filesystem::path buildOutput(const std::filesystem::path& source, const std::filesystem::path& output,
+                                         const std::function<void(folio::BuildSettings&)>& change = {}) {
+    folio::BuildRequest request;
+    request.source = source;
+    request.output = output;
+    request.settings = folio::initialBuildSettings();
+    if (change) change(request.settings);
+    folio::BuildProgress progress;
+    folio::BuildObserver observer;
+    folio::BuildOutcome outcome = folio::BuildOutput(request, progress, observer, folio::BuildEnvironment::platformDefault());
+    EXPECT_TRUE(outcome.built) << outcome.error;
+    return output;
+}
+
+// The text of a window of the viewer's process (GetWindowText reads only captions there).
+inline std::wstring windowText(HWND hwnd) {
+    wchar_t buffer[1024] = {};
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutW(hwnd, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(buffer), SMTO_BLOCK, 5000, &ignored);
+    return buffer;
+}
+
+inline std::wstring className(HWND hwnd) {
+    wchar_t buffer[256] = {};
+    GetClassNameW(hwnd, buffer, 256);
+    return buffer;
+}
+
+inline BOOL CALLBACK collectChild(HWND hwnd, LPARAM lp) {
+    reinterpret_cast<std::vector<HWND>*>(lp)->push_back(hwnd);
+    return TRUE;
+}
+
+inline std::vector<HWND> childrenOf(HWND parent) {
+    std::vector<HWND> all;
+    EnumChildWindows(parent, collectChild, reinterpret_cast<LPARAM>(&all));
+    return all;
+}
+
+inline HWND childWithId(HWND parent, int id) {
+    for (HWND h : childrenOf(parent))
+        if (GetDlgCtrlID(h) == id) return h;
+    return nullptr;
+}
+
+inline bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// Waits until the window's text is `want`; returns the last text read.
+inline std::wstring waitForText(HWND hwnd, const std::wstring& want, std::chrono::seconds limit = std::chrono::seconds(20)) {
+    std::wstring text;
+    waitFor([&] { return (text = windowText(hwnd)) == want; }, limit);
+    return text;
+}
+
+// A shell verb for a protocol or file type in the test prefix, removed at the end. Set to a
+// command that writes what it was given into a file, it stands in for the browser or the
+// program the system's shell would start: the viewer's ShellExecute is real.
+class OpenCommand {
+public:
+    OpenCommand(const std::wstring& key, const std::wstring& command, bool protocol) : key_(key) {
+        HKEY h;
+        if (RegOpenKeyExW(HKEY_CLASSES_ROOT, (key_ + L"\\shell\\open\\command").c_str(), 0, KEY_READ, &h) == ERROR_SUCCESS) {
+            wchar_t old[2048] = {};
+            DWORD size = sizeof old - sizeof(wchar_t);
+            if (RegQueryValueExW(h, nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(old), &size) == ERROR_SUCCESS) {
+                previous_ = old;
+                hadPrevious_ = true;
+            }
+            RegCloseKey(h);
+        }
+        set(key_, protocol ? L"URL:test" : L"test file", protocol);
+        set(key_ + L"\\shell\\open\\command", command, false);
+    }
+    ~OpenCommand() {
+        if (hadPrevious_) set(key_ + L"\\shell\\open\\command", previous_, false);
+        else RegDeleteTreeW(HKEY_CLASSES_ROOT, key_.c_str());
+    }
+    OpenCommand(const OpenCommand&) = delete;
+    OpenCommand& operator=(const OpenCommand&) = delete;
+
+private:
+    static void set(const std::wstring& key, const std::wstring& value, bool protocol) {
+        HKEY h;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &h, nullptr), ERROR_SUCCESS);
+        RegSetValueExW(h, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                       static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+        if (protocol) RegSetValueExW(h, L"URL Protocol", 0, REG_SZ, reinterpret_cast<const BYTE*>(L""), sizeof(wchar_t));
+        RegCloseKey(h);
+    }
+    std::wstring key_;
+    std::wstring previous_;
+    bool hadPrevious_ = false;
+};
+
+}  // namespace viewersupport

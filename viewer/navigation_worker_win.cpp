@@ -1,0 +1,339 @@
+#include "viewer/navigation_worker_win.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <utility>
+
+extern "C" {
+#include <mupdf/fitz.h>
+}
+
+#include "viewer/pdf_renderer_win.h"
+
+namespace folio::viewer {
+
+namespace {
+
+// A match is at most this many boxes on a page; a page keeps at most this many matches.
+constexpr int kMaxQuads = 4096;
+
+// The page's top-left corner in MuPDF's page space; (0, 0) when the page cannot be read.
+fz_point pageOrigin(fz_context* ctx, fz_document* doc, int index, std::map<int, std::pair<float, float>>& cache) {
+    if (auto it = cache.find(index); it != cache.end()) return fz_make_point(it->second.first, it->second.second);
+    fz_point origin{0, 0};
+    fz_page* page = nullptr;
+    fz_var(page);
+    fz_var(origin);
+    fz_try(ctx) {
+        page = fz_load_page(ctx, doc, index);
+        fz_rect b = fz_bound_page(ctx, page);
+        origin = fz_make_point(b.x0, b.y0);
+    }
+    fz_always(ctx) fz_drop_page(ctx, page);
+    fz_catch(ctx) {}
+    cache[index] = {origin.x, origin.y};
+    return origin;
+}
+
+// Where a link or outline entry inside the document leads: a page and a place on it.
+int resolve(fz_context* ctx, fz_document* doc, const char* uri, float* x, float* y, std::map<int, std::pair<float, float>>& origins) {
+    int page = -1;
+    float px = 0, py = 0;
+    fz_var(page);
+    fz_var(px);
+    fz_var(py);
+    fz_try(ctx) {
+        fz_location loc = fz_resolve_link(ctx, doc, uri, &px, &py);
+        page = loc.page < 0 ? -1 : fz_page_number_from_location(ctx, doc, loc);
+    }
+    fz_catch(ctx) page = -1;
+    if (page >= 0) {
+        fz_point o = pageOrigin(ctx, doc, page, origins);
+        *x = std::isfinite(px) ? std::max(0.0f, px - o.x) : 0.0f;
+        *y = std::isfinite(py) ? std::max(0.0f, py - o.y) : 0.0f;
+    }
+    return page;
+}
+
+// The matches on one page, in reading order; none on a page that cannot be read, or whose
+// reading was aborted through the cookie.
+std::vector<SearchHit> searchPage(fz_context* ctx, fz_document* doc, int index, const std::string& text, std::vector<int>& marks,
+                                  std::vector<fz_quad>& quads, fz_cookie* cookie) {
+    std::vector<SearchHit> hits;
+    fz_page* page = nullptr;
+    fz_stext_page* stext = nullptr;
+    fz_device* device = nullptr;
+    int n = 0;
+    fz_rect b{};
+    fz_var(page);
+    fz_var(stext);
+    fz_var(device);
+    fz_var(n);
+    fz_try(ctx) {
+        page = fz_load_page(ctx, doc, index);
+        b = fz_bound_page(ctx, page);
+        // As fz_new_stext_page_from_page reads the text, but with a cookie: a stop need
+        // not wait for the rest of a heavy page.
+        fz_stext_options options{};
+        stext = fz_new_stext_page(ctx, b);
+        device = fz_new_stext_device(ctx, stext, &options);
+        fz_run_page_contents(ctx, page, device, fz_identity, cookie);
+        fz_close_device(ctx, device);
+        if (!cookie->abort)
+            n = fz_search_stext_page(ctx, stext, text.c_str(), marks.data(), quads.data(), static_cast<int>(quads.size()));
+    }
+    fz_always(ctx) {
+        fz_drop_device(ctx, device);
+        fz_drop_stext_page(ctx, stext);
+        fz_drop_page(ctx, page);
+    }
+    fz_catch(ctx) n = 0;
+    for (int i = 0; i < n; ++i) {
+        if (marks[static_cast<std::size_t>(i)] || hits.empty()) hits.push_back(SearchHit{index, {}});
+        fz_rect r = fz_rect_from_quad(quads[static_cast<std::size_t>(i)]);
+        hits.back().parts.push_back(PointRect{r.x0 - b.x0, r.y0 - b.y0, r.x1 - b.x0, r.y1 - b.y0});
+    }
+    return hits;
+}
+
+}  // namespace
+
+NavigationWorker::NavigationWorker(PdfRenderer& renderer, HWND notify, UINT message)
+    : renderer_(renderer), notify_(notify), message_(message) {
+    thread_ = std::thread([this] { run(); });
+}
+
+NavigationWorker::~NavigationWorker() {
+    stop();
+    if (thread_.joinable()) thread_.join();
+}
+
+void NavigationWorker::stop() {
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+        abandon_ = true;
+        ++searchGeneration_;
+        if (abortFlag_) *abortFlag_ = 1;
+    }
+    wake_.notify_all();
+}
+
+void NavigationWorker::post(Event event) { PostMessageW(notify_, message_, event, 0); }
+
+std::vector<OutlineEntry> NavigationWorker::outline() {
+    std::lock_guard lock(mutex_);
+    return outline_;
+}
+
+void NavigationWorker::wantLinks(const std::vector<int>& pages) {
+    {
+        std::lock_guard lock(mutex_);
+        for (int p : pages) {
+            if (p < 0) continue;
+            if (static_cast<std::size_t>(p) >= linksAsked_.size()) linksAsked_.resize(static_cast<std::size_t>(p) + 1, false);
+            if (linksAsked_[static_cast<std::size_t>(p)]) continue;
+            linksAsked_[static_cast<std::size_t>(p)] = true;
+            linkQueue_.push_back(p);
+        }
+    }
+    wake_.notify_all();
+}
+
+std::map<int, std::vector<PageLink>> NavigationWorker::takeLinks() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(linksRead_, {});
+}
+
+int NavigationWorker::search(const std::string& text, int fromPage) {
+    int generation;
+    {
+        std::lock_guard lock(mutex_);
+        searchText_ = text;
+        searchFrom_ = fromPage;
+        searchPending_ = true;
+        ++searchGeneration_;
+        searchState_ = SearchState{};
+        searchState_.generation = searchGeneration_;
+        searchState_.running = true;
+        searchState_.pageCount = pageCount_;
+        generation = searchGeneration_;
+    }
+    wake_.notify_all();
+    return generation;
+}
+
+void NavigationWorker::stopSearch() {
+    std::lock_guard lock(mutex_);
+    if (!searchState_.running) return;
+    searchPending_ = false;
+    ++searchGeneration_;
+    if (abortFlag_) *abortFlag_ = 1;
+    searchState_.running = false;
+    searchState_.stopped = true;
+}
+
+NavigationWorker::SearchState NavigationWorker::takeSearch() {
+    std::lock_guard lock(mutex_);
+    SearchState s = searchState_;
+    searchState_.newPages.clear();
+    return s;
+}
+
+bool NavigationWorker::serveLinks(void* c, void* d) {
+    auto* ctx = static_cast<fz_context*>(c);
+    auto* doc = static_cast<fz_document*>(d);
+    int index;
+    {
+        std::lock_guard lock(mutex_);
+        if (linkQueue_.empty() || stop_) return false;
+        index = linkQueue_.front();
+        linkQueue_.pop_front();
+    }
+    std::vector<PageLink> found;
+    if (index < pageCount_) {
+        fz_page* page = nullptr;
+        fz_link* links = nullptr;
+        fz_var(page);
+        fz_var(links);
+        fz_try(ctx) {
+            page = fz_load_page(ctx, doc, index);
+            fz_rect b = fz_bound_page(ctx, page);
+            links = fz_load_links(ctx, page);
+            for (fz_link* l = links; l; l = l->next) {
+                if (!l->uri) continue;
+                PageLink link;
+                link.area = PointRect{l->rect.x0 - b.x0, l->rect.y0 - b.y0, l->rect.x1 - b.x0, l->rect.y1 - b.y0};
+                link.uri = l->uri;
+                if (!fz_is_external_link(ctx, l->uri))
+                    link.targetPage = resolve(ctx, doc, l->uri, &link.targetX, &link.targetY, origins_);
+                else
+                    link.targetPage = -1;
+                // An inside link that leads nowhere must not count as an address outside.
+                if (link.targetPage < 0 && !fz_is_external_link(ctx, l->uri)) link.uri.clear();
+                found.push_back(std::move(link));
+            }
+        }
+        fz_always(ctx) {
+            fz_drop_link(ctx, links);
+            fz_drop_page(ctx, page);
+        }
+        fz_catch(ctx) {}  // a damaged page has no links
+    }
+    {
+        std::lock_guard lock(mutex_);
+        linksRead_[index] = std::move(found);
+    }
+    post(LinksReady);
+    return true;
+}
+
+void NavigationWorker::runSearch(void* c, void* d, const std::string& text, int from, int generation) {
+    auto* ctx = static_cast<fz_context*>(c);
+    auto* doc = static_cast<fz_document*>(d);
+    std::vector<int> marks(kMaxQuads);
+    std::vector<fz_quad> quads(kMaxQuads);
+    auto current = [&] {
+        std::lock_guard lock(mutex_);
+        return !stop_ && searchGeneration_ == generation;
+    };
+    DWORD lastPost = 0;
+    for (int k = 0; k < pageCount_; ++k) {
+        while (serveLinks(ctx, doc)) {}  // links of the pages in view come first
+        if (!current()) return;
+        int index = (from + k) % pageCount_;
+        fz_cookie cookie{};
+        {
+            std::lock_guard lock(mutex_);
+            if (stop_ || searchGeneration_ != generation) return;
+            abortFlag_ = &cookie.abort;
+        }
+        std::vector<SearchHit> hits = searchPage(ctx, doc, index, text, marks, quads, &cookie);
+        bool tell;
+        {
+            std::lock_guard lock(mutex_);
+            abortFlag_ = nullptr;
+            if (stop_ || searchGeneration_ != generation) return;
+            searchState_.pagesDone = k + 1;
+            if (!hits.empty()) searchState_.newPages.emplace_back(index, std::move(hits));
+            if (k + 1 == pageCount_) searchState_.running = false;
+            DWORD now = GetTickCount();
+            // Progress is told a few times a second; matches and the end at once.
+            tell = !searchState_.newPages.empty() || !searchState_.running || now - lastPost >= 100;
+            if (tell) lastPost = now;
+        }
+        if (tell) post(SearchProgress);
+    }
+}
+
+void NavigationWorker::run() {
+    auto* ctx = static_cast<fz_context*>(renderer_.takeWorkerContext());
+    if (!ctx) {  // the document never opened: nothing to read
+        post(OutlineReady);
+        return;
+    }
+    fz_document* doc = nullptr;
+    fz_outline* outline = nullptr;
+    std::vector<OutlineEntry> entries;
+    fz_var(doc);
+    fz_var(outline);
+    // Outside the fz_try: a MuPDF error jumps out of it past the destructors of its locals.
+    std::function<void(fz_outline*, int)> walk = [&](fz_outline* item, int level) {
+        for (; item; item = item->next) {
+            OutlineEntry e;
+            e.title = item->title ? item->title : "";
+            e.level = level;
+            if (item->uri && !fz_is_external_link(ctx, item->uri)) e.page = resolve(ctx, doc, item->uri, &e.x, &e.y, origins_);
+            entries.push_back(std::move(e));
+            if (item->down && level < 64) walk(item->down, level + 1);
+        }
+    };
+    int count = 0;
+    fz_var(count);
+    fz_try(ctx) {
+        doc = static_cast<fz_document*>(renderer_.openAnother(ctx, &abandon_));
+        count = fz_count_pages(ctx, doc);
+        outline = fz_load_outline(ctx, doc);
+        walk(outline, 0);
+    }
+    fz_always(ctx) fz_drop_outline(ctx, outline);
+    fz_catch(ctx) {}  // no outline; a document that did not open again offers nothing
+    {
+        std::lock_guard lock(mutex_);
+        pageCount_ = count;
+        outline_ = std::move(entries);
+    }
+    post(OutlineReady);
+
+    while (doc) {
+        std::string text;
+        int from = 0, generation = 0;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [&] { return stop_ || searchPending_ || !linkQueue_.empty(); });
+            if (stop_) break;
+            if (searchPending_) {
+                searchPending_ = false;
+                text = searchText_;
+                from = searchFrom_;
+                generation = searchGeneration_;
+                searchState_.pageCount = pageCount_;
+            }
+        }
+        if (generation) {
+            if (pageCount_ > 0) runSearch(ctx, doc, text, std::clamp(from, 0, pageCount_ - 1), generation);
+            else {
+                std::lock_guard lock(mutex_);
+                searchState_.running = false;
+            }
+            post(SearchProgress);
+        } else {
+            serveLinks(ctx, doc);
+        }
+    }
+    fz_drop_document(ctx, doc);
+    fz_drop_context(ctx);
+}
+
+}  // namespace folio::viewer
