@@ -1,6 +1,6 @@
 #include "viewer/page_links.h"
 
-#include "viewer/viewer_settings.h"
+#include "format/viewer_settings.h"
 
 namespace folio::viewer {
 
