@@ -47,7 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int previousBottom = 0;
     for (int i = 0; i < layout.pageCount(); ++i) {
         PixelRect r = layout.pageRect(i);
-        if (r.width() < 1 || r.height() < 1 || r.top < previousBottom || r.bottom > layout.totalHeight())
+        // Pages past kMaxExtent are stacked at its end; every page before it has its own place.
+        bool stacked = r.top >= PageLayout::kMaxExtent;
+        if (r.width() < 1 || r.height() < 1 || r.width() > PageLayout::kMaxPageExtent ||
+            r.height() > PageLayout::kMaxPageExtent || (!stacked && r.top < previousBottom) || r.bottom > layout.totalHeight())
             folio::fuzz::finding("a page rectangle is out of order or outside the document");
         previousBottom = r.bottom;
         if (layout.scrollTopOf(i) < 0) folio::fuzz::finding("negative scroll position");

@@ -9,6 +9,7 @@ pkgs=(
   libz-mingw-w64-dev
   wine wine32:i386 wine64 xvfb xauth x11-apps imagemagick
   fonts-wqy-microhei icoutils python3-pefile mupdf-tools dpkg-dev
+  clang libclang-rt-14-dev
 )
 
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
