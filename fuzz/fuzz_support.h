@@ -13,6 +13,7 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace folio::fuzz {
@@ -29,6 +30,10 @@ inline const std::filesystem::path& scratch() {
         else base = std::filesystem::temp_directory_path();
         std::filesystem::path f = base / ("folio-fuzz-" + std::to_string(getpid()));
         std::filesystem::create_directories(f);
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(scratch(), ignored);
+        });
         return f;
     }();
     return folder;

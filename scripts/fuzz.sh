@@ -30,8 +30,12 @@ cmake --build --preset fuzz -j"${FOLIO_JOBS:-2}" >/dev/null
 # Memory: an input of at most a few hundred kilobytes never needs more than this; a larger
 # single allocation or resident size is a finding (amplification), not a slow input.
 common=(-rss_limit_mb=1024 -malloc_limit_mb=128 -timeout=30 -print_final_stats=1)
-export FOLIO_FUZZ_TMP=${FOLIO_FUZZ_TMP:-$(mktemp -d /dev/shm/folio-fuzz.XXXXXX 2>/dev/null || mktemp -d)}
-trap 'rm -rf "$FOLIO_FUZZ_TMP"' EXIT
+# The targets' scratch files go to a folder of this run's own (in memory when /dev/shm
+# exists), under FOLIO_FUZZ_TMP when that is set; only that folder is removed afterwards.
+base=${FOLIO_FUZZ_TMP:-$( [ -d /dev/shm ] && echo /dev/shm || echo "${TMPDIR:-/tmp}" )}
+scratch=$(mktemp -d "$base/folio-fuzz.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+export FOLIO_FUZZ_TMP=$scratch
 
 dict_for() { [ -f "fuzz/$1.dict" ] && echo "-dict=fuzz/$1.dict" || true; }
 
