@@ -179,7 +179,8 @@ TEST_F(CliInspect, JsonStaysValidUtf8ForNamesThatAreNot) {
 }
 
 // Files that say more than they hold: the most inspect holds at once on the heap stays within
-// a small multiple of the file's size, whatever its size words and resource tree claim.
+// a small multiple of the file's size plus a fixed amount, whatever its size words, resource
+// tree and directory claim (before the bounds: 20 MB, 100 MB and 320 MB for these three).
 TEST_F(CliInspect, MemoryStaysBoundedByTheFileWhateverItClaims) {
     if (!kHeapPeakAvailable) GTEST_SKIP() << "the heap is measured through the address sanitizer";
     auto container = [&](const std::string& name, const Bytes& stub, const std::vector<std::pair<std::string, Bytes>>& files) {
@@ -235,7 +236,9 @@ TEST_F(CliInspect, MemoryStaysBoundedByTheFileWhateverItClaims) {
             if (inspection) described = !cli::inspectionJson(*inspection).empty() && !cli::inspectionText(*inspection).empty();
         });
         EXPECT_TRUE(described);
-        EXPECT_LT(peak, static_cast<std::int64_t>(3 * size + (2u << 20))) << "bytes held at once, file of " << size;
+        // A few MiB go to splitting one option file of up to 256 KiB into lines, whatever the
+        // file; the rest grows with the file alone.
+        EXPECT_LT(peak, static_cast<std::int64_t>(3 * size + (8u << 20))) << "bytes held at once, file of " << size;
     }
 }
 
