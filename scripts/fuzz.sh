@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The libFuzzer targets of fuzz/ (built by the `fuzz` preset with clang, ASan and UBSan).
 #
-#   scripts/fuzz.sh TARGET [SECONDS]   fuzz one target (container, icon, pe, lines, layout)
-#                                      for SECONDS (default 600; 0 = until stopped)
+#   scripts/fuzz.sh TARGET [SECONDS [LIBFUZZER-FLAGS...]]
+#                                      fuzz one target (container, icon, pe, lines, layout)
+#                                      for SECONDS (default 600; 0 = until stopped), e.g.
+#                                      scripts/fuzz.sh lines 1800 -runs=10000000
 #   scripts/fuzz.sh --ci [SECONDS]     every target: replay its corpus in fuzz/corpus/, then
 #                                      fuzz it for SECONDS (default 5); fails on any finding
 #   scripts/fuzz.sh --list             the target names
@@ -14,13 +16,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 targets=(container icon pe lines layout)
 
-usage() { sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 2; }
+usage() { sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 2; }
 [ $# -ge 1 ] || usage
 case "$1" in
   --list) printf '%s\n' "${targets[@]}"; exit 0 ;;
   --ci) mode=ci; seconds=${2:-5}; selected=("${targets[@]}") ;;
   -h|--help) usage ;;
-  *) mode=run; seconds=${2:-600}; selected=("$1")
+  *) mode=run; seconds=${2:-600}; selected=("$1"); extra=("${@:3}")
      [[ " ${targets[*]} " == *" $1 "* ]] || { echo "fuzz.sh: unknown target '$1'" >&2; usage; } ;;
 esac
 
@@ -62,7 +64,7 @@ for t in "${selected[@]}"; do
     mkdir -p "$work"
     time_limit=()
     [ "$seconds" -gt 0 ] && time_limit=(-max_total_time="$seconds")
-    nice -n "${FOLIO_NICE:-10}" "$exe" "${common[@]}" $(dict_for "$t") "${time_limit[@]}" \
+    nice -n "${FOLIO_NICE:-10}" "$exe" "${common[@]}" $(dict_for "$t") "${time_limit[@]}" "${extra[@]}" \
       -artifact_prefix="$artifacts" "$work" fuzz/corpus/$t || status=$?
   fi
 done
