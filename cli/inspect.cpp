@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <set>
 #include <span>
 
 #include "format/container_reader.h"
@@ -20,6 +21,11 @@ namespace {
 
 // The stub's resources are read from memory; a stub beyond this is not one of ours.
 constexpr std::uint64_t kMaxStubRead = 256u << 20;
+// Option files are a few short lines; whatever a damaged one holds, only this much is
+// unpacked and only this many lines are listed, so that no file can make inspect's memory
+// or output grow beyond its own size by more than a fixed amount.
+constexpr std::uint64_t kMaxOptionFile = 256u << 10;
+constexpr std::size_t kMaxListedLines = 64;
 
 std::string yesNo(const std::string& value, const char* yes, const char* no) {
     if (value == yes) return "yes";
@@ -191,10 +197,50 @@ void readStub(const std::filesystem::path& path, Inspection& out) {
     }
 }
 
-// JSON string with the escapes the format requires.
+// The length of the well-formed UTF-8 sequence at text[at] (overlong forms, surrogates and
+// code points past U+10FFFF are not well formed), or 0.
+std::size_t utf8SequenceAt(const std::string& text, std::size_t at) {
+    unsigned char c = static_cast<unsigned char>(text[at]);
+    std::size_t length;
+    unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
+    if (c < 0x80) return 1;
+    if (c >= 0xC2 && c <= 0xDF) length = 2;
+    else if (c >= 0xE0 && c <= 0xEF) {
+        length = 3;
+        if (c == 0xE0) low = 0xA0;
+        if (c == 0xED) high = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        length = 4;
+        if (c == 0xF0) low = 0x90;
+        if (c == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (text.size() - at < length) return 0;
+    for (std::size_t k = 1; k < length; ++k) {
+        unsigned char d = static_cast<unsigned char>(text[at + k]);
+        if (k == 1 ? (d < low || d > high) : (d & 0xC0) != 0x80) return 0;
+    }
+    return length;
+}
+
+// JSON string with the escapes the format requires. The text is UTF-8 except where a name
+// came from bytes that are not (a Linux file name can be any bytes): each byte that is not
+// part of a well-formed UTF-8 sequence is written as the escape \udcXX, the lone surrogate
+// by which Python's "surrogateescape" stands for that byte, so the output is valid UTF-8
+// and the exact name can still be recovered from it.
 std::string quote(const std::string& text) {
     std::string out = "\"";
-    for (unsigned char c : text) {
+    for (std::size_t i = 0; i < text.size();) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        std::size_t length = utf8SequenceAt(text, i);
+        char escape[8];
+        if (length == 0) {
+            std::snprintf(escape, sizeof escape, "\\udc%02x", c);
+            out += escape;
+            ++i;
+            continue;
+        }
         switch (c) {
         case '"': out += "\\\""; break;
         case '\\': out += "\\\\"; break;
@@ -203,13 +249,13 @@ std::string quote(const std::string& text) {
         case '\t': out += "\\t"; break;
         default:
             if (c < 0x20) {
-                char escape[8];
                 std::snprintf(escape, sizeof escape, "\\u%04x", c);
                 out += escape;
             } else {
-                out += static_cast<char>(c);
+                out.append(text, i, length);
             }
         }
+        i += length;
     }
     return out + "\"";
 }
@@ -234,6 +280,7 @@ std::optional<Inspection> inspectOutput(const std::filesystem::path& file, unsig
     out.trailerOffset = layout.fillerOffset;
 
     File in(file, File::Mode::Read);
+    std::set<std::string> readOptions;
     for (const ArchiveEntry& entry : layout.entries) {
         ArchiveItem item;
         item.name = fromAnsi(entry.name, codePage);
@@ -245,8 +292,13 @@ std::optional<Inspection> inspectOutput(const std::filesystem::path& file, unsig
         if (!isOptionFileName(entry.name)) continue;
         OptionFile option;
         option.name = item.name;
-        auto bytes = reader.readEntry(entry.name);
-        if (!bytes) {
+        // The viewer reads the first entry of a name; a later one is never unpacked.
+        std::optional<std::vector<std::uint8_t>> bytes;
+        if (!readOptions.insert(entry.name).second) {
+            option.lines.push_back({"", "not read by the viewer: an earlier entry has the same name", ""});
+        } else if (item.unpacked > kMaxOptionFile) {
+            option.lines.push_back({"", "not read: larger than any option file", ""});
+        } else if (!(bytes = reader.readEntry(entry, kMaxOptionFile))) {
             option.lines.push_back({"", "the entry is damaged", ""});
         } else {
             // Split exactly as the viewer splits it (CR LF, CR or LF), so a line shows here
@@ -254,7 +306,8 @@ std::optional<Inspection> inspectOutput(const std::filesystem::path& file, unsig
             Lines lines = splitOptionLines(
                 std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), codePage);
             std::vector<LineSpec> specs = specsFor(entry.name, lines, codePage);
-            for (std::size_t i = 0; i < lines.size(); ++i) {
+            std::size_t listed = std::min(lines.size(), std::max(specs.size(), kMaxListedLines));
+            for (std::size_t i = 0; i < listed; ++i) {
                 OptionLine line;
                 line.value = lines[i];
                 if (i < specs.size()) {
@@ -265,6 +318,8 @@ std::optional<Inspection> inspectOutput(const std::filesystem::path& file, unsig
                 }
                 option.lines.push_back(std::move(line));
             }
+            if (listed < lines.size())
+                option.lines.push_back({"", std::to_string(lines.size() - listed) + " more lines, not read by the viewer", ""});
             for (std::size_t i = lines.size(); i < specs.size(); ++i)
                 option.lines.push_back({"", std::string(specs[i].meaning), "missing"});
         }

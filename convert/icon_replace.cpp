@@ -122,7 +122,8 @@ bool ReplaceMainIconWith(ResourceUpdater& updater, const std::filesystem::path& 
         // 12 bytes (width to image size, unchanged) and its image id.
         std::size_t count = get16(iconBytes.data() + 4);
         std::vector<std::uint8_t> newGroup(kIconHeaderSize + kGroupEntrySize * count, 0);
-        std::memcpy(newGroup.data(), oldGroup.data(), std::min<std::size_t>(4, oldGroup.size()));
+        // An empty old group has no fields to give: they stay 0.
+        if (!oldGroup.empty()) std::memcpy(newGroup.data(), oldGroup.data(), std::min<std::size_t>(4, oldGroup.size()));
         newGroup[4] = iconBytes[4];
         newGroup[5] = iconBytes[5];
         for (std::size_t k = 0; k < count; ++k) {

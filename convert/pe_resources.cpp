@@ -8,6 +8,7 @@
 #include <limits>
 #include <optional>
 #include <random>
+#include <set>
 #include <system_error>
 
 namespace folio {
@@ -40,11 +41,19 @@ std::uint32_t get32(std::span<const std::uint8_t> b, std::size_t at) {
     return static_cast<std::uint32_t>(b[at]) | (static_cast<std::uint32_t>(b[at + 1]) << 8) |
            (static_cast<std::uint32_t>(b[at + 2]) << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
 }
+// Every write into an image being assembled is checked: an offset taken from a damaged
+// header must never reach past the buffer.
+void needRoom(const std::vector<std::uint8_t>& b, std::size_t at, std::size_t count) {
+    if (at > b.size() || b.size() - at < count)
+        throw PeFormatError("A fix-up would write outside the new image", kErrorInvalidData);
+}
 void put16(std::vector<std::uint8_t>& b, std::size_t at, std::uint16_t v) {
+    needRoom(b, at, 2);
     b[at] = static_cast<std::uint8_t>(v);
     b[at + 1] = static_cast<std::uint8_t>(v >> 8);
 }
 void put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
+    needRoom(b, at, 4);
     for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
@@ -158,6 +167,15 @@ PeLayout parseLayout(std::span<const std::uint8_t> image) {
         nextVirtual = s.virtualEnd(pe.sectionAlignment);
         pe.sections.push_back(s);
     }
+    // Two sections sharing file bytes cannot be moved apart: the writer keeps every other
+    // section's bytes where they are and moves only what follows the resources.
+    std::vector<const Section*> byRaw;
+    for (const Section& s : pe.sections)
+        if (s.rawSize != 0) byRaw.push_back(&s);
+    std::sort(byRaw.begin(), byRaw.end(), [](const Section* a, const Section* b) { return a->rawPointer < b->rawPointer; });
+    for (std::size_t i = 1; i < byRaw.size(); ++i)
+        if (static_cast<std::uint64_t>(byRaw[i - 1]->rawPointer) + byRaw[i - 1]->rawSize > byRaw[i]->rawPointer)
+            refuse("sections share file data");
     return pe;
 }
 
@@ -198,6 +216,9 @@ private:
 
     std::vector<Entry> entries(std::uint32_t offset) {
         need(offset, 16);
+        // A tree never reaches a directory twice; a damaged one that does could list the
+        // same entries again and again (a loop, or thousands of resources from one page).
+        if (!directories_.insert(offset).second) refuse("resource directory listed twice");
         std::size_t at = rootAt_ + offset;
         std::size_t count = static_cast<std::size_t>(get16(image_, at + 12)) + get16(image_, at + 14);
         need(offset + 16, 8 * count);
@@ -223,20 +244,26 @@ private:
         return out;
     }
 
-    std::u16string text(std::uint32_t offset) const {
+    std::u16string text(std::uint32_t offset) {
         need(offset, 2);
         std::size_t length = get16(image_, rootAt_ + offset);
         need(offset + 2, 2 * length);
+        textBytes_ += 2 * length;
+        if (textBytes_ > limit_) refuse("resource names listed more than once");
         std::u16string out;
         for (std::size_t i = 0; i < length; ++i) out += static_cast<char16_t>(get16(image_, rootAt_ + offset + 2 + 2 * i));
         return out;
     }
 
-    std::vector<std::uint8_t> data(std::uint32_t offset) const {
+    std::vector<std::uint8_t> data(std::uint32_t offset) {
         need(offset, 16);
         std::uint32_t rva = get32(image_, rootAt_ + offset);
         std::uint32_t size = get32(image_, rootAt_ + offset + 4);
         if (size == 0) return {};
+        // The table copies each resource's bytes: together they can exceed the image only
+        // when entries share data, and then the copies could grow without bound.
+        dataBytes_ += size;
+        if (dataBytes_ > image_.size()) refuse("resource data listed more than once");
         auto at = pe_.fileOffset(rva, size);
         if (!at) refuse("resource data out of the file");
         return {image_.begin() + static_cast<std::ptrdiff_t>(*at), image_.begin() + static_cast<std::ptrdiff_t>(*at + size)};
@@ -247,6 +274,9 @@ private:
     std::size_t rootAt_;
     std::size_t limit_;  // bytes of the resource section readable from the root
     std::size_t visited_ = 0;
+    std::set<std::uint32_t> directories_;
+    std::uint64_t textBytes_ = 0;
+    std::uint64_t dataBytes_ = 0;
 };
 
 // The section that holds the resource directory, or nullptr when the image has none.

@@ -24,6 +24,11 @@ constexpr std::uint32_t kMaxDirectory = 16u << 20;
 // Deflate cannot expand data by more than about 1,032 : 1; an entry claiming more than
 // this from its stream is damaged, and must not make us allocate its claimed size.
 constexpr std::uint64_t kMaxInflateRatio = 1040;
+// The default most an entry may unpack to (see defaultEntryLimit), and the first step of
+// an entry's output buffer.
+constexpr std::uint64_t kEntryLimitFactor = 8;
+constexpr std::uint64_t kMinEntryLimit = 1u << 20;
+constexpr std::size_t kFirstOutput = 64 * 1024;
 
 bool readAt(File& file, std::uint64_t offset, void* buffer, std::size_t count) {
     return file.seek(offset) && file.readExact(buffer, count);
@@ -162,29 +167,41 @@ const ArchiveEntry* ContainerReader::find(const std::string& name) const {
     return nullptr;
 }
 
-std::optional<std::vector<std::uint8_t>> ContainerReader::readEntry(const std::string& name) const {
+std::uint64_t ContainerReader::defaultEntryLimit() const {
+    return std::max<std::uint64_t>(kMinEntryLimit, layout_.fileSize * kEntryLimitFactor);
+}
+
+std::optional<std::vector<std::uint8_t>> ContainerReader::readEntry(const std::string& name, std::uint64_t maxSize) const {
     const ArchiveEntry* entry = ok_ ? find(name) : nullptr;
     if (!entry) return std::nullopt;
+    return readEntry(*entry, maxSize);
+}
+
+std::optional<std::vector<std::uint8_t>> ContainerReader::readEntry(const ArchiveEntry& entry, std::uint64_t maxSize) const {
+    if (!ok_ || entry.length < 4) return std::nullopt;
+    if (maxSize == 0) maxSize = defaultEntryLimit();
     try {
         File in(file_, File::Mode::Read, File::Share::All);
         std::uint8_t word[4];
-        if (!in.isOpen() || !readAt(in, entry->offset, word, sizeof word)) return std::nullopt;
+        if (!in.isOpen() || !readAt(in, entry.offset, word, sizeof word)) return std::nullopt;
         std::uint32_t size = getWord(word);
         std::vector<std::uint8_t> out;
         if (size == 0) return out;  // an empty file
-        std::uint64_t packedLength = entry->length - 4u;
-        if (static_cast<std::uint64_t>(size) > packedLength * kMaxInflateRatio + 64) return std::nullopt;
-        out.resize(size);
+        std::uint64_t packedLength = entry.length - 4u;
+        if (static_cast<std::uint64_t>(size) > packedLength * kMaxInflateRatio + 64 || size > maxSize) return std::nullopt;
 
         z_stream stream;
         std::memset(&stream, 0, sizeof stream);
         if (inflateInit(&stream) != Z_OK) return std::nullopt;
         std::unique_ptr<z_stream, int (*)(z_stream*)> guard(&stream, inflateEnd);
-        stream.next_out = out.data();
-        stream.avail_out = size;
         std::vector<std::uint8_t> input(static_cast<std::size_t>(std::min<std::uint64_t>(packedLength, kTransferChunk)));
         std::uint64_t left = packedLength;
-        while (stream.avail_out > 0) {
+        std::size_t produced = 0;
+        // The output grows with what the stream really yields (doubling, up to the size
+        // word): a size word over junk costs nothing before inflate fails.
+        while (produced < size) {
+            if (produced == out.size())
+                out.resize(std::min<std::size_t>(size, std::max<std::size_t>(out.size() * 2, kFirstOutput)));
             if (stream.avail_in == 0) {
                 if (left == 0) return std::nullopt;  // the entry ends before the data does
                 std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(left, input.size()));
@@ -193,11 +210,14 @@ std::optional<std::vector<std::uint8_t>> ContainerReader::readEntry(const std::s
                 stream.next_in = input.data();
                 stream.avail_in = static_cast<uInt>(chunk);
             }
+            stream.next_out = out.data() + produced;
+            stream.avail_out = static_cast<uInt>(out.size() - produced);
             int result = inflate(&stream, Z_NO_FLUSH);
+            produced = out.size() - stream.avail_out;
             if (result == Z_STREAM_END) break;
             if (result != Z_OK) return std::nullopt;
         }
-        if (stream.avail_out != 0) return std::nullopt;  // the stream held less than its size word
+        if (produced != size) return std::nullopt;  // the stream held less than its size word
         return out;
     } catch (const std::exception&) {
         return std::nullopt;

@@ -35,8 +35,16 @@ public:
     const ContainerLayout& layout() const { return layout_; }
 
     const ArchiveEntry* find(const std::string& name) const;  // exact, case-sensitive, first match
-    // Inflates an entry. Returns nullopt on a damaged entry.
-    std::optional<std::vector<std::uint8_t>> readEntry(const std::string& name) const;
+    // Inflates an entry (the first of that name). Returns nullopt on a damaged entry, and
+    // on one whose size word claims more than maxSize bytes; 0 stands for the default
+    // limit, defaultEntryLimit(). Memory grows with the data actually inflated, never
+    // with what the size word claims.
+    std::optional<std::vector<std::uint8_t>> readEntry(const std::string& name, std::uint64_t maxSize = 0) const;
+    std::optional<std::vector<std::uint8_t>> readEntry(const ArchiveEntry& entry, std::uint64_t maxSize = 0) const;
+    // The most an entry may unpack to: 8 times the whole file, and at least 1 MiB. Every
+    // file the converter writes fits (each holds the viewer stub, megabytes long); a small
+    // file cannot make its reader allocate more.
+    std::uint64_t defaultEntryLimit() const;
     // Writes the restored document (transform undone) to `target`, streaming.
     bool restoreDocument(const std::filesystem::path& target) const;
 

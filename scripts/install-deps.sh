@@ -11,6 +11,8 @@ pkgs=(
   fonts-wqy-microhei icoutils python3-pefile mupdf-tools dpkg-dev libcairo2
   locales fp-utils libchm-bin
   nsis groff-base bash-completion x11-utils
+  fonts-wqy-microhei icoutils python3-pefile mupdf-tools dpkg-dev
+  clang libclang-rt-14-dev
 )
 
 if ! dpkg --print-foreign-architectures | grep -qx i386; then

@@ -17,6 +17,9 @@ cmake --build --preset win32 -j"$jobs" --target folio_head
 cmake --preset native >/dev/null
 cmake --build --preset native -j"$jobs"
 ctest --preset native -j"$jobs"
+# Every fuzz target replays its corpus (each input that ever failed is there) and then runs
+# for a few seconds; scripts/fuzz.sh TARGET SECONDS runs one for as long as one wants.
+FOLIO_JOBS=$jobs scripts/fuzz.sh --ci 5
 
 cmake --build --preset win32 -j"$jobs"
 ctest --preset win32

@@ -640,7 +640,9 @@ void DocumentWindow::paint(HDC dc, int width, int height) {
             bi.bmiHeader.biPlanes = 1;
             bi.bmiHeader.biBitCount = 32;
             bi.bmiHeader.biCompression = BI_RGB;
-            if (page) {
+            // A page the renderer could not draw (too large, damaged) comes without pixels:
+            // it shows as a white page like one not drawn yet.
+            if (page && !page->pixels.empty()) {
                 bi.bmiHeader.biWidth = page->width;
                 bi.bmiHeader.biHeight = -page->height;
                 if (exact) {

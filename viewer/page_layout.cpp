@@ -1,7 +1,9 @@
 #include "viewer/page_layout.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 
 #include "format/viewer_settings.h"
 
@@ -35,17 +37,35 @@ float PageLayout::fitPageZoom(int viewWidth, int viewHeight) const {
 float PageLayout::zoomedIn(float zoom) { return std::clamp(zoom * kZoomStep, kMinZoom, kMaxZoom); }
 float PageLayout::zoomedOut(float zoom) { return std::clamp(zoom / kZoomStep, kMinZoom, kMaxZoom); }
 
+namespace {
+
+// A page's extent in pixels, between 1 and the largest extent a page is given. Computed in
+// double: a page size from the document can be anything (huge, negative, not a number).
+int pagePixels(float points, float pixelsPerPoint) {
+    double pixels = static_cast<double>(points) * pixelsPerPoint;
+    if (!(pixels >= 1)) return 1;
+    if (pixels >= PageLayout::kMaxPageExtent) return PageLayout::kMaxPageExtent;
+    return static_cast<int>(std::lround(pixels));
+}
+
+}  // namespace
+
 void PageLayout::relayout() {
     tops_.resize(pages_.size());
-    int y = kGap;
+    // Pages that would reach past kMaxExtent are stacked at its end: the ones before it keep
+    // their places, and no sum of positions can overflow.
+    std::int64_t y = kGap;
+    int bottom = 0;
     int widest = 0;
     float ppp = pixelsPerPoint();
     for (std::size_t i = 0; i < pages_.size(); ++i) {
-        tops_[i] = y;
-        y += std::max(1, static_cast<int>(std::lround(pages_[i].height * ppp))) + kGap;
-        widest = std::max(widest, static_cast<int>(std::lround(pages_[i].width * ppp)));
+        tops_[i] = static_cast<int>(std::min<std::int64_t>(y, kMaxExtent));
+        int height = pagePixels(pages_[i].height, ppp);
+        y += static_cast<std::int64_t>(height) + kGap;
+        bottom = std::max(bottom, tops_[i] + height);
+        widest = std::max(widest, pagePixels(pages_[i].width, ppp));
     }
-    totalHeight_ = pages_.empty() ? 0 : y;
+    totalHeight_ = pages_.empty() ? 0 : bottom + kGap;
     totalWidth_ = pages_.empty() ? 0 : std::max(widest + 2 * kGap, viewWidth_);
 }
 
@@ -53,8 +73,8 @@ PixelRect PageLayout::pageRect(int index) const {
     PixelRect r;
     if (index < 0 || index >= pageCount()) return r;
     float ppp = pixelsPerPoint();
-    int w = std::max(1, static_cast<int>(std::lround(pages_[index].width * ppp)));
-    int h = std::max(1, static_cast<int>(std::lround(pages_[index].height * ppp)));
+    int w = pagePixels(pages_[index].width, ppp);
+    int h = pagePixels(pages_[index].height, ppp);
     r.left = std::max(kGap, (totalWidth_ - w) / 2);
     r.top = tops_[index];
     r.right = r.left + w;
@@ -64,7 +84,7 @@ PixelRect PageLayout::pageRect(int index) const {
 
 std::pair<int, int> PageLayout::visiblePages(int top, int height) const {
     if (pages_.empty() || height <= 0) return {-1, -1};
-    int bottom = top + height;
+    std::int64_t bottom = static_cast<std::int64_t>(top) + height;
     // first page whose bottom lies below the band's top
     auto first = std::upper_bound(tops_.begin(), tops_.end(), top);
     int i = static_cast<int>(first - tops_.begin()) - 1;
@@ -78,7 +98,7 @@ std::pair<int, int> PageLayout::visiblePages(int top, int height) const {
 
 int PageLayout::currentPage(int top, int height) const {
     if (pages_.empty()) return 0;
-    int probe = top + std::max(0, height) / 3;
+    std::int64_t probe = static_cast<std::int64_t>(top) + std::max(0, height) / 3;
     auto it = std::upper_bound(tops_.begin(), tops_.end(), probe);
     return std::max(0, static_cast<int>(it - tops_.begin()) - 1);
 }
@@ -92,11 +112,12 @@ int PageLayout::scrollTopOf(int index) const {
 WatermarkBox placeWatermark(WatermarkPlace place, int left, int top, int horizontal, int vertical,
                             int areaWidth, int areaHeight, int markWidth, int markHeight,
                             double randomX, double randomY) {
-    int freeW = std::max(0, areaWidth - markWidth);
-    int freeH = std::max(0, areaHeight - markHeight);
+    std::int64_t freeW = std::clamp<std::int64_t>(static_cast<std::int64_t>(areaWidth) - markWidth, 0, INT_MAX);
+    std::int64_t freeH = std::clamp<std::int64_t>(static_cast<std::int64_t>(areaHeight) - markHeight, 0, INT_MAX);
     switch (place) {
     case WatermarkPlace::Relative:
-        return {freeW * std::clamp(horizontal, 0, 2) / 2, freeH * std::clamp(vertical, 0, 2) / 2};
+        return {static_cast<int>(freeW * std::clamp(horizontal, 0, 2) / 2),
+                static_cast<int>(freeH * std::clamp(vertical, 0, 2) / 2)};
     case WatermarkPlace::Random:
         return {static_cast<int>(freeW * std::clamp(randomX, 0.0, 1.0)),
                 static_cast<int>(freeH * std::clamp(randomY, 0.0, 1.0))};

@@ -27,6 +27,11 @@ public:
     static constexpr float kMinZoom = 0.1f;
     static constexpr float kMaxZoom = 8.0f;
     static constexpr float kZoomStep = 1.25f;
+    // The largest width or height a page is given, in pixels (over 4 km at 96 pixels per
+    // inch, far more than can be drawn), and the position past which further pages are
+    // stacked: every position, and a position plus a page or a view, fits an int.
+    static constexpr int kMaxPageExtent = 1 << 24;
+    static constexpr int kMaxExtent = 1 << 29;
 
     void setPages(std::vector<PageSize> pages) { pages_ = std::move(pages); relayout(); }
     void setZoom(float zoom);

@@ -1,5 +1,10 @@
 // inspect on outputs built by folioexe-cli: every option file decoded line by line.
 #include "cli/cli_support.h"
+#include "cli/inspect.h"
+#include "format/compressfunction.h"
+#include "format/container_reader.h"
+#include "native/heap_peak.h"
+#include "native/hostile_inputs.h"
 
 namespace folio::test {
 namespace {
@@ -140,6 +145,101 @@ TEST_F(CliInspect, RefusesFilesWithoutAContainer) {
         EXPECT_EQ(result.exitCode, 1);
         EXPECT_NE(result.err.find("is not a valid Output EXE"), std::string::npos) << result.err;
         EXPECT_EQ(result.out, "");
+    }
+}
+
+// A file name that is not UTF-8 (any bytes are a Linux file name): the JSON is still valid
+// UTF-8, its strict parse gives the name back byte for byte through Python's
+// surrogateescape, and the text form is unchanged.
+TEST_F(CliInspect, JsonStaysValidUtf8ForNamesThatAreNot) {
+    auto output = build({});
+    const std::string odd = std::string("\xff\xfe-\xe4\xb8-") + "\xe6\x89\x8b\xe5\x86\x8c\xed\xa0\x80.exe";
+    std::filesystem::path renamed = dir / "out" / odd;
+    std::filesystem::rename(output, renamed);
+    CliRun json = run({"inspect", "--json", renamed.string()});
+    ASSERT_EQ(json.exitCode, 0) << json.err;
+    writeText(dir / "odd.json", json.out);
+    std::string script =
+        "import json,os,sys\n"
+        "d = json.loads(open(sys.argv[1], 'rb').read().decode('utf-8', 'strict'))\n"
+        "sys.stdout.write(os.fsencode(d['file']).hex())\n";
+    writeText(dir / "check.py", script);
+    FILE* pipe = popen(("/usr/bin/python3 " + (dir / "check.py").string() + " " + (dir / "odd.json").string()).c_str(), "r");
+    ASSERT_TRUE(pipe);
+    std::string hex;
+    char buffer[512];
+    while (fgets(buffer, sizeof buffer, pipe)) hex += buffer;
+    EXPECT_EQ(pclose(pipe), 0) << json.out;
+    std::string expected;
+    for (unsigned char c : renamed.string()) {
+        char two[3];
+        std::snprintf(two, sizeof two, "%02x", c);
+        expected += two;
+    }
+    EXPECT_EQ(hex, expected);
+}
+
+// Files that say more than they hold: the most inspect holds at once on the heap stays within
+// a small multiple of the file's size plus a fixed amount, whatever its size words, resource
+// tree and directory claim (before the bounds: 20 MB, 100 MB and 320 MB for these three).
+TEST_F(CliInspect, MemoryStaysBoundedByTheFileWhateverItClaims) {
+    if (!kHeapPeakAvailable) GTEST_SKIP() << "the heap is measured through the address sanitizer";
+    auto container = [&](const std::string& name, const Bytes& stub, const std::vector<std::pair<std::string, Bytes>>& files) {
+        std::filesystem::path output = dir / name;
+        writeAll(output, stub);
+        writeAll(dir / "doc.pdf", randomBytes(100, 1));
+        std::vector<std::filesystem::path> paths;
+        std::vector<std::string> names;
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            paths.push_back(dir / ("packed" + std::to_string(i)));
+            writeAll(paths.back(), files[i].second);
+            names.push_back(files[i].first);
+        }
+        BuildProgress progress;
+        EXPECT_TRUE(AppendDocument(dir / "doc.pdf", output, progress));
+        EXPECT_TRUE(AppendArchive(output, paths, &names, progress));
+        EXPECT_TRUE(AppendTrailerFiller(output));
+        return output;
+    };
+    const Bytes tinyStub = {'M', 'Z'};
+    const Bytes lines = [] {
+        std::string text;
+        for (int i = 0; i < 33000; ++i) text += "x\r\n";
+        return Bytes(text.begin(), text.end());
+    }();
+
+    // 1. A stub whose resource tree lists 256 resources of 64 KiB through shared directories.
+    auto sharedTree = container("tree.exe", imageWithSharedDirectories(readAll(std::string(FOLIO_TEST_DATA) + "/pe/with_icon.exe"), 16, 16),
+                                {{"option\\winoptions.dll", {'t', '\r', '\n'}}});
+    // 2. An option file whose size word claims 100 MB over 200 KB of junk.
+    auto junk = container("junk.exe", tinyStub, {{"option\\winoptions.dll", randomBytes(200000, 2)}});
+    {
+        Bytes bytes = readAll(junk);
+        ContainerReader reader(junk);
+        ASSERT_TRUE(reader.ok());
+        std::uint64_t at = reader.find("option\\winoptions.dll")->offset;
+        for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(100000000u >> (8 * i));
+        bytes[at + 4] = bytes[at + 5] = 0;
+        writeAll(junk, bytes);
+    }
+    // 3. Twenty entries of one option file name: the first 33,000 lines long.
+    std::vector<std::pair<std::string, Bytes>> twenty(20, {"option\\winoptions.dll", {'1', '\r', '\n'}});
+    twenty[0].second = lines;
+    auto duplicates = container("duplicates.exe", tinyStub, twenty);
+
+    for (const auto& file : {sharedTree, junk, duplicates}) {
+        SCOPED_TRACE(file.filename().string());
+        std::uint64_t size = std::filesystem::file_size(file);
+        bool described = false;
+        std::int64_t peak = heapPeakOf([&] {
+            std::string error;
+            auto inspection = cli::inspectOutput(file, 936, error);
+            if (inspection) described = !cli::inspectionJson(*inspection).empty() && !cli::inspectionText(*inspection).empty();
+        });
+        EXPECT_TRUE(described);
+        // A few MiB go to splitting one option file of up to 256 KiB into lines, whatever the
+        // file; the rest grows with the file alone.
+        EXPECT_LT(peak, static_cast<std::int64_t>(3 * size + (8u << 20))) << "bytes held at once, file of " << size;
     }
 }
 

@@ -168,6 +168,32 @@ TEST_F(IconReplaceTest, IconWithoutImagesLeavesAnEmptyGroup) {
     expectReplaced(exe, icon, {});
 }
 
+TEST_F(IconReplaceTest, EmptyOldGroupIsReplacedWithHeaderFieldsOfZero) {
+    // The fixture's MAINICON group (language 2052) has no bytes at all; its images 1 to 3
+    // are listed by no group entry.
+    fs::path exe = copyFixture("pe/empty_icon_group.exe");
+    ASSERT_EQ(readPeResources(readAll(exe)).at({ResourceName::number(14), ResourceName::named(u"MAINICON"), 2052}), Bytes{});
+    std::vector<IconImage> images = {image(16, 300, 21), image(32, 500, 22)};
+    Bytes icon = makeIcon(images);
+    EXPECT_EQ(failure(exe, writeIcon(icon)), "");
+
+    PeCheck check = runPeCheck(exe);
+    EXPECT_EQ(check.status, 0) << check.output;
+    ResourceTable table = readPeResources(readAll(exe));
+    Bytes group = expectedGroup(icon);
+    group[2] = 0;  // no old type field to keep
+    auto at = [&](std::uint16_t type, ResourceName name, std::uint16_t language) {
+        return table.count({ResourceName::number(type), name, language}) ? table.at({ResourceName::number(type), name, language})
+                                                                          : Bytes{'-'};
+    };
+    EXPECT_EQ(at(14, ResourceName::named(u"MAINICON"), 1033), group);
+    EXPECT_EQ(table.count({ResourceName::number(14), ResourceName::named(u"MAINICON"), 2052}), 0u);
+    EXPECT_EQ(at(3, ResourceName::number(1), 1033), images[0].payload);
+    EXPECT_EQ(at(3, ResourceName::number(2), 1033), images[1].payload);
+    // Images that no entry of the old group listed are not the replacement's to remove.
+    EXPECT_EQ(table.count({ResourceName::number(3), ResourceName::number(3), 2052}), 1u);
+}
+
 TEST_F(IconReplaceTest, IconOfExactlyTheSizeLimitIsAcceptedAndTheSectionMoves) {
     std::vector<IconImage> images = {image(0, 1048576 - 22, 10)};
     Bytes icon = makeIcon(images);
@@ -208,6 +234,9 @@ TEST_F(IconReplaceTest, FilesThatAreNotUpdatableImagesAreRefusedUntouched) {
         {"PE32+", pe32plus},
         {"no PE signature", noSignature},
         {"resource directory outside the image", resourceOutside},
+        // .text's file bytes contain .rsrc's: rewriting the resources would move bytes of
+        // .text (once a write past the end of the new image).
+        {"sections sharing file data", readAll(fixture("pe/overlapping_sections.exe"))},
     };
     fs::path icon = writeIcon(makeIcon({image(16, 40, 12)}));
     for (const Case& c : cases) {

@@ -5,6 +5,8 @@
 #include <functional>
 
 #include "convert/pe_resources.h"
+#include "heap_peak.h"
+#include "hostile_inputs.h"
 #include "icon_test_support.h"
 
 namespace folio {
@@ -182,6 +184,29 @@ TEST_F(PeResourcesTest, RefusesImagesItDoesNotUnderstand) {
             refused = true;
         }
         EXPECT_TRUE(refused) << c.what;
+    }
+}
+
+// Resource trees that reach their directories or data more than once: 256 resources of
+// 64 KiB from an 80 KiB image. A reader that copied each one would hold 16 MiB (the same
+// shape with 256 x 256 entries took 4.2 GB).
+TEST_F(PeResourcesTest, TreesThatShareDirectoriesOrDataAreRefusedWithoutCopyingThem) {
+    Bytes sharedDirectories = imageWithSharedDirectories(original, 16, 16);
+    Bytes sharedData = imageWithSharedData(original);
+    for (const Bytes* hostile : {&sharedDirectories, &sharedData}) {
+        SCOPED_TRACE(hostile == &sharedDirectories ? "shared directories" : "shared data");
+        bool refused = false;
+        std::int64_t peak = heapPeakOf([&] {
+            try {
+                readPeResources(*hostile);
+            } catch (const PeFormatError&) {
+                refused = true;
+            }
+        });
+        EXPECT_TRUE(refused);
+        if (kHeapPeakAvailable) {
+            EXPECT_LT(peak, static_cast<std::int64_t>(2 * hostile->size())) << "bytes held at once";
+        }
     }
 }
 

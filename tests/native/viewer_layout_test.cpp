@@ -2,6 +2,10 @@
 // layout and the watermark's place and periodic visibility.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
+#include <limits>
+#include <string>
 #include <vector>
 
 #include "viewer/page_layout.h"
@@ -148,6 +152,64 @@ TEST(ViewerPageLayout, ZoomsToFitAndInSteps) {
     PageLayout empty;
     EXPECT_EQ(empty.visiblePages(0, 100).first, -1);
     EXPECT_EQ(empty.totalHeight(), 0);
+}
+
+// Pages far taller than anything can draw (a MediaBox 1e8 points high) and page sizes that
+// are no numbers at all: every position stays in order and in range at every zoom, and the
+// ordinary pages after them keep their places.
+TEST(ViewerPageLayout, HugeAndDamagedPageSizesStayInRange) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* what;
+        std::vector<PageSize> pages;
+    };
+    const Case cases[] = {
+        {"three pages 612 x 1e8, then a letter page", {{612, 1e8f}, {612, 1e8f}, {612, 1e8f}, {612, 792}}},
+        {"one page 1e30 wide and high", {{1e30f, 1e30f}, {612, 792}}},
+        {"not a number, infinite, negative", {{nan, nan}, {inf, inf}, {-612, -792}, {612, 792}}},
+        {"a thousand tall pages", std::vector<PageSize>(1000, PageSize{612, 1e8f})},
+    };
+    for (const Case& c : cases) {
+        for (float zoom : {PageLayout::kMinZoom, 1.0f, PageLayout::kMaxZoom}) {
+            SCOPED_TRACE(std::string(c.what) + " at zoom " + std::to_string(zoom));
+            PageLayout layout;
+            layout.setPages(c.pages);
+            layout.setViewWidth(1000);
+            layout.setZoom(zoom);
+            ASSERT_GT(layout.totalHeight(), 0);
+            int previousBottom = 0;
+            for (int i = 0; i < layout.pageCount(); ++i) {
+                PixelRect r = layout.pageRect(i);
+                EXPECT_GE(r.height(), 1) << "page " << i;
+                EXPECT_LE(r.height(), PageLayout::kMaxPageExtent) << "page " << i;
+                EXPECT_GE(r.width(), 1) << "page " << i;
+                EXPECT_LE(r.bottom, layout.totalHeight()) << "page " << i;
+                if (r.top < PageLayout::kMaxExtent) {
+                    EXPECT_GE(r.top, previousBottom) << "page " << i;
+                }
+                previousBottom = r.bottom;
+                // The view at each page's top shows that page.
+                int top = layout.scrollTopOf(i);
+                EXPECT_GE(top, 0);
+                if (r.top < PageLayout::kMaxExtent) {
+                    EXPECT_EQ(layout.visiblePages(top, 700).first, i) << "page " << i;
+                }
+            }
+            // Scrolling to the very end, and past it, never wraps around.
+            auto [first, last] = layout.visiblePages(layout.totalHeight() - 700, 700);
+            EXPECT_GE(first, 0);
+            EXPECT_EQ(last, layout.pageCount() - 1);
+            EXPECT_EQ(layout.visiblePages(INT_MAX - 10, 700).first, -1);
+            EXPECT_EQ(layout.currentPage(INT_MAX - 10, INT_MAX), layout.pageCount() - 1);
+        }
+    }
+    // The letter page after the tall ones is laid out at its own size.
+    PageLayout layout;
+    layout.setPages(cases[0].pages);
+    layout.setZoom(PageLayout::kMaxZoom);
+    EXPECT_EQ(layout.pageRect(3).height(), static_cast<int>(std::lround(792 * PageLayout::kMaxZoom * 96 / 72)));
+    EXPECT_EQ(layout.pageRect(0).height(), PageLayout::kMaxPageExtent);
 }
 
 TEST(ViewerWatermarkPlace, CustomRelativeAndRandom) {

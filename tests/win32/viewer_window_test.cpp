@@ -331,6 +331,36 @@ TEST(ViewerDocument, DrawsPageOneExactlyAsMuPdfRendersIt) {
     EXPECT_GT(band, (page[2] - page[0]) / 2);
 }
 
+// Pages of 612 x 1e8 points: far too large to draw, yet laid out in range and shown as
+// white pages rather than an empty grey view.
+TEST(ViewerDocument, APageTooLargeToDrawShowsAsAWhitePage) {
+    Scratch dir("tall");
+    fs::path source = dir.path() / L"tall.pdf";
+    fs::copy_file(fs::path(FOLIO_TEST_DATA) / L"tall_pages.pdf", source);
+    fs::path output = buildOutput(source, dir.path() / L"tall.exe");
+    fs::path shotDir = dir.path() / L"shot";
+    fs::create_directories(shotDir);
+
+    Viewer viewer(output, shotDir);
+    HWND frame = viewer.waitForWindow(L"FolioViewerWindow");
+    ASSERT_TRUE(frame);
+    Snapshot shot;
+    ASSERT_TRUE(waitForSnapshot(shotDir, shot));
+    closeViewer(viewer, frame);
+
+    std::vector<int> page = shot.numbers("page1");
+    ASSERT_EQ(page.size(), 4u);
+    EXPECT_GT(page[3] - page[1], shot.height) << "page 1 is taller than the view";
+    int inPage = 0, white = 0;
+    for (int y = std::max(0, page[1]); y < std::min(shot.height, page[3]); y += 7)
+        for (int x = std::max(0, page[0]); x < std::min(shot.width, page[2]); x += 7) {
+            ++inPage;
+            if (shot.at(x, y) == 0xFFFFFF) ++white;
+        }
+    EXPECT_GT(inPage, 1000);
+    EXPECT_EQ(white, inPage);
+}
+
 TEST(ViewerDocument, DrawsTheTextWatermarkAtItsPlace) {
     struct Case {
         bool transparent;
