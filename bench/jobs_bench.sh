@@ -14,8 +14,9 @@ echo "load before: $(uptime)"
 echo "processors: $(nproc)"
 src=$(mktemp -d "$here/../build/jobs-src.XXXXXX")
 trap 'rm -rf "$src" "$here/../build/jobs-disk" /dev/shm/folio-jobs' EXIT
-for ((i = 0; i < n; i++)); do head -c $((16384 + i * 37)) /dev/urandom > "$src/doc$i.pdf"; done
-"$cli" convert --quiet -j1 "$src/doc0.pdf" --out "$src/one" && stub_bytes=$(( $(stat -c %s "$src/one/doc0.exe") - 16384 ))
+# Documents the converter accepts: a PDF header, then random bytes.
+for ((i = 0; i < n; i++)); do { printf '%%PDF-1.4\n'; head -c $((16384 + i * 37)) /dev/urandom; } > "$src/doc$i.pdf"; done
+"$cli" convert --quiet -j1 "$src/doc0.pdf" --out "$src/one" && stub_bytes=$(( $(stat -c %s "$src/one/doc0.exe") - $(stat -c %s "$src/doc0.pdf") ))
 head -c "$stub_bytes" /dev/urandom > "$src/stub.bin"; rm -rf "$src/one"
 
 # times COMMAND...: "wall user sys" in seconds
