@@ -15,6 +15,7 @@
 #include "convert/workcompress_win.h"
 #include "forms/scripted_dialogs.h"
 #include "sources/folder_scan_win.h"
+#include "support/converter_windows.h"
 #include "support/gui_support.h"
 
 namespace {
@@ -50,41 +51,17 @@ std::string inCodePage936(const std::wstring& text) {
     return out;
 }
 
-class ChineseFileNames : public testing::Test {
+class ChineseFileNames : public testsupport::ConverterWindowsTest {
 protected:
     void SetUp() override {
         // Without it Wine would convert the names with another locale, and this test would
         // not see what the user of scripts/run.sh sees.
         ASSERT_EQ(GetACP(), 936u) << "run under LC_ALL=zh_CN.UTF-8, as scripts/run.sh starts the converter";
-        main_ = std::make_unique<TForm1>();
-        forms::application().setMainForm(main_.get());
-        progress_ = std::make_unique<TForm2>(*main_);
-        log_ = std::make_unique<TForm7>();
-        scan_ = std::make_unique<TForm8>();
-        main_->Form2 = progress_.get();
-        main_->Form7 = log_.get();
-        main_->Form8 = scan_.get();
-        main_->show();
-    }
-    void TearDown() override {
-        scan_.reset();
-        log_.reset();
-        progress_.reset();
-        forms::application().setMainForm(nullptr);
-        main_.reset();
-    }
-    std::vector<std::string> rows() const {
-        std::vector<std::string> list;
-        for (int i = 0; i < main_->ListView1.itemCount(); ++i) list.push_back(main_->ListView1.itemText(i));
-        return list;
+        ConverterWindowsTest::SetUp();
     }
 
     testsupport::ScratchFolder scratch_{"chinese-names"};
     forms::ScriptedDialogs user_;
-    std::unique_ptr<TForm1> main_;
-    std::unique_ptr<TForm2> progress_;
-    std::unique_ptr<TForm7> log_;
-    std::unique_ptr<TForm8> scan_;
 };
 
 TEST_F(ChineseFileNames, BothFolderCommandsListThemAndTheyAreConvertedUnderTheirNames) {

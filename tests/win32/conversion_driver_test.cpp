@@ -17,6 +17,7 @@
 #include "convert/workcompress_win.h"
 #include "forms/scripted_dialogs.h"
 #include "sources/folder_scan_win.h"
+#include "support/converter_windows.h"
 #include "support/gui_support.h"
 #include "support/timed_user.h"
 
@@ -56,30 +57,14 @@ private:
     HANDLE handle_;
 };
 
-class ConvertCommandTest : public testing::Test {
+class ConvertCommandTest : public testsupport::ConverterWindowsTest {
 protected:
     void SetUp() override {
-        main_ = std::make_unique<TForm1>();
-        forms::application().setMainForm(main_.get());
-        progress_ = std::make_unique<TForm2>(*main_);
-        log_ = std::make_unique<TForm7>();
-        scan_ = std::make_unique<TForm8>();
-        main_->Form2 = progress_.get();
-        main_->Form7 = log_.get();
-        main_->Form8 = scan_.get();
+        ConverterWindowsTest::SetUp();
         main_->openFolder = [this](const fs::path& folder) { opened_.push_back(u8(folder)); };
-        main_->show();
         output_ = scratch_.path() / "out";
         fs::create_directories(output_);
     }
-    void TearDown() override {
-        scan_.reset();
-        log_.reset();
-        progress_.reset();
-        forms::application().setMainForm(nullptr);
-        main_.reset();
-    }
-
     fs::path source(const std::string& relative, std::size_t size = 40 * 1024, unsigned seed = 1) {
         const fs::path path = (scratch_.path() / "in" / folio::pathFromUtf8(relative)).make_preferred();
         fs::create_directories(path.parent_path());
@@ -112,10 +97,6 @@ protected:
 
     testsupport::ScratchFolder scratch_{"convert"};
     forms::ScriptedDialogs user_;
-    std::unique_ptr<TForm1> main_;
-    std::unique_ptr<TForm2> progress_;
-    std::unique_ptr<TForm7> log_;
-    std::unique_ptr<TForm8> scan_;
     fs::path output_;
     std::vector<std::string> opened_;
     bool logShown_ = false;

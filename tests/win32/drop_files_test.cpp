@@ -13,6 +13,7 @@
 #include "app/main_window_win.h"
 #include "forms/scripted_dialogs.h"
 #include "sources/folder_scan_win.h"
+#include "support/converter_windows.h"
 #include "support/gui_support.h"
 #include "support/timed_user.h"
 
@@ -22,31 +23,13 @@ namespace fs = std::filesystem;
 
 std::string u8(const fs::path& path) { return folio::utf8FromPath(path); }
 
-class DropFilesTest : public testing::Test {
+class DropFilesTest : public testsupport::ConverterWindowsTest {
 protected:
-    void SetUp() override {
-        main_ = std::make_unique<TForm1>();
-        forms::application().setMainForm(main_.get());
-        scan_ = std::make_unique<TForm8>();
-        main_->Form8 = scan_.get();
-        main_->show();
-    }
-    void TearDown() override {
-        scan_.reset();
-        forms::application().setMainForm(nullptr);
-        main_.reset();
-    }
-
     fs::path file(const std::string& relative) {
         const fs::path path = (scratch_.path() / folio::pathFromUtf8(relative)).make_preferred();
         fs::create_directories(path.parent_path());
         testsupport::writePdfLike(path, 32, 1);
         return path;
-    }
-    std::vector<std::string> rows() const {
-        std::vector<std::string> list;
-        for (int i = 0; i < main_->ListView1.itemCount(); ++i) list.push_back(main_->ListView1.itemText(i));
-        return list;
     }
     // What the shell does when files are let go over the list: a DROPFILES block with the
     // wide paths, each ended by a zero, the list ended by another, posted as WM_DROPFILES.
@@ -67,8 +50,6 @@ protected:
 
     testsupport::ScratchFolder scratch_{"drop"};
     forms::ScriptedDialogs user_;
-    std::unique_ptr<TForm1> main_;
-    std::unique_ptr<TForm8> scan_;
 };
 
 TEST_F(DropFilesTest, PdfFilesAndFoldersAreAddedInDropOrderTheRestIsIgnored) {

@@ -11,6 +11,7 @@
 #include "forms/scripted_dialogs.h"
 #include "native/scan_order.h"
 #include "sources/folder_scan_win.h"
+#include "support/converter_windows.h"
 #include "support/gui_support.h"
 #include "support/timed_user.h"
 
@@ -20,26 +21,8 @@ namespace fs = std::filesystem;
 
 std::string u8(const fs::path& path) { return folio::utf8FromPath(path); }
 
-class FolderScanTest : public testing::Test {
+class FolderScanTest : public testsupport::ConverterWindowsTest {
 protected:
-    void SetUp() override {
-        main_ = std::make_unique<TForm1>();
-        forms::application().setMainForm(main_.get());
-        scan_ = std::make_unique<TForm8>();
-        main_->Form8 = scan_.get();
-        main_->show();
-    }
-    void TearDown() override {
-        scan_.reset();
-        forms::application().setMainForm(nullptr);
-        main_.reset();
-    }
-
-    std::vector<std::string> rows() const {
-        std::vector<std::string> list;
-        for (int i = 0; i < main_->ListView1.itemCount(); ++i) list.push_back(main_->ListView1.itemText(i));
-        return list;
-    }
     fs::path file(const std::string& relative) {
         const fs::path path = (scratch_.path() / folio::pathFromUtf8(relative)).make_preferred();
         fs::create_directories(path.parent_path());
@@ -53,8 +36,6 @@ protected:
 
     testsupport::ScratchFolder scratch_{"scan"};
     forms::ScriptedDialogs user_;
-    std::unique_ptr<TForm1> main_;
-    std::unique_ptr<TForm8> scan_;
 };
 
 TEST_F(FolderScanTest, AddsEveryPdfOfTheTreeDepthFirstHiddenAndSystemOnesIncluded) {
