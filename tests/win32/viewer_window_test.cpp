@@ -225,6 +225,20 @@ void closeViewer(Viewer& viewer, HWND frame) {
     ASSERT_TRUE(viewer.waitForExit());
 }
 
+// Runs the viewer on an output until it has written the snapshot of its first view into
+// DIR/shot, then closes it.
+::testing::AssertionResult firstViewOf(const fs::path& output, const fs::path& dir, Snapshot& shot) {
+    const fs::path shotDir = dir / L"shot";
+    fs::create_directories(shotDir);
+    Viewer viewer(output, shotDir);
+    HWND frame = viewer.waitForWindow(L"FolioViewerWindow");
+    if (!frame) return ::testing::AssertionFailure() << "the viewer's window did not appear";
+    const bool taken = waitForSnapshot(shotDir, shot);
+    closeViewer(viewer, frame);
+    if (!taken) return ::testing::AssertionFailure() << "no snapshot of the first view";
+    return ::testing::AssertionSuccess();
+}
+
 }  // namespace
 
 // The document is read from the program's own file, which stays open for others and may
@@ -338,15 +352,8 @@ TEST(ViewerDocument, APageTooLargeToDrawShowsAsAWhitePage) {
     fs::path source = dir.path() / L"tall.pdf";
     fs::copy_file(fs::path(FOLIO_TEST_DATA) / L"tall_pages.pdf", source);
     fs::path output = buildOutput(source, dir.path() / L"tall.exe");
-    fs::path shotDir = dir.path() / L"shot";
-    fs::create_directories(shotDir);
-
-    Viewer viewer(output, shotDir);
-    HWND frame = viewer.waitForWindow(L"FolioViewerWindow");
-    ASSERT_TRUE(frame);
     Snapshot shot;
-    ASSERT_TRUE(waitForSnapshot(shotDir, shot));
-    closeViewer(viewer, frame);
+    ASSERT_TRUE(firstViewOf(output, dir.path(), shot));
 
     std::vector<int> page = shot.numbers("page1");
     ASSERT_EQ(page.size(), 4u);
@@ -385,14 +392,8 @@ TEST(ViewerDocument, DrawsTheTextWatermarkAtItsPlace) {
             s.watermark.font.color = 0x00FF0000;  // blue
             s.watermark.font.style = folio::kBold;
         });
-        fs::path shotDir = dir.path() / L"shot";
-        fs::create_directories(shotDir);
-        Viewer viewer(output, shotDir);
-        HWND frame = viewer.waitForWindow(L"FolioViewerWindow");
-        ASSERT_TRUE(frame);
         Snapshot shot;
-        ASSERT_TRUE(waitForSnapshot(shotDir, shot));
-        closeViewer(viewer, frame);
+        ASSERT_TRUE(firstViewOf(output, dir.path(), shot));
 
         std::vector<int> mark = shot.numbers("watermark");
         ASSERT_EQ(mark.size(), 4u);
@@ -1193,14 +1194,8 @@ TEST(ViewerDocument, RelativeWatermarkStaysWholeInsideThePagesInView) {
             s.watermark.font.color = 0x000080FF;  // orange: no page of the fixture has it
             s.watermark.font.style = folio::kBold | folio::kItalic;
         });
-        fs::path shotDir = dir.path() / L"shot";
-        fs::create_directories(shotDir);
-        Viewer viewer(output, shotDir);
-        HWND frame = viewer.waitForWindow(L"FolioViewerWindow");
-        ASSERT_TRUE(frame);
         Snapshot shot;
-        ASSERT_TRUE(waitForSnapshot(shotDir, shot));
-        closeViewer(viewer, frame);
+        ASSERT_TRUE(firstViewOf(output, dir.path(), shot));
 
         std::vector<int> mark = shot.numbers("watermark"), page = shot.numbers("page1");
         ASSERT_EQ(mark.size(), 4u);
@@ -1295,14 +1290,8 @@ TEST(ViewerDocument, ChineseTextInAFontThatIsNotEmbeddedIsReadable) {
         }
     } restore{kReplacements, saved};
 
-    fs::path shotDir = dir.path() / L"shot";
-    fs::create_directories(shotDir);
-    Viewer viewer(output, shotDir);
-    HWND frame = viewer.waitForWindow(L"FolioViewerWindow");
-    ASSERT_TRUE(frame);
     Snapshot shot;
-    ASSERT_TRUE(waitForSnapshot(shotDir, shot));
-    closeViewer(viewer, frame);
+    ASSERT_TRUE(firstViewOf(output, dir.path(), shot));
 
     // The line of text: 17 characters of 28 points from (60, 700) up, on page 1.
     std::vector<int> page = shot.numbers("page1");
