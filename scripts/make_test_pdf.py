@@ -21,6 +21,22 @@ def page_content(number: int, pages: int) -> bytes:
     return "\n".join(ops).encode("latin-1")
 
 
+def save_pdf(path: str, objects: list, catalog: int) -> None:
+    """Writes the object bodies (object number = index + 1) with their cross-reference table."""
+    out = bytearray(b"%PDF-1.4\n%\xe2\xe3\xcf\xd3\n")
+    offsets = []
+    for i, body in enumerate(objects, start=1):
+        offsets.append(len(out))
+        out += b"%d 0 obj\n" % i + body + b"\nendobj\n"
+    xref = len(out)
+    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
+    for off in offsets:
+        out += b"%010d 00000 n \n" % off
+    out += b"trailer\n<< /Size %d /Root %d 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, catalog, xref)
+    with open(path, "wb") as f:
+        f.write(out)
+
+
 def write_pdf(path: str, pages: int) -> None:
     objects = []  # bodies, object number = index + 1
 
@@ -40,19 +56,7 @@ def write_pdf(path: str, pages: int) -> None:
     objects[catalog - 1] = b"<< /Type /Catalog /Pages %d 0 R >>" % page_tree
     objects[page_tree - 1] = b"<< /Type /Pages /Count %d /Kids [%s] >>" % (
         pages, b" ".join(b"%d 0 R" % k for k in kids))
-
-    out = bytearray(b"%PDF-1.4\n%\xe2\xe3\xcf\xd3\n")
-    offsets = []
-    for i, body in enumerate(objects, start=1):
-        offsets.append(len(out))
-        out += b"%d 0 obj\n" % i + body + b"\nendobj\n"
-    xref = len(out)
-    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
-    for off in offsets:
-        out += b"%010d 00000 n \n" % off
-    out += b"trailer\n<< /Size %d /Root %d 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, catalog, xref)
-    with open(path, "wb") as f:
-        f.write(out)
+    save_pdf(path, objects, catalog)
 
 
 if __name__ == "__main__":
