@@ -262,12 +262,9 @@ std::string quote(const std::string& text) {
 
 }  // namespace
 
-std::optional<Inspection> inspectOutput(const std::filesystem::path& file, unsigned codePage, std::string& error) {
+Result<Inspection> inspectOutput(const std::filesystem::path& file, unsigned codePage) {
     ContainerReader reader(file);
-    if (!reader.ok()) {
-        error = reader.error();
-        return std::nullopt;
-    }
+    if (!reader.ok()) return Failure{reader.error()};
     const ContainerLayout& layout = reader.layout();
     Inspection out;
     out.file = file;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/result.h"
+
 namespace folio::cli {
 
 struct OptionLine {
@@ -55,8 +57,8 @@ struct Inspection {
     std::string iconError;       // set when the stub's resources could not be read
 };
 
-// Reads and decodes the file; nullopt with `error` set when it holds no valid container.
-std::optional<Inspection> inspectOutput(const std::filesystem::path& file, unsigned codePage, std::string& error);
+// Reads and decodes the file; a failure saying why when it holds no valid container.
+folio::Result<Inspection> inspectOutput(const std::filesystem::path& file, unsigned codePage);
 
 std::string inspectionText(const Inspection& inspection);
 std::string inspectionJson(const Inspection& inspection);

@@ -87,11 +87,10 @@ int runConvert(const ConvertCommand& command, const std::atomic<bool>& stop) {
 }
 
 int runInspect(const InspectCommand& command) {
-    std::string error;
-    auto inspection = inspectOutput(command.file, command.codePage, error);
+    auto inspection = inspectOutput(command.file, command.codePage);
     if (!inspection) {
         std::fprintf(stderr, "folioexe-cli: %s is not a valid Output EXE: %s\n", utf8FromPath(command.file).c_str(),
-                     error.c_str());
+                     inspection.message().c_str());
         return kExitSomeFailed;
     }
     std::string text = command.json ? inspectionJson(*inspection) : inspectionText(*inspection);

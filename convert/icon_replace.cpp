@@ -40,7 +40,7 @@ class UpdateGuard {
 public:
     explicit UpdateGuard(ResourceUpdater& updater) : updater_(updater) {}
     ~UpdateGuard() {
-        if (open_) updater_.end(true);
+        if (open_) (void)updater_.end(true);
     }
     UpdateGuard(const UpdateGuard&) = delete;
     UpdateGuard& operator=(const UpdateGuard&) = delete;
@@ -79,12 +79,14 @@ bool ReplaceMainIconWith(ResourceUpdater& updater, const std::filesystem::path& 
     std::vector<std::uint8_t> iconBytes = readIconFile(icon);
     if (!IsValidIconFile(iconBytes.data(), iconBytes.size())) throw ResourceUpdateError("[] Icon file is invalid");
 
-    if (!updater.begin(exe)) throw ResourceUpdateError(withCode("[] BeginUpdateResource failed (1)", updater.lastError()));
+    if (Status begun = updater.begin(exe); !begun)
+        throw ResourceUpdateError(withCode("[] BeginUpdateResource failed (1)", begun.code()));
     UpdateGuard update(updater);
     {
         // The module is unloaded before the update ends, on every path.
-        std::unique_ptr<ResourceModule> module = updater.loadModule();
-        if (!module) throw ResourceUpdateError(withCode("[] LoadLibraryEx failed (1)", updater.lastError()));
+        Result<std::unique_ptr<ResourceModule>> loaded = updater.loadModule();
+        if (!loaded) throw ResourceUpdateError(withCode("[] LoadLibraryEx failed (1)", loaded.code()));
+        std::unique_ptr<ResourceModule> module = std::move(*loaded);
 
         const ResourceName groupType = ResourceName::number(kResourceTypeGroupIcon);
         const ResourceName iconType = ResourceName::number(kResourceTypeIcon);
@@ -103,8 +105,8 @@ bool ReplaceMainIconWith(ResourceUpdater& updater, const std::filesystem::path& 
         const std::vector<std::uint8_t>& oldGroup = group.bytes;
 
         std::uint16_t groupLanguage = GetResourceLanguage(*module, groupType, mainIcon);
-        if (!updater.remove(groupType, mainIcon, groupLanguage))
-            throw ResourceUpdateError(withCode("[] UpdateResource failed (1)", updater.lastError()));
+        if (Status removed = updater.remove(groupType, mainIcon, groupLanguage); !removed)
+            throw ResourceUpdateError(withCode("[] UpdateResource failed (1)", removed.code()));
 
         // The old group's images: as many entries as its count names and its bytes hold.
         std::size_t oldCount = oldGroup.size() >= kIconHeaderSize ? get16(oldGroup.data() + 4) : 0;
@@ -114,8 +116,8 @@ bool ReplaceMainIconWith(ResourceUpdater& updater, const std::filesystem::path& 
             const std::uint8_t* entry = oldGroup.data() + kIconHeaderSize + kGroupEntrySize * k;
             ResourceName image = ResourceName::number(get16(entry + 12));
             std::uint16_t language = GetResourceLanguage(*module, iconType, image);
-            if (!updater.remove(iconType, image, language))
-                throw ResourceUpdateError(withCode("[] UpdateResource failed (2)", updater.lastError()));
+            if (Status removed = updater.remove(iconType, image, language); !removed)
+                throw ResourceUpdateError(withCode("[] UpdateResource failed (2)", removed.code()));
         }
 
         // The new group: the old reserved and type fields, then each directory entry's first
@@ -138,14 +140,15 @@ bool ReplaceMainIconWith(ResourceUpdater& updater, const std::filesystem::path& 
             std::uint32_t size = getWord(entry + 8);
             std::uint32_t offset = getWord(entry + 12);
             std::span<const std::uint8_t> image(iconBytes.data() + offset, size);
-            if (!updater.update(iconType, ResourceName::number(static_cast<std::uint16_t>(k + 1)), kIconLanguage, image))
-                throw ResourceUpdateError(withCode("[] UpdateResource failed (3)", updater.lastError()));
+            Status updated =
+                updater.update(iconType, ResourceName::number(static_cast<std::uint16_t>(k + 1)), kIconLanguage, image);
+            if (!updated) throw ResourceUpdateError(withCode("[] UpdateResource failed (3)", updated.code()));
         }
-        if (!updater.update(groupType, mainIcon, kIconLanguage, newGroup))
-            throw ResourceUpdateError(withCode("[] UpdateResource failed (4)", updater.lastError()));
+        if (Status updated = updater.update(groupType, mainIcon, kIconLanguage, newGroup); !updated)
+            throw ResourceUpdateError(withCode("[] UpdateResource failed (4)", updated.code()));
     }
     update.ended();
-    if (!updater.end(false)) throw ResourceUpdateError("[] EndUpdateResource failed");
+    if (!updater.end(false).ok()) throw ResourceUpdateError("[] EndUpdateResource failed");
     return true;
 }
 

@@ -20,6 +20,17 @@ namespace folio {
 
 namespace {
 
+// An option file that cannot be written ends the build; the message reaches the outcome
+// through BuildOutput's one handler.
+class OptionFileError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+void writeOption(const std::filesystem::path& file, const Lines& lines, unsigned codePage) {
+    if (Status saved = saveLines(file, lines, codePage); !saved) throw OptionFileError(saved.message());
+}
+
 // A path field names a choice only when it names an existing file; hint texts and
 // folders do not.
 bool isExistingFile(const std::filesystem::path& file) {
@@ -132,10 +143,10 @@ BuildEnvironment BuildEnvironment::platformDefault() {
 bool WriteAutorunFile(const std::filesystem::path& output, unsigned codePage) {
     try {
         std::string name = utf8FromPath(output.filename());
-        saveLines(output.parent_path() / "Autorun.inf", {"[AutoRun]", "icon=" + name + ",0", "open=" + name}, codePage);
-        return true;
+        return saveLines(output.parent_path() / "Autorun.inf", {"[AutoRun]", "icon=" + name + ",0", "open=" + name}, codePage)
+            .ok();
     } catch (const std::exception&) {
-        return false;
+        return false;  // out of memory: the answer is still a plain yes or no
     }
 }
 
@@ -173,8 +184,6 @@ BuildOutcome BuildOutput(const BuildRequest& request, BuildProgress& progress, B
     try {
         observer.stage(BuildStage::Preparing, "preparing..");
         progress.cancel = false;
-        progress.stubWritten = false;
-        progress.buildResult = false;
         progress.progressTotal = 0;
         observer.stage(BuildStage::Named, utf8FromPath(request.output.filename()));
 
@@ -195,21 +204,21 @@ BuildOutcome BuildOutput(const BuildRequest& request, BuildProgress& progress, B
             const bool watermarkImage =
                 settings.watermark.kind == WatermarkKind::Image && isExistingFile(settings.watermark.imageFile);
 
-            saveLines(working / kMainOptionFile, mainOptionLines(request.source, beforeShown, afterShown), codePage);
+            writeOption(working / kMainOptionFile, mainOptionLines(request.source, beforeShown, afterShown), codePage);
             pack.add(working / kMainOptionFile, kMainOptionName);
 
             // The watermark picture precedes its option file in the archive.
             if (watermarkImage) pack.add(settings.watermark.imageFile, kWatermarkImageName);
-            saveLines(working / kWatermarkOptionFile, watermarkOptionLines(settings.watermark, watermarkImage, codePage),
+            writeOption(working / kWatermarkOptionFile, watermarkOptionLines(settings.watermark, watermarkImage, codePage),
                       codePage);
             pack.add(working / kWatermarkOptionFile, kWatermarkOptionName);
 
-            saveLines(working / kWindowOptionFile, viewerOptionLines(request.source, settings.viewer), codePage);
+            writeOption(working / kWindowOptionFile, viewerOptionLines(request.source, settings.viewer), codePage);
             pack.add(working / kWindowOptionFile, kWindowOptionName);
 
             if (afterShown) {
                 pack.add(settings.after.file, splashImageName(kAfterDigit, imageExtension(settings.after.file)));
-                saveLines(working / kAfterOptionFile, splashOptionLines(kAfterDigit, settings.after), codePage);
+                writeOption(working / kAfterOptionFile, splashOptionLines(kAfterDigit, settings.after), codePage);
                 pack.add(working / kAfterOptionFile, kAfterOptionName);
             }
 
@@ -219,12 +228,12 @@ BuildOutcome BuildOutput(const BuildRequest& request, BuildProgress& progress, B
                 if (partial.empty()) {
                     outcome.reason = withSystemReason("the output cannot be created");
                 } else {
-                    progress.stubWritten = environment.extractStub ? environment.extractStub(partial) : false;
-                    if (!progress.stubWritten) outcome.reason = withSystemReason("the viewer could not be written to the output");
+                    outcome.stubWritten = environment.extractStub ? environment.extractStub(partial) : false;
+                    if (!outcome.stubWritten) outcome.reason = withSystemReason("the viewer could not be written to the output");
                 }
             }
 
-            if (progress.stubWritten && isExistingFile(settings.icon.file) && settings.icon.replace &&
+            if (outcome.stubWritten && isExistingFile(settings.icon.file) && settings.icon.replace &&
                 environment.replaceIcon) {
                 try {
                     environment.replaceIcon(partial, settings.icon.file);
@@ -237,7 +246,7 @@ BuildOutcome BuildOutput(const BuildRequest& request, BuildProgress& progress, B
             // follow those of the picture after it.
             if (beforeShown) {
                 pack.add(settings.before.file, splashImageName(kBeforeDigit, imageExtension(settings.before.file)));
-                saveLines(working / kBeforeOptionFile, splashOptionLines(kBeforeDigit, settings.before), codePage);
+                writeOption(working / kBeforeOptionFile, splashOptionLines(kBeforeDigit, settings.before), codePage);
                 pack.add(working / kBeforeOptionFile, kBeforeOptionName);
             }
 
@@ -250,32 +259,32 @@ BuildOutcome BuildOutput(const BuildRequest& request, BuildProgress& progress, B
             // Every append counts: the output is complete only when each one succeeded.
             observer.stage(BuildStage::BeforeDocument, "");
             clearFileError();
-            if (progress.stubWritten && !progress.cancel) {
-                progress.buildResult = AppendDocument(request.source, partial, progress);
-                if (!progress.buildResult) outcome.reason = withSystemReason("the document could not be copied into the output");
+            if (outcome.stubWritten && !progress.cancel) {
+                outcome.buildResult = AppendDocument(request.source, partial, progress);
+                if (!outcome.buildResult) outcome.reason = withSystemReason("the document could not be copied into the output");
             }
             observer.stage(BuildStage::BeforeArchive, "");
             clearFileError();
-            if (progress.buildResult)
-                progress.buildResult = AppendArchive(partial, pack.paths, &pack.names, progress, codePage);
+            if (outcome.buildResult)
+                outcome.buildResult = AppendArchive(partial, pack.paths, &pack.names, progress, codePage);
             observer.stage(BuildStage::BeforeTrailer, "");
             clearFileError();
-            if (progress.buildResult && !progress.cancel) {
-                progress.buildResult = AppendTrailerFiller(partial);
-                if (!progress.buildResult) outcome.reason = withSystemReason("the output could not be written");
+            if (outcome.buildResult && !progress.cancel) {
+                outcome.buildResult = AppendTrailerFiller(partial);
+                if (!outcome.buildResult) outcome.reason = withSystemReason("the output could not be written");
             }
             observer.stage(BuildStage::BeforeCleanup, "");
             DeleteWorkingFolder(working);
             working.clear();
 
             observer.stage(BuildStage::BeforeCommit, "");
-            if (progress.buildResult && !progress.cancel) {
+            if (outcome.buildResult && !progress.cancel) {
                 clearFileError();
                 if (replaceFile(partial, request.output)) {
                     committed = true;
                     partial.clear();
                 } else {
-                    progress.buildResult = false;
+                    outcome.buildResult = false;
                     outcome.reason = withSystemReason("the output could not take the place of the earlier one");
                 }
             }
@@ -292,8 +301,8 @@ BuildOutcome BuildOutput(const BuildRequest& request, BuildProgress& progress, B
         // driver lists the output as not built.
         if (!working.empty()) DeleteWorkingFolder(working);
         if (!partial.empty()) std::filesystem::remove(partial, ignored);
-        progress.stubWritten = false;
-        progress.buildResult = false;
+        outcome.stubWritten = false;
+        outcome.buildResult = false;
         outcome.reason = outcome.error;
         observer.stage(BuildStage::Finished, "");
         return outcome;

@@ -48,6 +48,8 @@ struct BuildEnvironment {
 };
 
 struct BuildOutcome {
+    bool stubWritten = false;      // result of the stub extraction
+    bool buildResult = false;      // result of the last append that ran
     bool built = false;            // stub written, every append succeeded, not cancelled
     std::string error;             // an unexpected error that ended the build, if any
     std::string reason;            // why the output was not built (empty when built or cancelled)
@@ -59,8 +61,8 @@ struct BuildOutcome {
 // itself; otherwise a short reason. Opening never waits (a FIFO is refused, not read).
 std::string SourceProblem(const std::filesystem::path& source, const std::filesystem::path& output);
 
-// Runs the whole pipeline. Sets progress.stubWritten / buildResult / cancel as the dialog's
-// flags. The output is written under a temporary name beside it and takes its place only
+// Runs the whole pipeline, reporting progress and reading the Cancel flag through `progress`;
+// the outcome holds the dialog's result flags (stubWritten, buildResult). The output is written under a temporary name beside it and takes its place only
 // when complete, so a build that fails or is cancelled leaves whatever stood at the output
 // path before untouched. A source that is missing, not a file, not a PDF or the output
 // itself is refused before anything is written (stubWritten false). An unexpected error

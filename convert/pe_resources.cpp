@@ -633,92 +633,85 @@ public:
 
     bool systemSupported() const override { return true; }
 
-    bool begin(const std::filesystem::path& exe) override {
+    Status begin(const std::filesystem::path& exe) override {
         begun_ = false;
         std::vector<std::uint8_t> bytes;
         if (memoryResult_) {
             bytes.assign(memoryImage_.begin(), memoryImage_.end());
         } else {
             std::ifstream in(exe, std::ios::binary);
-            if (!in) return fail(codeFromErrno(errno));
+            if (!in) return fail("open", codeFromErrno(errno));
             bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-            if (in.bad()) return fail(kErrorAccessDenied);
+            if (in.bad()) return fail("read", kErrorAccessDenied);
         }
         try {
             original_ = readPeResources(bytes);
             // Refuse now what the writer would refuse at the end.
             writePeResources(bytes, original_);
         } catch (const PeFormatError& e) {
-            return fail(e.code());
+            return fail(e.what(), e.code());
         }
         exe_ = exe;
         image_ = std::move(bytes);
         working_ = original_;
         begun_ = true;
-        return true;
+        return {};
     }
 
-    std::unique_ptr<ResourceModule> loadModule() override {
-        if (!begun_) {
-            fail(kErrorInvalidHandle);
-            return nullptr;
-        }
-        return std::make_unique<PortableModule>(original_);
+    Result<std::unique_ptr<ResourceModule>> loadModule() override {
+        if (!begun_) return notBegun();
+        return std::unique_ptr<ResourceModule>(std::make_unique<PortableModule>(original_));
     }
 
-    bool update(const ResourceName& type, const ResourceName& name, std::uint16_t language,
-                std::span<const std::uint8_t> data) override {
-        if (!begun_) return fail(kErrorInvalidHandle);
+    Status update(const ResourceName& type, const ResourceName& name, std::uint16_t language,
+                  std::span<const std::uint8_t> data) override {
+        if (!begun_) return notBegun();
         working_[ResourceKey{type, name, language}].assign(data.begin(), data.end());
-        return true;
+        return {};
     }
 
-    bool remove(const ResourceName& type, const ResourceName& name, std::uint16_t language) override {
-        if (!begun_) return fail(kErrorInvalidHandle);
+    Status remove(const ResourceName& type, const ResourceName& name, std::uint16_t language) override {
+        if (!begun_) return notBegun();
         working_.erase(ResourceKey{type, name, language});
-        return true;
+        return {};
     }
 
-    bool end(bool discard) override {
-        if (!begun_) return fail(kErrorInvalidHandle);
+    Status end(bool discard) override {
+        if (!begun_) return notBegun();
         begun_ = false;
-        if (discard) return true;
+        if (discard) return {};
         std::vector<std::uint8_t> out;
         try {
             out = writePeResources(image_, working_);
         } catch (const PeFormatError& e) {
-            return fail(e.code());
+            return fail(e.what(), e.code());
         }
         if (memoryResult_) {
             *memoryResult_ = std::move(out);
-            return true;
+            return {};
         }
         return replaceFile(out);
     }
 
-    std::uint32_t lastError() const override { return lastError_; }
-
 private:
-    bool fail(std::uint32_t code) {
-        lastError_ = code;
-        return false;
-    }
+    static Failure fail(std::string what, std::uint32_t code) { return Failure{std::move(what), code}; }
+    static Failure notBegun() { return fail("no update has begun", kErrorInvalidHandle); }
 
     // Writes beside the file and renames over it, so that the file is either the old one or
     // the complete new one.
-    bool replaceFile(const std::vector<std::uint8_t>& bytes) {
+    Status replaceFile(const std::vector<std::uint8_t>& bytes) {
         std::random_device seed;
         std::filesystem::path temp = exe_;
         temp += ".rsrc-" + std::to_string(seed()) + ".tmp";
         {
             std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-            if (!out) return fail(codeFromErrno(errno));
+            if (!out) return fail("create", codeFromErrno(errno));
             out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
             out.close();
             if (!out) {
                 std::error_code ignored;
                 std::filesystem::remove(temp, ignored);
-                return fail(kErrorAccessDenied);
+                return fail("write", kErrorAccessDenied);
             }
         }
         std::error_code ec;
@@ -727,9 +720,9 @@ private:
         if (ec) {
             std::error_code ignored;
             std::filesystem::remove(temp, ignored);
-            return fail(kErrorAccessDenied);
+            return fail("rename", kErrorAccessDenied);
         }
-        return true;
+        return {};
     }
 
     std::span<const std::uint8_t> memoryImage_;
@@ -739,7 +732,6 @@ private:
     ResourceTable original_;
     ResourceTable working_;
     bool begun_ = false;
-    std::uint32_t lastError_ = 0;
 };
 
 }  // namespace

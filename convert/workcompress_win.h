@@ -20,11 +20,11 @@ public:
     forms::Button Button1;
     forms::Timer Timer1{10, false};
 
-    // Cancel flag, progress maximum and total, stub written and build result flags.
+    // Cancel flag and progress counters; the result flags are in lastOutcome().
     folio::BuildProgress progress;
     // Where the stub comes from and how the icon is replaced.
     folio::BuildEnvironment environment = folio::BuildEnvironment::platformDefault();
-    // What the last build did (its working folder, an unexpected error).
+    // What the last build did: stub written, build result, its working folder, an unexpected error.
     const folio::BuildOutcome& lastOutcome() const { return lastOutcome_; }
     // Told of every builder stage before the dialog handles it and again after (done),
     // for measuring where a build's time goes; empty in the program.

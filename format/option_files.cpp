@@ -104,7 +104,7 @@ Lines splashOptionLines(char digit, const SplashImage& image) {
             yesNo(image.fadeOut)};
 }
 
-void saveLines(const std::filesystem::path& file, const Lines& lines, unsigned codePage) {
+Status saveLines(const std::filesystem::path& file, const Lines& lines, unsigned codePage) {
     std::string text;
     for (const std::string& line : lines) {
         // A value is one line: text from outside (a file name in the title, an address)
@@ -113,9 +113,10 @@ void saveLines(const std::filesystem::path& file, const Lines& lines, unsigned c
         text += "\r\n";
     }
     File out(file, File::Mode::Create);
-    if (!out.isOpen()) throw std::runtime_error("Cannot create file \"" + utf8FromPath(file) + "\"");
+    if (!out.isOpen()) return Status::failed("Cannot create file \"" + utf8FromPath(file) + "\"");
     if (!out.writeAll(text.data(), text.size()) || !out.close())
-        throw std::runtime_error("Cannot write file \"" + utf8FromPath(file) + "\"");
+        return Status::failed("Cannot write file \"" + utf8FromPath(file) + "\"");
+    return {};
 }
 
 }  // namespace folio

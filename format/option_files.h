@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/result.h"
 #include "format/build_settings.h"
 #include "format/entry_names.h"
 #include "format/lines.h"
@@ -30,7 +31,7 @@ Lines watermarkOptionLines(const WatermarkSettings& watermark, bool imageExists,
 // digit kBeforeDigit for the picture before the document, kAfterDigit for the one after it.
 Lines splashOptionLines(char digit, const SplashImage& image);
 
-// Writes the lines in the code page, CR LF after each. Throws std::runtime_error on failure.
-void saveLines(const std::filesystem::path& file, const Lines& lines, unsigned codePage);
+// Writes the lines in the code page, CR LF after each.
+Status saveLines(const std::filesystem::path& file, const Lines& lines, unsigned codePage);
 
 }  // namespace folio

@@ -1,6 +1,7 @@
 #pragma once
 // The state shared by the progress dialog, the output builder and the packer during one
-// build: the Cancel flag, the progress counters and the two result flags. The arithmetic
+// build: the Cancel flag and the progress counters. What the build achieved is its outcome
+// (convert/output_builder.h), not part of this. The arithmetic
 // of the progress reports lives here so that it is the same for the dialog and the CLI;
 // what "showing" progress means is left to a ProgressView.
 #include <cstdint>
@@ -27,8 +28,6 @@ public:
     bool cancel = false;             // Cancel flag
     std::int32_t progressMaximum = 0;  // units of 1,024 bytes; 0 shows nothing
     std::uint32_t progressTotal = 0;   // units of 1,024 bytes
-    bool stubWritten = false;        // result of the stub extraction
-    bool buildResult = false;        // result of the last append that ran
 
     // Called by the packer after every chunk of the document blob.
     void reportBytes(std::uint32_t byteCount);

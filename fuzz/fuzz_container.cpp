@@ -34,9 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             fuzz::finding("the restored document has the wrong size");
     }
 
-    std::string error;
-    auto inspection = cli::inspectOutput(file, 936, error);
-    if (inspection.has_value() != reader.ok()) fuzz::finding("inspect and the reader disagree");
+    auto inspection = cli::inspectOutput(file, 936);
+    if (inspection.ok() != reader.ok()) fuzz::finding("inspect and the reader disagree");
     if (inspection) {
         cli::inspectionText(*inspection);
         if (!fuzz::JsonCheck::valid(cli::inspectionJson(*inspection))) fuzz::finding("inspect --json wrote invalid JSON");

@@ -4,9 +4,9 @@
 // section writer (convert/pe_resources.h) does. Code that changes resources (the icon
 // replacement) is written once over this interface, so both backends give the same result.
 //
-// The calls mirror the Windows functions one for one, including their failure reporting:
-// a call that fails returns false (or nothing) and leaves a system error code in
-// lastError(), which callers put into their messages.
+// The calls mirror the Windows functions one for one. A call that fails returns a failure
+// carrying the system error code (a Windows code from either backend), which callers put
+// into their messages.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -14,6 +14,8 @@
 #include <span>
 #include <string>
 #include <vector>
+
+#include "platform/result.h"
 
 namespace folio {
 
@@ -72,18 +74,16 @@ public:
     // NT-family system).
     virtual bool systemSupported() const = 0;
     // Starts an update of the file's resources that keeps the existing ones.
-    virtual bool begin(const std::filesystem::path& exe) = 0;
-    // Loads the file being updated as a data file; nullptr on failure.
-    virtual std::unique_ptr<ResourceModule> loadModule() = 0;
+    virtual Status begin(const std::filesystem::path& exe) = 0;
+    // Loads the file being updated as a data file.
+    virtual Result<std::unique_ptr<ResourceModule>> loadModule() = 0;
     // Adds or replaces one resource; the change is written by end(false).
-    virtual bool update(const ResourceName& type, const ResourceName& name, std::uint16_t language,
-                        std::span<const std::uint8_t> data) = 0;
+    virtual Status update(const ResourceName& type, const ResourceName& name, std::uint16_t language,
+                          std::span<const std::uint8_t> data) = 0;
     // Deletes one resource; deleting a resource that does not exist is not an error.
-    virtual bool remove(const ResourceName& type, const ResourceName& name, std::uint16_t language) = 0;
+    virtual Status remove(const ResourceName& type, const ResourceName& name, std::uint16_t language) = 0;
     // Ends the update, writing every change, or, with discard, leaving the file as it was.
-    virtual bool end(bool discard) = 0;
-    // The system error code of the last failed call.
-    virtual std::uint32_t lastError() const = 0;
+    virtual Status end(bool discard) = 0;
 };
 
 #ifdef _WIN32

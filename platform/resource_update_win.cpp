@@ -155,96 +155,90 @@ public:
         return GetVersionExW(&version) && version.dwPlatformId == VER_PLATFORM_WIN32_NT;
     }
 
-    bool begin(const std::filesystem::path& exe) override {
+    Status begin(const std::filesystem::path& exe) override {
         changes_.clear();
         deletes_ = false;
         handle_ = BeginUpdateResourceW(exe.c_str(), FALSE);
-        if (!handle_) return fail();
+        if (!handle_) return fail("BeginUpdateResourceW");
         exe_ = exe;
-        return true;
+        return {};
     }
 
-    std::unique_ptr<ResourceModule> loadModule() override {
+    Result<std::unique_ptr<ResourceModule>> loadModule() override {
         HMODULE module = LoadLibraryExW(exe_.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-        if (!module) {
-            fail();
-            return nullptr;
-        }
-        return std::make_unique<WindowsModule>(module);
+        if (!module) return fail("LoadLibraryExW");
+        return std::unique_ptr<ResourceModule>(std::make_unique<WindowsModule>(module));
     }
 
-    bool update(const ResourceName& type, const ResourceName& name, std::uint16_t language,
+    Status update(const ResourceName& type, const ResourceName& name, std::uint16_t language,
                 std::span<const std::uint8_t> data) override {
         static const std::uint8_t none = 0;
         Win32Name t(type), n(name);
         // A null pointer would ask for a deletion; an empty resource is still a resource.
         void* bytes = const_cast<std::uint8_t*>(data.empty() ? &none : data.data());
-        if (!UpdateResourceW(handle_, t.get(), n.get(), language, bytes, static_cast<DWORD>(data.size()))) return fail();
+        if (!UpdateResourceW(handle_, t.get(), n.get(), language, bytes, static_cast<DWORD>(data.size())))
+            return fail("UpdateResourceW");
         changes_.push_back({Key{type, name, language}, std::vector<std::uint8_t>(data.begin(), data.end())});
-        return true;
+        return {};
     }
 
-    bool remove(const ResourceName& type, const ResourceName& name, std::uint16_t language) override {
+    Status remove(const ResourceName& type, const ResourceName& name, std::uint16_t language) override {
         Win32Name t(type), n(name);
-        if (!UpdateResourceW(handle_, t.get(), n.get(), language, nullptr, 0)) return fail();
+        if (!UpdateResourceW(handle_, t.get(), n.get(), language, nullptr, 0)) return fail("UpdateResourceW");
         changes_.push_back({Key{type, name, language}, std::nullopt});
         deletes_ = true;
-        return true;
+        return {};
     }
 
-    bool end(bool discard) override {
+    Status end(bool discard) override {
         HANDLE handle = std::exchange(handle_, nullptr);
-        if (!handle) {
-            SetLastError(ERROR_INVALID_HANDLE);
-            return fail();
+        if (!handle) return Failure{"EndUpdateResourceW", ERROR_INVALID_HANDLE};
+        if (discard || !deletes_) {
+            if (!EndUpdateResourceW(handle, discard ? TRUE : FALSE)) return fail("EndUpdateResourceW");
+            return {};
         }
-        if (discard || !deletes_) return EndUpdateResourceW(handle, discard ? TRUE : FALSE) ? true : fail();
         EndUpdateResourceW(handle, TRUE);
         return rewriteAll();
     }
 
-    std::uint32_t lastError() const override { return lastError_; }
-
 private:
-    bool fail() {
-        lastError_ = GetLastError();
-        return false;
-    }
+    // The failed call's name and the system's code for it.
+    static Failure fail(const char* call) { return Failure{call, GetLastError()}; }
 
     // Writes the file's resources with the changes applied as a whole new set.
-    bool rewriteAll() {
+    Status rewriteAll() {
         Collector collector;
         {
             Library library(LoadLibraryExW(exe_.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
-            if (!library.get()) return fail();
+            if (!library.get()) return fail("LoadLibraryExW");
             collector.module = library.get();
             EnumResourceTypesW(library.get(), collectType, reinterpret_cast<LONG_PTR>(&collector));
-            if (collector.failed) return fail();
+            if (collector.failed) return fail("EnumResourceTypesW");
         }
         for (auto& [key, data] : changes_) {
             if (data) collector.resources[key] = *data;
             else collector.resources.erase(key);
         }
         HANDLE handle = BeginUpdateResourceW(exe_.c_str(), TRUE);
-        if (!handle) return fail();
+        if (!handle) return fail("BeginUpdateResourceW");
         static const std::uint8_t none = 0;
         for (auto& [key, data] : collector.resources) {
             Win32Name t(key.type), n(key.name);
             void* bytes = const_cast<std::uint8_t*>(data.empty() ? &none : data.data());
             if (!UpdateResourceW(handle, t.get(), n.get(), key.language, bytes, static_cast<DWORD>(data.size()))) {
-                fail();
+                Failure failed = fail("UpdateResourceW");
                 EndUpdateResourceW(handle, TRUE);
-                return false;
+                return failed;
             }
         }
-        return EndUpdateResourceW(handle, FALSE) ? true : fail();
+        if (!EndUpdateResourceW(handle, FALSE)) return fail("EndUpdateResourceW");
+        return {};
     }
 
     HANDLE handle_ = nullptr;
     std::filesystem::path exe_;
     std::vector<std::pair<Key, std::optional<std::vector<std::uint8_t>>>> changes_;
     bool deletes_ = false;
-    std::uint32_t lastError_ = 0;
 };
 
 }  // namespace

@@ -232,8 +232,7 @@ TEST_F(CliInspect, MemoryStaysBoundedByTheFileWhateverItClaims) {
         std::uint64_t size = std::filesystem::file_size(file);
         bool described = false;
         std::int64_t peak = heapPeakOf([&] {
-            std::string error;
-            auto inspection = cli::inspectOutput(file, 936, error);
+            auto inspection = cli::inspectOutput(file, 936);
             if (inspection) described = !cli::inspectionJson(*inspection).empty() && !cli::inspectionText(*inspection).empty();
         });
         EXPECT_TRUE(described);

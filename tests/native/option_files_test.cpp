@@ -99,17 +99,19 @@ TEST(InitialSettings, HoldTheFirstValuesOfTheControls) {
 class SaveLinesTest : public test::ScratchTest {};
 
 TEST_F(SaveLinesTest, AnsiBytesWithCrLfAfterEveryLine) {
-    saveLines(dir / "f.dll", {"宋体", "", "a"}, 936);
+    ASSERT_TRUE(saveLines(dir / "f.dll", {"宋体", "", "a"}, 936).ok());
     EXPECT_EQ(test::readAll(dir / "f.dll"),
               (test::Bytes{0xCB, 0xCE, 0xCC, 0xE5, '\r', '\n', '\r', '\n', 'a', '\r', '\n'}));
-    saveLines(dir / "g.dll", {}, 936);
+    ASSERT_TRUE(saveLines(dir / "g.dll", {}, 936).ok());
     EXPECT_EQ(std::filesystem::file_size(dir / "g.dll"), 0u);
-    EXPECT_THROW(saveLines(dir / "missing" / "f.dll", {"x"}, 936), std::runtime_error);
+    Status missingFolder = saveLines(dir / "missing" / "f.dll", {"x"}, 936);
+    ASSERT_FALSE(missingFolder.ok());
+    EXPECT_NE(missingFolder.message().find("Cannot create file"), std::string::npos) << missingFolder.message();
 }
 
 TEST_F(SaveLinesTest, TheFontLineCountsTheNameInTheFileCodePage) {
     FontSpec font = initialBuildSettings().watermark.font;
-    saveLines(dir / "w.dll", {FontToText(font, 936)}, 936);
+    ASSERT_TRUE(saveLines(dir / "w.dll", {FontToText(font, 936)}, 936).ok());
     std::string bytes = test::readText(dir / "w.dll");
     EXPECT_EQ(bytes, std::string("00808000FFFFFFF0000C006008610004\xCB\xCE\xCC\xE5\r\n"));
 }

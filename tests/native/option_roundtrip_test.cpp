@@ -19,7 +19,7 @@ protected:
     // Saves the lines as the builder does and reads the file back as the viewer does.
     Lines throughDisk(const Lines& written) {
         const std::filesystem::path file = dir / "option.dll";
-        saveLines(file, written, kCodePage);
+        EXPECT_TRUE(saveLines(file, written, kCodePage).ok());
         return splitOptionLines(test::readText(file), kCodePage);
     }
 };

@@ -76,7 +76,7 @@ protected:
 TEST_F(BuilderTest, BuildsAContainerThatRestoresTheDocument) {
     BuildOutcome outcome = run();
     ASSERT_TRUE(outcome.built) << outcome.error;
-    EXPECT_TRUE(progress.stubWritten && progress.buildResult && !progress.cancel);
+    EXPECT_TRUE(outcome.stubWritten && outcome.buildResult && !progress.cancel);
     EXPECT_EQ(observer.name, "Report.exe");
     EXPECT_EQ(observer.stages, (std::vector<BuildStage>{BuildStage::Preparing, BuildStage::Named, BuildStage::MaximumSet,
                                                         BuildStage::BeforeDocument, BuildStage::BeforeArchive,
@@ -190,7 +190,7 @@ TEST_F(BuilderTest, CancelDuringTheDocumentCopyLeavesNothing) {
     EXPECT_FALSE(outcome.built);
     EXPECT_TRUE(outcome.error.empty());
     EXPECT_TRUE(progress.cancel);
-    EXPECT_FALSE(progress.buildResult);
+    EXPECT_FALSE(outcome.buildResult);
     EXPECT_FALSE(std::filesystem::exists(request.output));
     EXPECT_FALSE(std::filesystem::exists(dir / "out" / "Autorun.inf"));
     EXPECT_FALSE(std::filesystem::exists(outcome.workingFolder));
@@ -204,8 +204,8 @@ TEST_F(BuilderTest, FailedAppendStillWritesTheAutorunFile) {
     };
     BuildOutcome outcome = run();
     EXPECT_FALSE(outcome.built);
-    EXPECT_TRUE(progress.stubWritten);
-    EXPECT_FALSE(progress.buildResult);
+    EXPECT_TRUE(outcome.stubWritten);
+    EXPECT_FALSE(outcome.buildResult);
     EXPECT_FALSE(std::filesystem::exists(request.output));
     EXPECT_EQ(test::readText(dir / "out" / "Autorun.inf"), "[AutoRun]\r\nicon=Report.exe,0\r\nopen=Report.exe\r\n");
 }
@@ -214,7 +214,7 @@ TEST_F(BuilderTest, StubNotExtractedLeavesNoOutput) {
     environment.extractStub = [](const std::filesystem::path&) { return false; };
     BuildOutcome outcome = run();
     EXPECT_FALSE(outcome.built);
-    EXPECT_FALSE(progress.stubWritten);
+    EXPECT_FALSE(outcome.stubWritten);
     EXPECT_FALSE(outcome.reason.empty());
     EXPECT_FALSE(std::filesystem::exists(request.output));
     EXPECT_TRUE(std::filesystem::is_empty(dir / "out"));
@@ -253,7 +253,7 @@ TEST_F(BuilderTest, ErrorsMidBuildRemoveEverythingAndReportNotBuilt) {
         BuildOutcome outcome = run();
         EXPECT_FALSE(outcome.built) << c.what;
         EXPECT_FALSE(outcome.error.empty()) << c.what;
-        EXPECT_FALSE(progress.stubWritten) << c.what;
+        EXPECT_FALSE(outcome.stubWritten) << c.what;
         EXPECT_FALSE(std::filesystem::exists(request.output)) << c.what;
         EXPECT_FALSE(std::filesystem::exists(outcome.workingFolder)) << c.what;
         EXPECT_EQ(observer.stages.back(), BuildStage::Finished) << c.what;
@@ -267,7 +267,7 @@ TEST_F(BuilderTest, UnwritableTemporaryFolderFailsTheBuild) {
     BuildOutcome outcome = run();
     EXPECT_FALSE(outcome.built);
     EXPECT_FALSE(outcome.error.empty());
-    EXPECT_FALSE(progress.stubWritten);
+    EXPECT_FALSE(outcome.stubWritten);
     EXPECT_FALSE(std::filesystem::exists(request.output));
 }
 
@@ -278,7 +278,7 @@ TEST_F(BuilderTest, EmptyGuidNeverMakesTheSharedFolderTheWorkingFolder) {
     BuildOutcome outcome = run();
     EXPECT_FALSE(outcome.built);
     EXPECT_FALSE(outcome.error.empty());
-    EXPECT_FALSE(progress.stubWritten);
+    EXPECT_FALSE(outcome.stubWritten);
     EXPECT_TRUE(std::filesystem::exists(temp / "kestrix" / "temp" / "other-build.txt"));
     EXPECT_FALSE(std::filesystem::exists(request.output));
 
@@ -348,7 +348,7 @@ TEST_F(BuilderTest, SourcesThatAreNoReadablePdfAreRefusedBeforeAnythingIsWritten
         }
         EXPECT_FALSE(outcome.built);
         EXPECT_EQ(outcome.reason, c.reason);
-        EXPECT_FALSE(progress.stubWritten);
+        EXPECT_FALSE(outcome.stubWritten);
         EXPECT_EQ(stubs, 0);
         EXPECT_EQ(readAll(request.output), earlier) << "the earlier output is untouched";
     }

@@ -412,7 +412,7 @@ protected:
         fs::remove(main_->currentOutputPath);
         dialog_->progress.cancel = false;
         dialog_->showModal();
-        ASSERT_TRUE(dialog_->progress.buildResult) << dialog_->lastOutcome().error;
+        ASSERT_TRUE(dialog_->lastOutcome().buildResult) << dialog_->lastOutcome().error;
     }
     std::unique_ptr<TForm2> dialog_;
     fs::path source_;

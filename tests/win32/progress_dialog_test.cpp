@@ -56,8 +56,8 @@ TEST_F(ProgressDialogTest, BuildsAnOutputWhoseDocumentRestoresExactly) {
         EXPECT_EQ(build(), forms::mrCancel);
 
         const auto output = main_->currentOutputPath;
-        EXPECT_TRUE(dialog_->progress.stubWritten);
-        EXPECT_TRUE(dialog_->progress.buildResult);
+        EXPECT_TRUE(dialog_->lastOutcome().stubWritten);
+        EXPECT_TRUE(dialog_->lastOutcome().buildResult);
         EXPECT_FALSE(dialog_->progress.cancel);
         EXPECT_EQ(dialog_->lastOutcome().error, "");
         EXPECT_FALSE(dialog_->visible());
@@ -131,7 +131,7 @@ TEST_F(ProgressDialogTest, CancelDuringTheDocumentCopyLeavesNoOutput) {
         ASSERT_TRUE(user.clicked);
         EXPECT_LT(user.totalAtClick, kDocumentSize / 1024);  // still copying the document
         EXPECT_TRUE(dialog_->progress.cancel);
-        EXPECT_FALSE(dialog_->progress.buildResult);
+        EXPECT_FALSE(dialog_->lastOutcome().buildResult);
         EXPECT_FALSE(std::filesystem::exists(main_->currentOutputPath));
         EXPECT_FALSE(std::filesystem::exists(scratch_.path() / "Autorun.inf"));
         EXPECT_FALSE(std::filesystem::exists(dialog_->lastOutcome().workingFolder));
