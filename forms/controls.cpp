@@ -121,19 +121,24 @@ bool Button::onCommand(WORD code) {
 
 // ---------------------------------------------------------------- CheckBox, RadioButton
 
-void CheckBox::create(Control& parent, const CheckBoxCreateArgs& args) {
+void CheckButton::createButton(Control& parent, const CheckButtonCreateArgs& args, DWORD kind) {
     CreateParams p;
     p.parent = &parent;
     p.className = WC_BUTTONW;
     p.text = args.caption;
-    p.style = WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX | (args.enabled ? 0 : WS_DISABLED);
+    p.style = WS_VISIBLE | WS_TABSTOP | kind | (args.enabled ? 0 : WS_DISABLED);
     p.bounds = args.bounds;
     createWindow(p);
-    setChecked(args.checked);
 }
 
-bool CheckBox::checked() const { return SendMessageW(hwnd(), BM_GETCHECK, 0, 0) == BST_CHECKED; }
-void CheckBox::setChecked(bool checked) { SendMessageW(hwnd(), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0); }
+bool CheckButton::checked() const { return SendMessageW(hwnd(), BM_GETCHECK, 0, 0) == BST_CHECKED; }
+void CheckButton::setCheck(bool checked) { SendMessageW(hwnd(), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0); }
+HBRUSH CheckButton::onCtlColor(HDC dc, UINT) { return faceBackground(dc); }
+
+void CheckBox::create(Control& parent, const CheckBoxCreateArgs& args) {
+    createButton(parent, args, BS_AUTOCHECKBOX);
+    setChecked(args.checked);
+}
 
 bool CheckBox::onCommand(WORD code) {
     if (code != BN_CLICKED) return false;
@@ -141,34 +146,23 @@ bool CheckBox::onCommand(WORD code) {
     return true;
 }
 
-HBRUSH CheckBox::onCtlColor(HDC dc, UINT) { return faceBackground(dc); }
-
 void RadioButton::create(Control& parent, const RadioButtonCreateArgs& args) {
-    CreateParams p;
-    p.parent = &parent;
-    p.className = WC_BUTTONW;
-    p.text = args.caption;
     // Not an automatic radio button: the system's automatic ones clear every radio button of
     // the dialog group, which reaches into nested panels (a panel of position modes inside
     // the panel of watermark kinds would lose its choice). The click is handled below.
-    p.style = WS_VISIBLE | WS_TABSTOP | BS_RADIOBUTTON | (args.enabled ? 0 : WS_DISABLED);
-    p.bounds = args.bounds;
-    createWindow(p);
+    createButton(parent, args, BS_RADIOBUTTON);
     if (args.checked) setChecked(true);
 }
-
-bool RadioButton::checked() const { return SendMessageW(hwnd(), BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
 void RadioButton::setChecked(bool checked) {
     if (checked && parent()) {
         // Checking one button unchecks the others of its parent, as a click does.
         for (HWND w = GetWindow(parent()->hwnd(), GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
             if (w == hwnd()) continue;
-            if (auto* other = dynamic_cast<RadioButton*>(Control::fromHandle(w)))
-                SendMessageW(other->hwnd(), BM_SETCHECK, BST_UNCHECKED, 0);
+            if (auto* other = dynamic_cast<RadioButton*>(Control::fromHandle(w))) other->setCheck(false);
         }
     }
-    SendMessageW(hwnd(), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+    setCheck(checked);
 }
 
 bool RadioButton::onCommand(WORD code) {
@@ -180,7 +174,6 @@ bool RadioButton::onCommand(WORD code) {
     return true;
 }
 
-HBRUSH RadioButton::onCtlColor(HDC dc, UINT) { return faceBackground(dc); }
 
 // ---------------------------------------------------------------- Edit, Memo
 

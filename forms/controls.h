@@ -62,43 +62,45 @@ protected:
     bool onCommand(WORD code) override;
 };
 
-struct CheckBoxCreateArgs {
+struct CheckButtonCreateArgs {
     std::string caption{};
     Rect bounds{};
     bool checked = false;
     bool enabled = true;
 };
+using CheckBoxCreateArgs = CheckButtonCreateArgs;
+using RadioButtonCreateArgs = CheckButtonCreateArgs;
 
-class CheckBox : public Control {
+// What check boxes and radio buttons share: a button with a check state, drawn on the
+// face colour of its parent, telling of clicks.
+class CheckButton : public Control {
 public:
-    void create(Control& parent, const CheckBoxCreateArgs& args);
     bool checked() const;
-    void setChecked(bool checked);
     std::function<void()> onClick;
 
 protected:
-    bool onCommand(WORD code) override;
+    void createButton(Control& parent, const CheckButtonCreateArgs& args, DWORD kind);
+    void setCheck(bool checked);
     HBRUSH onCtlColor(HDC dc, UINT msg) override;
 };
 
-struct RadioButtonCreateArgs {
-    std::string caption{};
-    Rect bounds{};
-    bool checked = false;
-    bool enabled = true;
+class CheckBox : public CheckButton {
+public:
+    void create(Control& parent, const CheckBoxCreateArgs& args);
+    void setChecked(bool checked) { setCheck(checked); }
+
+protected:
+    bool onCommand(WORD code) override;
 };
 
 // Radio buttons with the same parent form one group.
-class RadioButton : public Control {
+class RadioButton : public CheckButton {
 public:
     void create(Control& parent, const RadioButtonCreateArgs& args);
-    bool checked() const;
     void setChecked(bool checked);
-    std::function<void()> onClick;
 
 protected:
     bool onCommand(WORD code) override;
-    HBRUSH onCtlColor(HDC dc, UINT msg) override;
 };
 
 // ---------------------------------------------------------------- edits

@@ -123,17 +123,6 @@ std::optional<std::size_t> File::readSome(void* buffer, std::size_t count) {
     return static_cast<std::size_t>(got);
 }
 
-bool File::readExact(void* buffer, std::size_t count) {
-    auto* at = static_cast<unsigned char*>(buffer);
-    while (count > 0) {
-        auto got = readSome(at, count);
-        if (!got || *got == 0) return false;
-        at += *got;
-        count -= *got;
-    }
-    return true;
-}
-
 bool File::writeAll(const void* buffer, std::size_t count) {
     if (!handle_) return false;
     const auto* at = static_cast<const unsigned char*>(buffer);

@@ -3,6 +3,7 @@
 #include "cli/inspect.h"
 #include "format/compressfunction.h"
 #include "format/container_reader.h"
+#include "native/container_fixture.h"
 #include "native/heap_peak.h"
 #include "native/hostile_inputs.h"
 
@@ -185,21 +186,7 @@ TEST_F(CliInspect, JsonStaysValidUtf8ForNamesThatAreNot) {
 TEST_F(CliInspect, MemoryStaysBoundedByTheFileWhateverItClaims) {
     if (!kHeapPeakAvailable) GTEST_SKIP() << "the heap is measured through the address sanitizer";
     auto container = [&](const std::string& name, const Bytes& stub, const std::vector<std::pair<std::string, Bytes>>& files) {
-        std::filesystem::path output = dir / name;
-        writeAll(output, stub);
-        writeAll(dir / "doc.pdf", randomBytes(100, 1));
-        std::vector<std::filesystem::path> paths;
-        std::vector<std::string> names;
-        for (std::size_t i = 0; i < files.size(); ++i) {
-            paths.push_back(dir / ("packed" + std::to_string(i)));
-            writeAll(paths.back(), files[i].second);
-            names.push_back(files[i].first);
-        }
-        BuildProgress progress;
-        EXPECT_TRUE(AppendDocument(dir / "doc.pdf", output, progress));
-        EXPECT_TRUE(AppendArchive(output, paths, &names, progress));
-        EXPECT_TRUE(AppendTrailerFiller(output));
-        return output;
+        return test::packContainer(dir, name, stub, randomBytes(100, 1), files);
     };
     const Bytes tinyStub = {'M', 'Z'};
     const Bytes lines = [] {
