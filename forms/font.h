@@ -19,6 +19,10 @@ struct FontDesc {
     COLORREF color = CLR_INVALID;  // text colour; CLR_INVALID = the window text colour
 };
 
+// A font request with the system's defaults for what the design does not say: precision,
+// quality and pitch. `height` is in device pixels, negative for character height.
+LOGFONTW logFontFor(const std::string& face, int height, bool bold, bool italic, bool underline, BYTE charset);
+
 // The default font of every form: "MS Sans Serif", 8 point, simplified Chinese.
 FontDesc defaultFontDesc();
 

@@ -46,21 +46,12 @@ void StyledEdit::setColor(COLORREF color) {
 
 void StyledEdit::applyFont() {
     if (!hwnd()) return;
-    LOGFONTW lf{};
-    lf.lfHeight = MulDiv(font_.height, dpi(), kDesignDpi);
-    lf.lfWeight = font_.bold ? FW_BOLD : FW_NORMAL;
-    lf.lfItalic = font_.italic;
-    lf.lfUnderline = font_.underline;
+    LOGFONTW lf = logFontFor(font_.face, MulDiv(font_.height, dpi(), kDesignDpi), font_.bold, font_.italic,
+                             font_.underline, font_.charset);
     lf.lfStrikeOut = font_.strikeOut;
-    lf.lfCharSet = font_.charset;
-    lf.lfOutPrecision = OUT_DEFAULT_PRECIS;
-    lf.lfClipPrecision = CLIP_DEFAULT_PRECIS;
-    lf.lfQuality = DEFAULT_QUALITY;
     lf.lfPitchAndFamily = font_.pitch == FontPitch::Fixed      ? FIXED_PITCH
                           : font_.pitch == FontPitch::Variable ? VARIABLE_PITCH
                                                                : DEFAULT_PITCH;
-    std::wstring face = wide(font_.face);
-    wcsncpy(lf.lfFaceName, face.c_str(), LF_FACESIZE - 1);
     FontHandle created(CreateFontIndirectW(&lf));
     if (!created) return;
     // A one-line edit shows nothing at all (not even the top of its text) when a line of the
