@@ -107,7 +107,7 @@ Navigation::Navigation(NavigationHost& host, HWND frame, HWND toolbar, int x, HF
 
 Navigation::~Navigation() {
     worker_.reset();  // before the renderer whose context it shares
-    if (messages_) DestroyWindow(messages_);
+    messages_.reset();
 }
 
 void Navigation::stop() {
@@ -131,8 +131,9 @@ bool Navigation::loadCommonControls() {
 void Navigation::start(PdfRenderer& renderer) {
     if (worker_) return;
     registerClass(kMessagesClass, messageProc);
-    messages_ = CreateWindowExW(0, kMessagesClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr), this);
-    worker_ = std::make_unique<NavigationWorker>(renderer, messages_, kWorkerMessage);
+    messages_.reset(
+        CreateWindowExW(0, kMessagesClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr), this));
+    worker_ = std::make_unique<NavigationWorker>(renderer, messages_.get(), kWorkerMessage);
     pagesInView();
     if (loadCommonControls()) {
         tips_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,

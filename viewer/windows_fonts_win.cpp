@@ -199,13 +199,13 @@ int CALLBACK collectFace(const LOGFONTW* lf, const TEXTMETRICW*, DWORD type, LPA
     return 1;
 }
 
-HFONT newTrueTypeFont(const std::wstring& face, BYTE charset) {
+win::FontHandle newTrueTypeFont(const std::wstring& face, BYTE charset) {
     LOGFONTW lf{};
     lf.lfHeight = -16;
     lf.lfCharSet = charset;
     lf.lfOutPrecision = OUT_TT_ONLY_PRECIS;
     wcsncpy(lf.lfFaceName, face.c_str(), LF_FACESIZE - 1);
-    return CreateFontIndirectW(&lf);
+    return win::FontHandle(CreateFontIndirectW(&lf));
 }
 
 // A face asked for by name, selected into a DC while this object lives.
