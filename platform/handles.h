@@ -24,7 +24,7 @@ using MenuHandle = std::unique_ptr<std::remove_pointer_t<HMENU>, detail::MenuDel
 // An open registry key (RegOpenKeyEx, RegCreateKeyEx), closed with RegCloseKey.
 using RegistryKeyHandle = std::unique_ptr<std::remove_pointer_t<HKEY>, detail::RegistryKeyDeleter>;
 
-// GDI objects of one kind (HFONT, HBRUSH, HBITMAP).
+// GDI objects of one kind (HFONT, HBRUSH, HBITMAP, HPEN).
 template <class H>
 class GdiObject {
 public:
