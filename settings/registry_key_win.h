@@ -1,37 +1,4 @@
 #pragma once
-// A registry key that is open exactly as long as this object lives. Every value goes
-// through as a string (REG_SZ); text in and out is UTF-8.
+// The settings' registry key: the platform's owner (platform/registry_key_win.h).
 #include "forms/win.h"
-
-#include <string>
-
-namespace folio {
-
-class RegistryKey {
-public:
-    // Opens `path` under `root` with full access, creating it when it does not exist. When
-    // it can be neither opened nor created the object is empty (false).
-    RegistryKey(HKEY root, const wchar_t* path);
-    ~RegistryKey();
-    RegistryKey(const RegistryKey&) = delete;
-    RegistryKey& operator=(const RegistryKey&) = delete;
-
-    explicit operator bool() const { return key_ != nullptr; }
-
-    enum class Found { Text, Missing, NotText };
-    struct Value {
-        Found found = Found::Missing;
-        std::string text;  // only for Found::Text
-    };
-    // What `name` holds: its text when it is a string value (REG_SZ or REG_EXPAND_SZ, taken
-    // as it stands), or whether it is missing or of another type.
-    Value read(const char* name) const;
-
-    // Writes `text` as a REG_SZ value; false when the key refuses it.
-    bool write(const char* name, const std::string& text);
-
-private:
-    HKEY key_ = nullptr;
-};
-
-}  // namespace folio
+#include "platform/registry_key_win.h"

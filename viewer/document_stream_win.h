@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <filesystem>
 
-struct fz_context;
-struct fz_stream;
+#include "viewer/mupdf_objects_win.h"
+
 
 namespace folio::viewer {
 

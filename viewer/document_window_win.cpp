@@ -22,7 +22,6 @@
 
 #include "platform/handles.h"
 #include "platform/text.h"
-#include "viewer/dib_win.h"
 #include "viewer/gdiplus_session_win.h"
 #include "viewer/navigation_win.h"
 #include "viewer/page_layout.h"
@@ -150,7 +149,7 @@ private:
     const DocumentWindowSettings& settings_;
     HWND frame_ = nullptr, canvas_ = nullptr, toolbar_ = nullptr, pageEdit_ = nullptr, pageCount_ = nullptr,
          zoomLabel_ = nullptr;
-    HFONT uiFont_ = nullptr, markFont_ = nullptr;
+    win::FontHandle uiFont_, markFont_;
     PdfRenderer* renderer_;
     PageLayout layout_;
     bool opened_ = false;
@@ -209,7 +208,7 @@ void DocumentWindow::createControls() {
     NONCLIENTMETRICSW ncm{};
     ncm.cbSize = sizeof ncm;
     SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, 0);
-    uiFont_ = CreateFontIndirectW(&ncm.lfMessageFont);
+    uiFont_.reset(CreateFontIndirectW(&ncm.lfMessageFont));
 
     toolbar_ = CreateWindowExW(0, kToolbarClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 100, kToolbarHeight,
                                frame_, nullptr, inst, this);
@@ -226,37 +225,37 @@ void DocumentWindow::createControls() {
                                {0, kNoText, -1}};  // page edit and count
     if (settings_.window.fullScreenAllowed) items.push_back({kCmdFullScreen, Text::FullScreen, 0});
     // Buttons as wide as their captions need in the reader's language.
-    HDC screen = GetDC(nullptr);
-    HGDIOBJ oldFont = SelectObject(screen, uiFont_);
     int x = 4;
-    for (const auto& item : items) {
-        HWND h;
-        if (item.text != kNoText) {
-            std::wstring caption = text(item.text);
-            SIZE extent{};
-            GetTextExtentPoint32W(screen, caption.c_str(), static_cast<int>(caption.size()), &extent);
-            int width = std::max(44, static_cast<int>(extent.cx) + 20);
-            h = CreateWindowExW(0, L"BUTTON", caption.c_str(), WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, x, 4, width, 26,
-                                toolbar_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(item.id)), inst, nullptr);
-            x += width + 4;
-        } else if (item.width > 0) {
-            h = zoomLabel_ = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_CENTER | SS_CENTERIMAGE, x, 4,
-                                             item.width, 26, toolbar_, reinterpret_cast<HMENU>(kZoomLabel), inst, nullptr);
-            x += item.width + 4;
-        } else {
-            h = pageEdit_ = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"", WS_CHILD | WS_VISIBLE | ES_NUMBER | ES_CENTER,
-                                            x, 6, 48, 22, toolbar_, reinterpret_cast<HMENU>(kPageEdit), inst, nullptr);
-            SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(uiFont_), TRUE);
-            x += 52;
-            h = pageCount_ = CreateWindowExW(0, L"STATIC", L"/ 0", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_CENTERIMAGE, x, 4,
-                                             60, 26, toolbar_, reinterpret_cast<HMENU>(kPageCount), inst, nullptr);
-            x += 64;
+    {
+        win::WindowDC screen(nullptr);
+        win::SelectScope captionFont(screen.get(), uiFont_.get());
+        for (const auto& item : items) {
+            HWND h;
+            if (item.text != kNoText) {
+                std::wstring caption = text(item.text);
+                SIZE extent{};
+                GetTextExtentPoint32W(screen.get(), caption.c_str(), static_cast<int>(caption.size()), &extent);
+                int width = std::max(44, static_cast<int>(extent.cx) + 20);
+                h = CreateWindowExW(0, L"BUTTON", caption.c_str(), WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, x, 4, width, 26,
+                                    toolbar_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(item.id)), inst, nullptr);
+                x += width + 4;
+            } else if (item.width > 0) {
+                h = zoomLabel_ = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_CENTER | SS_CENTERIMAGE, x, 4,
+                                                 item.width, 26, toolbar_, reinterpret_cast<HMENU>(kZoomLabel), inst, nullptr);
+                x += item.width + 4;
+            } else {
+                h = pageEdit_ = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"", WS_CHILD | WS_VISIBLE | ES_NUMBER | ES_CENTER,
+                                                x, 6, 48, 22, toolbar_, reinterpret_cast<HMENU>(kPageEdit), inst, nullptr);
+                SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(uiFont_.get()), TRUE);
+                x += 52;
+                h = pageCount_ = CreateWindowExW(0, L"STATIC", L"/ 0", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_CENTERIMAGE, x, 4,
+                                                 60, 26, toolbar_, reinterpret_cast<HMENU>(kPageCount), inst, nullptr);
+                x += 64;
+            }
+            SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(uiFont_.get()), TRUE);
         }
-        SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(uiFont_), TRUE);
     }
-    SelectObject(screen, oldFont);
-    ReleaseDC(nullptr, screen);
-    nav_ = std::make_unique<Navigation>(*this, frame_, toolbar_, x, uiFont_);
+    nav_ = std::make_unique<Navigation>(*this, frame_, toolbar_, x, uiFont_.get());
 }
 
 void DocumentWindow::layoutFrame() {
@@ -511,17 +510,17 @@ std::pair<int, int> DocumentWindow::measureInk(const std::wstring& text, SIZE ex
     int margin = std::max<int>(8, extent.cy);
     int w = extent.cx + 2 * margin, h = extent.cy;
     if (w <= 0 || h <= 0) return {0, 0};
-    HDC screen = GetDC(nullptr);
-    Dib32 dib(screen, w, h);
-    ReleaseDC(nullptr, screen);
+    // The screen's DC only while the picture is made: given back at the end of this line.
+    win::DibSection dib(win::WindowDC(nullptr).get(), w, h);
     if (!dib) return {0, 0};
     RECT all{0, 0, w, h};
     FillRect(dib.dc(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    HGDIOBJ old = SelectObject(dib.dc(), markFont_);
-    SetBkMode(dib.dc(), TRANSPARENT);
-    SetTextColor(dib.dc(), RGB(0, 0, 0));
-    TextOutW(dib.dc(), margin, 0, text.c_str(), static_cast<int>(text.size()));
-    SelectObject(dib.dc(), old);
+    {
+        win::SelectScope font(dib.dc(), markFont_.get());
+        SetBkMode(dib.dc(), TRANSPARENT);
+        SetTextColor(dib.dc(), RGB(0, 0, 0));
+        TextOutW(dib.dc(), margin, 0, text.c_str(), static_cast<int>(text.size()));
+    }
     GdiFlush();
     const auto* bits = static_cast<const std::uint32_t*>(dib.bits());
     int first = w, last = -1;
@@ -558,11 +557,12 @@ RECT DocumentWindow::watermarkRect(HDC dc, int width, int height) {
     int markW = 0, markH = 0;
     markTextInset_ = 0;
     if (w.mode == WatermarkMode::Text && markFont_) {
-        HGDIOBJ old = SelectObject(dc, markFont_);
         std::wstring text = widen(w.text);
         SIZE size{};
-        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-        SelectObject(dc, old);
+        {
+            win::SelectScope font(dc, markFont_.get());
+            GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+        }
         // An italic or heavy glyph may reach beyond its advance at either end: the box
         // holds all of its ink, so that nothing of the first or last glyph is cut off.
         if (!markInkMeasured_) {
@@ -600,16 +600,14 @@ void DocumentWindow::paintWatermark(HDC dc, int width, int height) {
     markRect_ = r;
     if (w.mode == WatermarkMode::Text) {
         if (!w.transparent) {
-            HBRUSH back = CreateSolidBrush(colourOf(w.background));
-            FillRect(dc, &r, back);
-            DeleteObject(back);
+            win::BrushHandle back(CreateSolidBrush(colourOf(w.background)));
+            FillRect(dc, &r, back.get());
         }
-        HGDIOBJ old = SelectObject(dc, markFont_);
+        win::SelectScope font(dc, markFont_.get());
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, colourOf(w.font.color));
         std::wstring text = widen(w.text);
         TextOutW(dc, r.left + markTextInset_, r.top, text.c_str(), static_cast<int>(text.size()));
-        SelectObject(dc, old);
     } else {
         Gdiplus::Graphics g(dc);
         Gdiplus::ColorMatrix matrix = {{{1, 0, 0, 0, 0}, {0, 1, 0, 0, 0}, {0, 0, 1, 0, 0},
@@ -624,9 +622,10 @@ void DocumentWindow::paintWatermark(HDC dc, int width, int height) {
 
 void DocumentWindow::paint(HDC dc, int width, int height) {
     RECT all{0, 0, width, height};
-    HBRUSH backdrop = CreateSolidBrush(kBackdrop);
-    FillRect(dc, &all, backdrop);
-    DeleteObject(backdrop);
+    {
+        win::BrushHandle backdrop(CreateSolidBrush(kBackdrop));
+        FillRect(dc, &all, backdrop.get());
+    }
     if (opened_) {
         auto [first, last] = layout_.visiblePages(scrollY_, height);
         SetStretchBltMode(dc, HALFTONE);
@@ -690,9 +689,8 @@ void DocumentWindow::writeSnapshot() {
     if (!GetEnvironmentVariableW(L"FOLIOVIEWER_SNAPSHOT", folder, MAX_PATH)) return;
     double ms = processAgeMs();
     int w = clientWidth(), h = clientHeight();
-    HDC screen = GetDC(canvas_);
-    Dib32 dib(screen, w, h);
-    ReleaseDC(canvas_, screen);
+    // The screen's DC only while the picture is made: given back at the end of this line.
+    win::DibSection dib(win::WindowDC(canvas_).get(), w, h);
     if (dib) {
         paint(dib.dc(), w, h);
         GdiFlush();
@@ -944,20 +942,16 @@ LRESULT CALLBACK DocumentWindow::canvasProc(HWND hwnd, UINT msg, WPARAM wp, LPAR
     case WM_ERASEBKGND:
         return 1;
     case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
+        win::PaintDC dc(hwnd);
         RECT r;
         GetClientRect(hwnd, &r);
         // Drawn off screen and copied in one go: no flicker while scrolling.
-        HDC mem = CreateCompatibleDC(dc);
-        HBITMAP bmp = CreateCompatibleBitmap(dc, std::max(1L, r.right), std::max(1L, r.bottom));
-        HGDIOBJ old = SelectObject(mem, bmp);
-        w->paint(mem, r.right, r.bottom);
-        BitBlt(dc, 0, 0, r.right, r.bottom, mem, 0, 0, SRCCOPY);
-        SelectObject(mem, old);
-        DeleteObject(bmp);
-        DeleteDC(mem);
-        EndPaint(hwnd, &ps);
+        // The bitmap before the DC: the DC lets go of it before it is deleted.
+        win::BitmapHandle bmp(CreateCompatibleBitmap(dc.get(), std::max(1L, r.right), std::max(1L, r.bottom)));
+        win::MemoryDC mem(dc.get());
+        mem.select(bmp.get());
+        w->paint(mem.get(), r.right, r.bottom);
+        BitBlt(dc.get(), 0, 0, r.right, r.bottom, mem.get(), 0, 0, SRCCOPY);
         return 0;
     }
     case WM_VSCROLL:
@@ -1075,9 +1069,9 @@ int DocumentWindow::run() {
     const auto& mark = settings_.watermark;
     if (mark.mode == WatermarkMode::Text) {
         const FontSpec& f = mark.font;
-        markFont_ = CreateFontW(f.height, 0, 0, 0, (f.style & kBold) ? FW_BOLD : FW_NORMAL, (f.style & kItalic) != 0,
+        markFont_.reset(CreateFontW(f.height, 0, 0, 0, (f.style & kBold) ? FW_BOLD : FW_NORMAL, (f.style & kItalic) != 0,
                                 (f.style & kUnderline) != 0, (f.style & kStrikeOut) != 0, f.charset, OUT_DEFAULT_PRECIS,
-                                CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, widen(f.name).c_str());
+                                CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, widen(f.name).c_str()));
     }
     std::mt19937 rng(GetTickCount());
     randomX_ = std::uniform_real_distribution<double>(0, 1)(rng);
@@ -1151,8 +1145,8 @@ int DocumentWindow::run() {
     if (markLoader_.joinable()) markLoader_.join();
     markImage_.reset();
     loadedMark_.reset();
-    if (markFont_) DeleteObject(markFont_);
-    if (uiFont_) DeleteObject(uiFont_);
+    markFont_.reset();
+    uiFont_.reset();
     return failed_ ? 1 : exitCode;
 }
 

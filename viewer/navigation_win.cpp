@@ -11,6 +11,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/handles.h"
 #include "platform/text.h"
 #include "viewer/pdf_renderer_win.h"
 #include "viewer/viewer_texts.h"
@@ -67,12 +68,10 @@ int buttonWidth(HWND button, HFONT font, int least) {
     int n = GetWindowTextLengthW(button);
     std::wstring caption(static_cast<std::size_t>(n) + 1, L'\0');
     GetWindowTextW(button, caption.data(), n + 1);
-    HDC dc = GetDC(button);
-    HGDIOBJ old = SelectObject(dc, font);
+    win::WindowDC dc(button);
+    win::SelectScope selected(dc.get(), font);
     SIZE extent{};
-    GetTextExtentPoint32W(dc, caption.c_str(), n, &extent);
-    SelectObject(dc, old);
-    ReleaseDC(button, dc);
+    GetTextExtentPoint32W(dc.get(), caption.c_str(), n, &extent);
     return std::max(least, static_cast<int>(extent.cx) + 20);
 }
 
@@ -108,7 +107,7 @@ Navigation::Navigation(NavigationHost& host, HWND frame, HWND toolbar, int x, HF
 
 Navigation::~Navigation() {
     worker_.reset();  // before the renderer whose context it shares
-    if (messages_) DestroyWindow(messages_);
+    messages_.reset();
 }
 
 void Navigation::stop() {
@@ -132,8 +131,9 @@ bool Navigation::loadCommonControls() {
 void Navigation::start(PdfRenderer& renderer) {
     if (worker_) return;
     registerClass(kMessagesClass, messageProc);
-    messages_ = CreateWindowExW(0, kMessagesClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr), this);
-    worker_ = std::make_unique<NavigationWorker>(renderer, messages_, kWorkerMessage);
+    messages_.reset(
+        CreateWindowExW(0, kMessagesClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr), this));
+    worker_ = std::make_unique<NavigationWorker>(renderer, messages_.get(), kWorkerMessage);
     pagesInView();
     if (loadCommonControls()) {
         tips_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
@@ -449,15 +449,15 @@ void Navigation::paint(HDC dc) {
         auto [first, last] = host_.navPagesInView();
         float ppp = host_.navPixelsPerPoint();
         const SearchHit* current = matches_.current();
-        HBRUSH normal = CreateSolidBrush(kMatchColour), strong = CreateSolidBrush(kCurrentColour);
-        HGDIOBJ old = SelectObject(dc, normal);
+        win::BrushHandle normal(CreateSolidBrush(kMatchColour)), strong(CreateSolidBrush(kCurrentColour));
+        win::SelectScope brush(dc, normal.get());
         for (int page = first; first >= 0 && page <= last; ++page) {
             const auto* hits = matches_.onPage(page);
             if (!hits) continue;
             RECT at = host_.navPageOnCanvas(page);
             for (const SearchHit& hit : *hits) {
                 bool isCurrent = &hit == current;
-                SelectObject(dc, isCurrent ? strong : normal);
+                brush.select(isCurrent ? strong.get() : normal.get());
                 for (const PointRect& p : hit.parts) {
                     int x0 = at.left + static_cast<int>(std::floor(p.x0 * ppp)), y0 = at.top + static_cast<int>(std::floor(p.y0 * ppp));
                     int x1 = at.left + static_cast<int>(std::ceil(p.x1 * ppp)), y1 = at.top + static_cast<int>(std::ceil(p.y1 * ppp));
@@ -468,9 +468,6 @@ void Navigation::paint(HDC dc) {
                 }
             }
         }
-        SelectObject(dc, old);
-        DeleteObject(normal);
-        DeleteObject(strong);
     }
     SetPropW(host_.navCanvas(), kHighlightsProp, reinterpret_cast<HANDLE>(static_cast<INT_PTR>(drawn)));
     SetPropW(host_.navCanvas(), kCurrentShownProp, reinterpret_cast<HANDLE>(static_cast<INT_PTR>(currentShown ? 1 : 0)));

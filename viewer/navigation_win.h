@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/handles.h"
 #include "viewer/navigation_worker_win.h"
 #include "viewer/page_links.h"
 #include "viewer/text_search.h"
@@ -102,8 +103,9 @@ private:
     void follow(const PageLink& link);
 
     NavigationHost& host_;
-    HWND frame_, toolbar_, messages_ = nullptr;
-    HFONT font_;
+    HWND frame_, toolbar_;
+    win::WindowHandle messages_;  // where the worker's messages arrive
+    HFONT font_;  // the document window's
     HWND outlineButton_ = nullptr, findButton_ = nullptr, tips_ = nullptr;
     std::unique_ptr<NavigationWorker> worker_;
     // outline

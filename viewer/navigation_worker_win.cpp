@@ -181,9 +181,7 @@ NavigationWorker::SearchState NavigationWorker::takeSearch() {
     return s;
 }
 
-bool NavigationWorker::serveLinks(void* c, void* d) {
-    auto* ctx = static_cast<fz_context*>(c);
-    auto* doc = static_cast<fz_document*>(d);
+bool NavigationWorker::serveLinks(fz_context* ctx, fz_document* doc) {
     int index;
     {
         std::lock_guard lock(mutex_);
@@ -229,9 +227,7 @@ bool NavigationWorker::serveLinks(void* c, void* d) {
     return true;
 }
 
-void NavigationWorker::runSearch(void* c, void* d, const std::string& text, int from, int generation) {
-    auto* ctx = static_cast<fz_context*>(c);
-    auto* doc = static_cast<fz_document*>(d);
+void NavigationWorker::runSearch(fz_context* ctx, fz_document* doc, const std::string& text, int from, int generation) {
     std::vector<int> marks(kMaxQuads);
     std::vector<fz_quad> quads(kMaxQuads);
     auto current = [&] {
@@ -268,12 +264,13 @@ void NavigationWorker::runSearch(void* c, void* d, const std::string& text, int 
 }
 
 void NavigationWorker::run() {
-    auto* ctx = static_cast<fz_context*>(renderer_.takeWorkerContext());
+    ContextOwner context = renderer_.takeWorkerContext();
+    fz_context* ctx = context.get();
     if (!ctx) {  // the document never opened: nothing to read
         post(OutlineReady);
         return;
     }
-    fz_document* doc = nullptr;
+    DocumentOwner doc(nullptr, {ctx});  // after the context: dropped before it
     fz_outline* outline = nullptr;
     std::vector<OutlineEntry> entries;
     fz_var(doc);
@@ -284,7 +281,7 @@ void NavigationWorker::run() {
             OutlineEntry e;
             e.title = item->title ? item->title : "";
             e.level = level;
-            if (item->uri && !fz_is_external_link(ctx, item->uri)) e.page = resolve(ctx, doc, item->uri, &e.x, &e.y, origins_);
+            if (item->uri && !fz_is_external_link(ctx, item->uri)) e.page = resolve(ctx, doc.get(), item->uri, &e.x, &e.y, origins_);
             entries.push_back(std::move(e));
             if (item->down && level < 64) walk(item->down, level + 1);
         }
@@ -292,9 +289,9 @@ void NavigationWorker::run() {
     int count = 0;
     fz_var(count);
     fz_try(ctx) {
-        doc = static_cast<fz_document*>(renderer_.openAnother(ctx, &abandon_));
-        count = fz_count_pages(ctx, doc);
-        outline = fz_load_outline(ctx, doc);
+        doc = renderer_.openAnother(ctx, &abandon_);
+        count = fz_count_pages(ctx, doc.get());
+        outline = fz_load_outline(ctx, doc.get());
         walk(outline, 0);
     }
     fz_always(ctx) fz_drop_outline(ctx, outline);
@@ -322,18 +319,16 @@ void NavigationWorker::run() {
             }
         }
         if (generation) {
-            if (pageCount_ > 0) runSearch(ctx, doc, text, std::clamp(from, 0, pageCount_ - 1), generation);
+            if (pageCount_ > 0) runSearch(ctx, doc.get(), text, std::clamp(from, 0, pageCount_ - 1), generation);
             else {
                 std::lock_guard lock(mutex_);
                 searchState_.running = false;
             }
             post(SearchProgress);
         } else {
-            serveLinks(ctx, doc);
+            serveLinks(ctx, doc.get());
         }
     }
-    fz_drop_document(ctx, doc);
-    fz_drop_context(ctx);
 }
 
 }  // namespace folio::viewer

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "viewer/mupdf_objects_win.h"
 #include "viewer/page_links.h"
 #include "viewer/text_search.h"
 
@@ -65,8 +66,8 @@ public:
 
 private:
     void run();
-    bool serveLinks(void* ctx, void* doc);  // true when it did something
-    void runSearch(void* ctx, void* doc, const std::string& text, int from, int generation);
+    bool serveLinks(fz_context* ctx, fz_document* doc);  // true when it did something
+    void runSearch(fz_context* ctx, fz_document* doc, const std::string& text, int from, int generation);
     void post(Event event);
 
     PdfRenderer& renderer_;

@@ -133,8 +133,8 @@ fz_locks_context mupdfLocking{
 
 }  // namespace
 
-void installWindowsFontLoader(void* fzContext) {
-    fz_install_load_system_font_funcs(static_cast<fz_context*>(fzContext), loadSystemFont, loadSystemCjkFont, nullptr);
+void installWindowsFontLoader(fz_context* ctx) {
+    fz_install_load_system_font_funcs(ctx, loadSystemFont, loadSystemCjkFont, nullptr);
 }
 
 // ---------------------------------------------------------------- renderer
@@ -272,9 +272,7 @@ void PdfRenderer::store(std::shared_ptr<RenderedPage> page) {
     }
 }
 
-void PdfRenderer::renderOne(void* c, void* d, int index, float ppp) {
-    auto* ctx = static_cast<fz_context*>(c);
-    auto* doc = static_cast<fz_document*>(d);
+void PdfRenderer::renderOne(fz_context* ctx, fz_document* doc, fz_display_list* firstPage, int index, float ppp) {
     fz_cookie cookie{};
     {
         std::lock_guard lock(mutex_);
@@ -293,7 +291,7 @@ void PdfRenderer::renderOne(void* c, void* d, int index, float ppp) {
     fz_var(device);
     fz_var(pixmap);
     fz_try(ctx) {
-        auto* list = static_cast<fz_display_list*>(index == 0 ? firstPageList_ : nullptr);
+        fz_display_list* list = index == 0 ? firstPage : nullptr;
         if (!list) fzPage = fz_load_page(ctx, doc, index);
         fz_rect bounds = list ? fz_bound_display_list(ctx, list) : fz_bound_page(ctx, fzPage);
         size = {bounds.x1 - bounds.x0, bounds.y1 - bounds.y0};
@@ -348,7 +346,8 @@ void PdfRenderer::run() {
         if (stop_) return;
     }
     traceMark("renderer: open asked");
-    fz_context* ctx = fz_new_context(nullptr, &mupdfLocking, FZ_STORE_DEFAULT);
+    ContextOwner context(fz_new_context(nullptr, &mupdfLocking, FZ_STORE_DEFAULT));
+    fz_context* ctx = context.get();
     traceMark("renderer: context");
     if (!ctx) {
         {
@@ -359,28 +358,32 @@ void PdfRenderer::run() {
         return;
     }
     installWindowsFontLoader(ctx);
-    fz_document* doc = nullptr;
+    // After the context: dropped before it.
+    DocumentOwner doc(nullptr, {ctx});
+    DisplayListOwner firstPage(nullptr, {ctx});  // page 1, read ahead of the window's sizes
     fz_stream* stream = nullptr;
     fz_var(doc);
+    fz_var(firstPage);
     fz_var(stream);
     int count = 0;
+    fz_var(count);
     fz_try(ctx) {
         fz_register_document_handlers(ctx);
         stream = openDocumentStream(ctx, document_, &stopping_);
-        doc = fz_open_document_with_stream(ctx, "application/pdf", stream);
+        doc.reset(fz_open_document_with_stream(ctx, "application/pdf", stream));
         traceMark("renderer: document open");
-        if (fz_needs_password(ctx, doc)) fz_throw(ctx, FZ_ERROR_GENERIC, "%s", narrow(text(Text::PasswordProtected)).c_str());
-        count = fz_count_pages(ctx, doc);
+        if (fz_needs_password(ctx, doc.get())) fz_throw(ctx, FZ_ERROR_GENERIC, "%s", narrow(text(Text::PasswordProtected)).c_str());
+        count = fz_count_pages(ctx, doc.get());
         traceMark("renderer: pages counted");
         if (count <= 0) fz_throw(ctx, FZ_ERROR_GENERIC, "%s", narrow(text(Text::NoPages)).c_str());
         // Page 1 is read into a display list now: the scale of the first view is known
         // only once the window's sizes are (user32 may still be loading), and what is
         // left to do then is drawing the list, not reading the page.
-        fz_page* first = fz_load_page(ctx, doc, 0);
+        fz_page* first = fz_load_page(ctx, doc.get(), 0);
         fz_rect b = fz_bound_page(ctx, first);
-        fz_try(ctx) firstPageList_ = fz_new_display_list_from_page(ctx, first);
+        fz_try(ctx) firstPage.reset(fz_new_display_list_from_page(ctx, first));
         fz_always(ctx) fz_drop_page(ctx, first);
-        fz_catch(ctx) firstPageList_ = nullptr;  // drawn from the page itself later
+        fz_catch(ctx) firstPage.reset();  // drawn from the page itself later
         traceMark("renderer: page 1 read");
         PageSize size{b.x1 - b.x0, b.y1 - b.y0};
         if (!(size.width > 0 && size.height > 0)) size = PageSize{};
@@ -390,10 +393,10 @@ void PdfRenderer::run() {
     fz_always(ctx) fz_drop_stream(ctx, stream);  // the document holds its own reference
     fz_catch(ctx) {
         std::string message = fz_caught_message(ctx);
-        fz_drop_display_list(ctx, static_cast<fz_display_list*>(firstPageList_));
-        firstPageList_ = nullptr;
-        fz_drop_document(ctx, doc);
-        fz_drop_context(ctx);
+        // All of MuPDF goes before the window hears of the failure.
+        firstPage.reset();
+        doc.reset();
+        context.reset();
         {
             std::lock_guard lock(mutex_);
             error_ = message;
@@ -402,9 +405,9 @@ void PdfRenderer::run() {
         return;
     }
     {
-        fz_context* worker = fz_clone_context(ctx);
+        ContextOwner worker(fz_clone_context(ctx));
         std::lock_guard lock(mutex_);
-        workerContext_ = worker;
+        workerContext_ = std::move(worker);
     }
     post(Opened, 0);
 
@@ -447,7 +450,7 @@ void PdfRenderer::run() {
         }
         if (next >= 0) {
             traceMark("renderer: drawing a page");
-            renderOne(ctx, doc, next, scale);
+            renderOne(ctx, doc.get(), firstPage.get(), next, scale);
             traceMark("renderer: page drawn");
             continue;
         }
@@ -457,7 +460,7 @@ void PdfRenderer::run() {
             std::vector<std::pair<int, PageSize>> found;
             for (int i = sizesDone; i < end && !stopping_; ++i) {
                 PageSize found1;
-                if (boundPage(ctx, doc, i, &found1)) found.push_back({i, found1});
+                if (boundPage(ctx, doc.get(), i, &found1)) found.push_back({i, found1});
             }
             sizesDone = end;
             bool changed = false;
@@ -472,25 +475,20 @@ void PdfRenderer::run() {
             if (changed || sizesDone >= count) post(SizesKnown, changed ? 1 : 0);
         }
     }
-    fz_drop_display_list(ctx, static_cast<fz_display_list*>(firstPageList_));
-    fz_drop_document(ctx, doc);
+    firstPage.reset();
+    doc.reset();
     {
         std::lock_guard lock(mutex_);
-        if (workerContext_) fz_drop_context(static_cast<fz_context*>(workerContext_));
-        workerContext_ = nullptr;
+        workerContext_.reset();  // never taken: the navigation did not start
     }
-    fz_drop_context(ctx);
 }
 
-void* PdfRenderer::takeWorkerContext() {
+ContextOwner PdfRenderer::takeWorkerContext() {
     std::lock_guard lock(mutex_);
-    void* taken = workerContext_;
-    workerContext_ = nullptr;
-    return taken;
+    return std::move(workerContext_);
 }
 
-void* PdfRenderer::openAnother(void* c, const std::atomic<bool>* stop) const {
-    auto* ctx = static_cast<fz_context*>(c);
+DocumentOwner PdfRenderer::openAnother(fz_context* ctx, const std::atomic<bool>* stop) const {
     DocumentRegion region;
     {
         std::lock_guard lock(mutex_);
@@ -504,7 +502,7 @@ void* PdfRenderer::openAnother(void* c, const std::atomic<bool>* stop) const {
     fz_try(ctx) doc = fz_open_document_with_stream(ctx, "application/pdf", stream);
     fz_always(ctx) fz_drop_stream(ctx, stream);  // the document holds its own reference
     fz_catch(ctx) fz_rethrow(ctx);
-    return doc;
+    return DocumentOwner(doc, {ctx});
 }
 
 }  // namespace folio::viewer

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "viewer/document_stream_win.h"
+#include "viewer/mupdf_objects_win.h"
 #include "viewer/page_layout.h"
 
 namespace folio::viewer {
@@ -74,12 +75,13 @@ public:
     // through a stream of its own over the program's file (a document is used by one thread
     // only). `stop`, when set, makes that stream's next read fail. openAnother throws a
     // MuPDF error.
-    void* takeWorkerContext();
-    void* openAnother(void* fzContext, const std::atomic<bool>* stop) const;
+    ContextOwner takeWorkerContext();
+    DocumentOwner openAnother(fz_context* ctx, const std::atomic<bool>* stop) const;
 
 private:
     void run();
-    void renderOne(void* ctx, void* doc, int index, float ppp);
+    // `firstPage`, when not null, is page 1 as a display list.
+    void renderOne(fz_context* ctx, fz_document* doc, fz_display_list* firstPage, int index, float ppp);
     void store(std::shared_ptr<RenderedPage> page);
     void post(Event event, LPARAM lp);
     bool sizesWanted() const;
@@ -103,8 +105,7 @@ private:
     float wantedScale_ = 0;
     std::vector<int> wanted_;
     int* abortFlag_ = nullptr;  // the cookie of the page being drawn
-    void* firstPageList_ = nullptr;  // page 1 as a display list; the renderer's thread only
-    void* workerContext_ = nullptr;  // cloned from the renderer's context, until taken
+    ContextOwner workerContext_;  // cloned from the renderer's context, until taken
     std::list<std::shared_ptr<RenderedPage>> cache_;  // most recently used first
     std::size_t cacheBytes_ = 0;
 
@@ -113,6 +114,6 @@ private:
 
 // Loads fonts that a document names without embedding them from the Windows fonts folder
 // (Chinese faces above all), before MuPDF's own substitutes. Installed on a context.
-void installWindowsFontLoader(void* fzContext);
+void installWindowsFontLoader(fz_context* ctx);
 
 }  // namespace folio::viewer

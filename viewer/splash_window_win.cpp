@@ -10,7 +10,6 @@
 #include <gdiplus.h>
 
 #include "platform/handles.h"
-#include "viewer/dib_win.h"
 #include "viewer/gdiplus_session_win.h"
 #include "viewer/splash_fade.h"
 #include "viewer/startup_trace_win.h"
@@ -43,23 +42,19 @@ struct Splash {
 
     // A PNG is drawn with its own alpha channel: the window takes the picture's pixels.
     void updatePng(BYTE alpha) {
-        HDC screen = GetDC(nullptr);
+        win::WindowDC screen(nullptr);
+        win::DibSection dib(screen.get(), width, height);
+        if (!dib) return;
         {
-            Dib32 dib(screen, width, height);
-            if (dib) {
-                {
-                    Gdiplus::Bitmap target(width, height, width * 4, PixelFormat32bppPARGB, static_cast<BYTE*>(dib.bits()));
-                    Gdiplus::Graphics g(&target);
-                    g.Clear(Gdiplus::Color(0, 0, 0, 0));
-                    g.DrawImage(image.get(), 0, 0, width, height);
-                }
-                POINT src{0, 0};
-                SIZE size{width, height};
-                BLENDFUNCTION blend{AC_SRC_OVER, 0, alpha, AC_SRC_ALPHA};
-                UpdateLayeredWindow(hwnd, screen, nullptr, &size, dib.dc(), &src, 0, &blend, ULW_ALPHA);
-            }
+            Gdiplus::Bitmap target(width, height, width * 4, PixelFormat32bppPARGB, static_cast<BYTE*>(dib.bits()));
+            Gdiplus::Graphics g(&target);
+            g.Clear(Gdiplus::Color(0, 0, 0, 0));
+            g.DrawImage(image.get(), 0, 0, width, height);
         }
-        ReleaseDC(nullptr, screen);
+        POINT src{0, 0};
+        SIZE size{width, height};
+        BLENDFUNCTION blend{AC_SRC_OVER, 0, alpha, AC_SRC_ALPHA};
+        UpdateLayeredWindow(hwnd, screen.get(), nullptr, &size, dib.dc(), &src, 0, &blend, ULW_ALPHA);
     }
 
     void apply(const SplashActions& a) {
@@ -83,33 +78,29 @@ LRESULT CALLBACK splashProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         if (s && s->kind == PictureKind::Gif) {
             RECT r;
             GetClientRect(hwnd, &r);
-            HBRUSH key = CreateSolidBrush(kGifKey);
-            FillRect(reinterpret_cast<HDC>(wp), &r, key);
-            DeleteObject(key);
+            win::BrushHandle key(CreateSolidBrush(kGifKey));
+            FillRect(reinterpret_cast<HDC>(wp), &r, key.get());
         }
         return 1;
     case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
+        win::PaintDC dc(hwnd);
         if (s && s->kind != PictureKind::Png) {
             // Drawn off screen first so that a fade never shows a half-drawn picture.
-            HDC mem = CreateCompatibleDC(dc);
-            HBITMAP bmp = CreateCompatibleBitmap(dc, s->width, s->height);
-            HGDIOBJ old = SelectObject(mem, bmp);
+            // The bitmap before the DC: the DC lets go of it before it is deleted.
+            win::BitmapHandle bmp(CreateCompatibleBitmap(dc.get(), s->width, s->height));
+            win::MemoryDC mem(dc.get());
+            mem.select(bmp.get());
             RECT r{0, 0, s->width, s->height};
-            HBRUSH back = CreateSolidBrush(s->kind == PictureKind::Gif ? kGifKey : RGB(255, 255, 255));
-            FillRect(mem, &r, back);
-            DeleteObject(back);
             {
-                Gdiplus::Graphics g(mem);
+                win::BrushHandle back(CreateSolidBrush(s->kind == PictureKind::Gif ? kGifKey : RGB(255, 255, 255)));
+                FillRect(mem.get(), &r, back.get());
+            }
+            {
+                Gdiplus::Graphics g(mem.get());
                 g.DrawImage(s->image.get(), 0, 0, s->width, s->height);
             }
-            BitBlt(dc, 0, 0, s->width, s->height, mem, 0, 0, SRCCOPY);
-            SelectObject(mem, old);
-            DeleteObject(bmp);
-            DeleteDC(mem);
+            BitBlt(dc.get(), 0, 0, s->width, s->height, mem.get(), 0, 0, SRCCOPY);
         }
-        EndPaint(hwnd, &ps);
         return 0;
     }
     case WM_SETCURSOR:

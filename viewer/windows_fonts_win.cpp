@@ -8,6 +8,8 @@
 #include <cstring>
 #include <set>
 
+#include "platform/handles.h"
+#include "platform/registry_key_win.h"
 #include "platform/text.h"
 
 namespace folio::viewer {
@@ -97,15 +99,14 @@ void addFile(const FontTable& fonts, const std::string& face, std::vector<FontFi
 FontTable readInstalledFonts() {
     FontTable map;
     std::wstring folder = fontsFolder();
-    HKEY key;
     for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
-        if (RegOpenKeyExW(root, L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Fonts", 0, KEY_READ, &key) != ERROR_SUCCESS)
-            continue;
+        RegistryKey key = RegistryKey::openForReading(root, L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Fonts");
+        if (!key) continue;
         for (DWORD i = 0;; ++i) {
             wchar_t name[512];
             wchar_t data[MAX_PATH * 2];
             DWORD nameLen = 512, dataLen = sizeof data, type = 0;
-            LONG r = RegEnumValueW(key, i, name, &nameLen, nullptr, &type, reinterpret_cast<BYTE*>(data), &dataLen);
+            LONG r = RegEnumValueW(key.get(), i, name, &nameLen, nullptr, &type, reinterpret_cast<BYTE*>(data), &dataLen);
             if (r == ERROR_NO_MORE_ITEMS) break;
             if (r != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) continue;
             data[std::min<DWORD>(dataLen / sizeof(wchar_t), MAX_PATH * 2 - 1)] = 0;
@@ -123,7 +124,6 @@ FontTable readInstalledFonts() {
                 start = amp + 3;
             }
         }
-        RegCloseKey(key);
     }
     return map;
 }
@@ -199,30 +199,22 @@ int CALLBACK collectFace(const LOGFONTW* lf, const TEXTMETRICW*, DWORD type, LPA
     return 1;
 }
 
-struct MemoryDc {
-    HDC dc = CreateCompatibleDC(nullptr);
-    ~MemoryDc() {
-        if (dc) DeleteDC(dc);
-    }
-};
+win::FontHandle newTrueTypeFont(const std::wstring& face, BYTE charset) {
+    LOGFONTW lf{};
+    lf.lfHeight = -16;
+    lf.lfCharSet = charset;
+    lf.lfOutPrecision = OUT_TT_ONLY_PRECIS;
+    wcsncpy(lf.lfFaceName, face.c_str(), LF_FACESIZE - 1);
+    return win::FontHandle(CreateFontIndirectW(&lf));
+}
 
+// A face asked for by name, selected into a DC while this object lives.
 struct SelectedFont {
     HDC dc;
-    HFONT font;
-    HGDIOBJ old;
-    SelectedFont(HDC d, const std::wstring& face, BYTE charset) : dc(d) {
-        LOGFONTW lf{};
-        lf.lfHeight = -16;
-        lf.lfCharSet = charset;
-        lf.lfOutPrecision = OUT_TT_ONLY_PRECIS;
-        wcsncpy(lf.lfFaceName, face.c_str(), LF_FACESIZE - 1);
-        font = CreateFontIndirectW(&lf);
-        old = SelectObject(dc, font);
-    }
-    ~SelectedFont() {
-        SelectObject(dc, old);
-        DeleteObject(font);
-    }
+    win::FontHandle font;
+    win::SelectScope selected;  // after the font: the DC lets go of it before it is deleted
+    SelectedFont(HDC d, const std::wstring& face, BYTE charset)
+        : dc(d), font(newTrueTypeFont(face, charset)), selected(d, font.get()) {}
     // The face really selected: Windows substitutes another when the asked one is missing.
     std::wstring face() const {
         wchar_t name[LF_FACESIZE] = {};
@@ -261,19 +253,19 @@ std::vector<unsigned char> tableOf(HDC dc, DWORD table) {
 
 std::vector<std::string> facesCoveringScript(int ordering) {
     auto script = static_cast<CjkOrdering>(ordering);
-    MemoryDc mem;
-    if (!mem.dc) return {};
+    win::MemoryDC mem(nullptr);
+    if (!mem.get()) return {};
     LOGFONTW want{};
     want.lfCharSet = charsetOf(script);
     std::vector<std::wstring> listed;
-    EnumFontFamiliesExW(mem.dc, &want, collectFace, reinterpret_cast<LPARAM>(&listed), 0);
+    EnumFontFamiliesExW(mem.get(), &want, collectFace, reinterpret_cast<LPARAM>(&listed), 0);
     std::vector<std::string> faces;
     std::set<std::string> seen;
     for (const auto& face : listed) {
-        SelectedFont selected(mem.dc, face, want.lfCharSet);
+        SelectedFont selected(mem.get(), face, want.lfCharSet);
         std::string name = narrow(selected.face());
         if (name.empty() || !seen.insert(normalise(name)).second) continue;
-        if (hasGlyphs(mem.dc, probeOf(script))) faces.push_back(name);
+        if (hasGlyphs(mem.get(), probeOf(script))) faces.push_back(name);
     }
     // The usual faces of the script first, in their usual order; the rest as listed.
     std::vector<std::string> usual;
@@ -291,18 +283,18 @@ std::vector<std::string> facesCoveringScript(int ordering) {
 }
 
 bool fontDataOfFace(const std::string& face, std::vector<unsigned char>* data, int* index) {
-    MemoryDc mem;
-    if (!mem.dc) return false;
-    SelectedFont selected(mem.dc, widen(face), DEFAULT_CHARSET);
+    win::MemoryDC mem(nullptr);
+    if (!mem.get()) return false;
+    SelectedFont selected(mem.get(), widen(face), DEFAULT_CHARSET);
     if (normalise(narrow(selected.face())) != normalise(face)) return false;
     *index = 0;
-    std::vector<unsigned char> collection = tableOf(mem.dc, tag('t', 't', 'c', 'f'));
+    std::vector<unsigned char> collection = tableOf(mem.get(), tag('t', 't', 'c', 'f'));
     if (collection.size() < 12 || std::memcmp(collection.data(), "ttcf", 4) != 0) {
-        *data = tableOf(mem.dc, 0);
+        *data = tableOf(mem.get(), 0);
         return data->size() >= 12;
     }
     // A collection: the face is the one whose naming table is this face's.
-    std::vector<unsigned char> names = tableOf(mem.dc, tag('n', 'a', 'm', 'e'));
+    std::vector<unsigned char> names = tableOf(mem.get(), tag('n', 'a', 'm', 'e'));
     std::uint32_t count = be32(&collection[8]);
     for (std::uint32_t i = 0; i < count && 12 + 4 * (i + 1) <= collection.size(); ++i) {
         std::uint32_t header = be32(&collection[12 + 4 * i]);

@@ -1,4 +1,4 @@
-#include "settings/registry_key_win.h"
+#include "platform/registry_key_win.h"
 
 #include <vector>
 
@@ -10,11 +10,13 @@ RegistryKey::RegistryKey(HKEY root, const wchar_t* path) {
     HKEY key = nullptr;
     if (RegCreateKeyExW(root, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key, nullptr) ==
         ERROR_SUCCESS)
-        key_ = key;
+        key_.reset(key);
 }
 
-RegistryKey::~RegistryKey() {
-    if (key_) RegCloseKey(key_);
+RegistryKey RegistryKey::openForReading(HKEY root, const wchar_t* path) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(root, path, 0, KEY_READ, &key) != ERROR_SUCCESS) key = nullptr;
+    return RegistryKey(win::RegistryKeyHandle(key));
 }
 
 RegistryKey::Value RegistryKey::read(const char* name) const {
@@ -23,7 +25,7 @@ RegistryKey::Value RegistryKey::read(const char* name) const {
     const std::wstring wideName = widen(name);
     DWORD type = 0;
     DWORD size = 0;
-    LONG status = RegQueryValueExW(key_, wideName.c_str(), nullptr, &type, nullptr, &size);
+    LONG status = RegQueryValueExW(key_.get(), wideName.c_str(), nullptr, &type, nullptr, &size);
     if (status == ERROR_FILE_NOT_FOUND) return value;
     if (status != ERROR_SUCCESS && status != ERROR_MORE_DATA) {
         value.found = Found::NotText;  // there, but not readable as text
@@ -38,7 +40,7 @@ RegistryKey::Value RegistryKey::read(const char* name) const {
     for (;;) {
         buffer.assign(size / sizeof(wchar_t) + 2, L'\0');
         DWORD bytes = static_cast<DWORD>((buffer.size() - 1) * sizeof(wchar_t));
-        status = RegQueryValueExW(key_, wideName.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &bytes);
+        status = RegQueryValueExW(key_.get(), wideName.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &bytes);
         if (status == ERROR_MORE_DATA) {
             size = bytes;
             continue;
@@ -64,7 +66,7 @@ bool RegistryKey::write(const char* name, const std::string& text) {
     const std::wstring wideName = widen(name);
     const std::wstring wideText = widen(text);
     const DWORD bytes = static_cast<DWORD>((wideText.size() + 1) * sizeof(wchar_t));
-    return RegSetValueExW(key_, wideName.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(wideText.c_str()), bytes) ==
+    return RegSetValueExW(key_.get(), wideName.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(wideText.c_str()), bytes) ==
            ERROR_SUCCESS;
 }
 
