@@ -288,8 +288,9 @@ void NavigationWorker::run() {
     };
     int count = 0;
     fz_var(count);
+    doc = renderer_.openAnother(ctx, &abandon_);
     fz_try(ctx) {
-        doc = renderer_.openAnother(ctx, &abandon_);
+        if (!doc) fz_throw(ctx, FZ_ERROR_GENERIC, "the document did not open again");
         count = fz_count_pages(ctx, doc.get());
         outline = fz_load_outline(ctx, doc.get());
         walk(outline, 0);

@@ -496,12 +496,18 @@ DocumentOwner PdfRenderer::openAnother(fz_context* ctx, const std::atomic<bool>*
     }
     // A stream of its own over the same region (its own handle on the program's file, so
     // that the two threads' reads never move each other's place): nothing is copied.
-    fz_stream* stream = openDocumentStream(ctx, region, stop);
+    // Every MuPDF error ends in this frame: one that jumped out of it would pass over the
+    // destructor of `region` (and of whatever the caller holds).
+    fz_stream* stream = nullptr;
     fz_document* doc = nullptr;
+    fz_var(stream);
     fz_var(doc);
-    fz_try(ctx) doc = fz_open_document_with_stream(ctx, "application/pdf", stream);
+    fz_try(ctx) {
+        stream = openDocumentStream(ctx, region, stop);
+        doc = fz_open_document_with_stream(ctx, "application/pdf", stream);
+    }
     fz_always(ctx) fz_drop_stream(ctx, stream);  // the document holds its own reference
-    fz_catch(ctx) fz_rethrow(ctx);
+    fz_catch(ctx) doc = nullptr;
     return DocumentOwner(doc, {ctx});
 }
 

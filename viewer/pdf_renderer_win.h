@@ -73,8 +73,8 @@ public:
     // MuPDF context of its own that shares the renderer's caches (once; null afterwards or
     // before), and the document opened again in that context the way the renderer opened it,
     // through a stream of its own over the program's file (a document is used by one thread
-    // only). `stop`, when set, makes that stream's next read fail. openAnother throws a
-    // MuPDF error.
+    // only). `stop`, when set, makes that stream's next read fail. openAnother gives no
+    // document (and raises no MuPDF error) when it could not open one.
     ContextOwner takeWorkerContext();
     DocumentOwner openAnother(fz_context* ctx, const std::atomic<bool>* stop) const;
 
