@@ -111,13 +111,8 @@ void TForm1::createControls() {
     createOptionsGroup();
     wireConvertCommands();
 
-    // Logo and Watermark pages: their Close buttons where the Convert page has its own.
-    Button14.create(TabSheet3, {.caption = "关闭", .bounds = {368, 447, 80, 25}});
-    Button14.onClick = [this] { Button14Click(); };
-    createLogoPage();
-    Button12.create(TabSheet11, {.caption = "关闭", .bounds = {368, 447, 80, 25}});
-    Button12.onClick = [this] { Button12Click(); };
-    createWatermarkPage();
+    logoPage.create(TabSheet3);
+    watermarkPage.create(TabSheet11);
 }
 
 void TForm1::createScratchFolders() {
@@ -126,6 +121,7 @@ void TForm1::createScratchFolders() {
     iconFolder = makeScratchFolder(temp);
     defaultIconFile = iconFolder.empty() ? std::filesystem::path() : iconFolder / "myico.ico";
     iconImageFolder = makeScratchFolder(temp);
+    logoPage.setScratchFiles(defaultIconFile, iconImageFolder);
 
     // Written at every start, replacing whatever stands there. When the folder could not be
     // made or the file cannot be written, the program still starts and says nothing: the
@@ -149,18 +145,25 @@ void TForm1::loadStoredSettings() {
     // The stored defaults come back as if the user pressed both load buttons, then the
     // viewer options. Button20Click needs the default icon file when no icon is stored, so
     // this runs after createScratchFolders().
-    Button20Click();
-    Button11Click();
+    logoPage.Button20Click();
+    watermarkPage.Button11Click();
     LoadViewerOptions();
 }
 
 folio::BuildSettings TForm1::gatherBuildSettings() {
     folio::BuildSettings settings = folio::initialBuildSettings();
     readViewerOptions(settings.viewer);
-    readLogoSettings(settings.icon, settings.before, settings.after);
-    readWatermark(settings.watermark);
+    logoPage.readLogoSettings(settings.icon, settings.before, settings.after);
+    watermarkPage.readWatermark(settings.watermark);
     settings.autorun = CheckBox1.checked();
     return settings;
+}
+
+bool TForm1::imageWatermarkMissing() { return watermarkPage.imageWatermarkMissing(); }
+
+void TForm1::showWatermarkImageField() {
+    PageControl1.setActivePage(TabSheet11);
+    watermarkPage.Edit37.setFocus();
 }
 
 std::optional<std::filesystem::path> TForm1::pickFolder(const std::string& prompt) {
@@ -172,8 +175,6 @@ std::string TForm1::mailLink() {
 }
 
 void TForm1::Button2Click() { close(); }
-void TForm1::Button12Click() { close(); }
-void TForm1::Button14Click() { close(); }
 void TForm1::Close1Click() { close(); }
 
 void TForm1::Singleconversion1Click() { PageControl1.setActivePage(TabSheet1); }

@@ -7,18 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "customise/logo_page_win.h"
+#include "customise/watermark_page_win.h"
 #include "format/build_settings.h"
 #include "forms/forms.h"
 #include "forms/picture.h"
 #include "sources/source_list_win.h"
-#include "forms/styled_edit.h"
-#include "forms/trackbar.h"
 
 class TForm2;
 class TForm7;
 class TForm8;
-
-class TForm5;
 
 class TForm1 : public forms::Form {
 public:
@@ -81,149 +79,19 @@ public:
     forms::CheckBox CheckBox3;
     forms::Edit Edit24;
 
-    // ---- Logo page (customise/logo_page_win.cpp)
-    forms::Button Button14;
-    // Icon of the outputs
-    forms::CheckBox CheckBox8;
-    forms::Panel Panel3;
-    forms::Label Label13;
-    forms::Edit Edit6;
-    forms::SpeedButton SpeedButton5;
-    forms::ComboBox ComboBox3;
-    forms::Button Button18;
-    forms::Label Label14, Label17, Label19, Label24;  // seen while Panel3 is hidden
-    forms::OpenFileRequest OpenPictureDialog1;
-    // Pictures before (CheckBox6, Panel2, ...) and after (CheckBox7, Panel4, ...) the document
-    forms::CheckBox CheckBox6, CheckBox7;
-    forms::Panel Panel2, Panel4;
-    forms::Label Label22, Label18;
-    forms::Edit Edit3, Edit7;
-    forms::SpeedButton SpeedButton3, SpeedButton6;
-    forms::PictureBox Image1, Image2;
-    forms::CheckBox CheckBox4, CheckBox9;
-    forms::RadioButton RadioButton1, RadioButton3;
-    forms::Edit Edit5, Edit8;
-    forms::UpDown UpDown1, UpDown2;
-    forms::Label secondsLabel1, secondsLabel2;  // "秒"
-    forms::RadioButton RadioButton2, RadioButton4;
-    forms::CheckBox CheckBox5, CheckBox10;
-    forms::Button Button21, Button13;
-    forms::Label Label11, Label12, Label15, Label16;  // seen while Panel2 / Panel4 are hidden
-    forms::OpenFileRequest OpenPictureDialog2;
-    // The preview window while a preview runs, null otherwise.
-    TForm5* Form5 = nullptr;
-
-    void CheckBox8Click();
-    void SpeedButton5Click();
-    void Edit6DblClick();
-    void Button18Click();
-    // The entry, its rectangle, its state and the brush to fill it with are in `item`.
-    void ComboBox3DrawItem(forms::ComboBox& control, const forms::ComboDrawItem& item);
-    void SplitIconFile(const std::filesystem::path& iconFile, const std::filesystem::path& imageFolder);
-    void CheckBox6Click();
-    void CheckBox7Click();
-    void SpeedButton3Click();
-    void SpeedButton6Click();
-    void Edit3DblClick();
-    void Edit5KeyPress(wchar_t& key);
-    void Edit8KeyPress(wchar_t& key);
-    void Edit5Exit();
-    void Edit8Exit();
-    void Button21Click();
-    void Button13Click();
-    forms::Button Button19;  // "默认保存"
-    forms::Button Button20;  // "从默认加载"
-    void Button19Click();    // saves the group as the defaults
-    void Button20Click();    // loads them, then refreshes the page
-    // What loading the logo defaults does after reading them: panels, icon list, thumbnails, fades.
-    void refreshLogoPage();
-    // Splits the default icon file into the list; false (and said why) when it could not.
-    bool showDefaultIcon();
-
-    // ---- Watermark page (customise/watermark_page_win.cpp)
-    forms::Panel Panel8;
-    forms::RadioButton RadioButton16;  // "无水印"
-    forms::RadioButton RadioButton14;  // "文本水印"
-    forms::Panel Panel12;
-    forms::StyledEdit Edit32;          // the text; its font and colour are the watermark's
-    forms::Button BitBtn6;
-    forms::Button BitBtn8;
-    forms::Button BitBtn7;
-    forms::CheckBox CheckBox28;
-    forms::Panel Panel13;              // the position modes, a radio group of their own
-    forms::RadioButton RadioButton21;
-    forms::Label Label62;
-    forms::Edit Edit33;
-    forms::UpDown UpDown10;
-    forms::Label Label64;
-    forms::Edit Edit34;
-    forms::UpDown UpDown11;
-    forms::RadioButton RadioButton22;
-    forms::ComboBox ComboBox1;
-    forms::ComboBox ComboBox2;
-    forms::RadioButton RadioButton23;
-    forms::CheckBox CheckBox37;
-    forms::Edit Edit35;
-    forms::Label Label65;
-    forms::Edit Edit36;
-    forms::Label Label66;
-    forms::RadioButton RadioButton15;  // "图像水印"
-    forms::Edit Edit37;
-    forms::SpeedButton SpeedButton1;
-    forms::Label Label60;
-    forms::Label Label61;
-    forms::Label Label67;
-    forms::Edit Edit38;
-    forms::UpDown UpDown14;
-    forms::Label Label68;
-    forms::Edit Edit39;
-    forms::UpDown UpDown15;
-    forms::TrackBar TrackBar1;
-    forms::Label Label70;
-    forms::Label Label71;
-    forms::Label Label63;
-    forms::Edit Edit31;
-    forms::Button Button10;
-    forms::Button Button11;
-    forms::Button Button12;
-    forms::FontDialog FontDialog1;
-    forms::ColorDialog ColorDialog1;
-    forms::OpenFileRequest OpenPictureDialog3;
-
-    void BitBtn6Click();
-    void BitBtn8Click();
-    void BitBtn7Click();
-    void SpeedButton1Click();
-    void TrackBar1Change();
-    void Edit33KeyPress(wchar_t& key);
-    void Edit34KeyPress(wchar_t& key);
-    void Edit35KeyPress(wchar_t& key);
-    void Edit36KeyPress(wchar_t& key);
-    void Edit38KeyPress(wchar_t& key);
-    void Edit39KeyPress(wchar_t& key);
-    void Edit33Exit();
-    void Edit34Exit();
-    void Edit35Exit();
-    void Edit36Exit();
-    void Button10Click();
-    void Button11Click();
-    // After the watermark defaults have been loaded: the image field and its size labels
-    // follow the stored image, or go back to "no image" when it is gone or not a JPEG.
-    void refreshWatermarkImage();
+    // ---- Logo and Watermark pages
+    LogoPage logoPage{*this};            // on TabSheet3
+    WatermarkPage watermarkPage{*this};  // on TabSheet11
     // The Convert command's first check: an image watermark is chosen without its file.
     bool imageWatermarkMissing();
     // Where the user fixes that: the Watermark page with the focus in the image field.
     void showWatermarkImageField();
 
-    // ---- Stored defaults (settings/settings_store_win.cpp), in the current user's registry.
-    // Each opens the key, reads or writes its group in a fixed order and closes it again;
-    // none of them says anything when the key or a value cannot be used.
+    // ---- Stored viewer options (customise/viewer_options_win.cpp), in the current user's
+    // registry. Each opens the key, reads or writes the group in a fixed order and closes
+    // it again; neither says anything when the key or a value cannot be used.
     void SaveViewerOptions();
     void LoadViewerOptions();
-    void SaveLogoDefaults();
-    void LoadLogoDefaults();
-    void SaveWatermarkDefaults();
-    void LoadWatermarkDefaults();
 
     // ---- Main menu
     forms::MainMenu MainMenu1;
@@ -258,8 +126,6 @@ public:
 
     // Handlers
     void Button2Click();
-    void Button12Click();
-    void Button14Click();
     void Singleconversion1Click();
     void Logosetup1Click();
     void Watermark1Click();
@@ -279,15 +145,10 @@ private:
     void createControls();
     // Each page part builds its controls and wires its handlers in its own file.
     void createOptionsGroup();   // customise/viewer_options_win.cpp
-    void createLogoPage();       // customise/logo_page_win.cpp
-    void createWatermarkPage();  // customise/watermark_page_win.cpp
     void wireConvertCommands();  // sources/source_list_win.cpp
     void wireDriverCommands();   // convert/conversion_driver_win.cpp
     // Each group's settings as its controls hold them now.
     void readViewerOptions(folio::ViewerOptions& options);                  // viewer_options_win.cpp
-    void readLogoSettings(folio::IconChoice& icon, folio::SplashImage& before,
-                          folio::SplashImage& after);                       // logo_page_win.cpp
-    void readWatermark(folio::WatermarkSettings& watermark);                // watermark_page_win.cpp
     void createMenu();
     void createScratchFolders();
     void loadStoredSettings();

@@ -1,6 +1,9 @@
 // The options group of the Convert page: how the viewer window of every output behaves.
 #include "app/main_window_win.h"
 #include "platform/product.h"
+#include "settings/registry_key_win.h"
+#include "settings/settings_store_win.h"
+#include "settings/stored_values.h"
 
 void TForm1::createOptionsGroup() {
     // Positions are inside the group box. The first row reads as the title is made: the
@@ -22,4 +25,28 @@ void TForm1::readViewerOptions(folio::ViewerOptions& options) {
     options.contextMenu = CheckBox29.checked();
     options.openWebOnClose = CheckBox3.checked();
     options.webAddress = Edit24.text();
+}
+
+void TForm1::SaveViewerOptions() {
+    folio::RegistryKey key(HKEY_CURRENT_USER, folio::kSettingsKeyPath);
+    if (!key) return;
+    // Each write stands on its own: a refused one neither stops the others nor the close.
+    key.write("appplusfilename", folio::flagText(CheckBox19.checked()));
+    key.write("appmouseclick", folio::flagText(CheckBox29.checked()));
+    key.write("appfullscreen", folio::flagText(CheckBox26.checked()));
+    key.write("appcaptions", Edit23.text());
+    key.write("appallowweb", folio::flagText(CheckBox3.checked()));
+    key.write("appwebsite", Edit24.text());
+}
+
+void TForm1::LoadViewerOptions() {
+    folio::RegistryKey key(HKEY_CURRENT_USER, folio::kSettingsKeyPath);
+    if (!key) return;
+    using folio::readStoredText;
+    readStoredText(key, "appplusfilename", [this](const std::string& t) { CheckBox19.setChecked(folio::ticksOnOne(t)); });
+    readStoredText(key, "appmouseclick", [this](const std::string& t) { CheckBox29.setChecked(folio::ticksOnOne(t)); });
+    readStoredText(key, "appfullscreen", [this](const std::string& t) { CheckBox26.setChecked(folio::ticksOnOne(t)); });
+    readStoredText(key, "appallowweb", [this](const std::string& t) { CheckBox3.setChecked(folio::ticksOnOne(t)); });
+    readStoredText(key, "appcaptions", [this](const std::string& t) { Edit23.setText(t); });
+    readStoredText(key, "appwebsite", [this](const std::string& t) { Edit24.setText(t); });
 }

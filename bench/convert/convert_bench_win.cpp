@@ -250,16 +250,16 @@ struct Setup {
 };
 
 void configure(TForm1& main, const Setup& setup, const fs::path& data) {
-    main.CheckBox8.setChecked(setup.extras);
-    main.Edit6.setText(folio::utf8FromPath(data / "four.ico"));
-    main.CheckBox6.setChecked(setup.extras);
-    main.Edit3.setText(folio::utf8FromPath(data / "logo" / "before.jpg"));
-    main.CheckBox7.setChecked(setup.extras);
-    main.Edit7.setText(folio::utf8FromPath(data / "logo" / "after.png"));
-    main.RadioButton16.setChecked(!setup.extras);
-    main.RadioButton14.setChecked(setup.extras);
-    main.RadioButton15.setChecked(false);
-    main.Edit32.setText("Draft");
+    main.logoPage.CheckBox8.setChecked(setup.extras);
+    main.logoPage.Edit6.setText(folio::utf8FromPath(data / "four.ico"));
+    main.logoPage.CheckBox6.setChecked(setup.extras);
+    main.logoPage.Edit3.setText(folio::utf8FromPath(data / "logo" / "before.jpg"));
+    main.logoPage.CheckBox7.setChecked(setup.extras);
+    main.logoPage.Edit7.setText(folio::utf8FromPath(data / "logo" / "after.png"));
+    main.watermarkPage.RadioButton16.setChecked(!setup.extras);
+    main.watermarkPage.RadioButton14.setChecked(setup.extras);
+    main.watermarkPage.RadioButton15.setChecked(false);
+    main.watermarkPage.Edit32.setText("Draft");
     main.CheckBox1.setChecked(false);
 }
 

@@ -128,9 +128,9 @@ TEST_F(ConvertCommandTest, ChecksComeInOrderWithTheirMessagesAndFollowUps) {
         user_.folderPrompts.clear();
         user_.fileRequests.clear();
         main_->PageControl1.setActivePage(main_->TabSheet1);
-        main_->RadioButton15.setChecked(c.imageWatermarkWithoutFile);
-        main_->RadioButton16.setChecked(!c.imageWatermarkWithoutFile);
-        main_->Edit37.setText(u8(scratch_.path() / "no-such-picture.jpg"));
+        main_->watermarkPage.RadioButton15.setChecked(c.imageWatermarkWithoutFile);
+        main_->watermarkPage.RadioButton16.setChecked(!c.imageWatermarkWithoutFile);
+        main_->watermarkPage.Edit37.setText(u8(scratch_.path() / "no-such-picture.jpg"));
         if (c.listed) source("doc.pdf");
         const fs::path gone = scratch_.path() / "gone";
         fs::create_directories(gone);
@@ -141,7 +141,7 @@ TEST_F(ConvertCommandTest, ChecksComeInOrderWithTheirMessagesAndFollowUps) {
 
         EXPECT_EQ(user_.messages, std::vector<std::string>{c.message});
         EXPECT_EQ(main_->PageControl1.activePage() == &main_->TabSheet11, c.message == kWatermark);
-        if (c.message == kWatermark) EXPECT_EQ(GetFocus(), main_->Edit37.hwnd());
+        if (c.message == kWatermark) EXPECT_EQ(GetFocus(), main_->watermarkPage.Edit37.hwnd());
         // The follow-up opens the dialog that fixes it (answered "cancel" here).
         EXPECT_EQ(user_.fileRequests.size(), c.message == kSource ? 1u : 0u);
         EXPECT_EQ(user_.folderPrompts,
@@ -150,8 +150,8 @@ TEST_F(ConvertCommandTest, ChecksComeInOrderWithTheirMessagesAndFollowUps) {
         EXPECT_TRUE(fs::is_empty(output_));
         EXPECT_FALSE(main_->Button6.enabled());
     }
-    main_->RadioButton15.setChecked(false);
-    main_->RadioButton16.setChecked(true);
+    main_->watermarkPage.RadioButton15.setChecked(false);
+    main_->watermarkPage.RadioButton16.setChecked(true);
 }
 
 TEST_F(ConvertCommandTest, TheOutputFolderEndsInOneSeparator) {
