@@ -1,24 +1,27 @@
 // The options group of the Convert page: how the viewer window of every output behaves.
-#include "app/main_window_win.h"
+#include "customise/viewer_options_win.h"
+
+#include <string>
+
 #include "platform/product.h"
 #include "settings/registry_key_win.h"
 #include "settings/settings_store_win.h"
 #include "settings/stored_values.h"
 
-void TForm1::createOptionsGroup() {
+void ViewerOptionsGroup::create(forms::GroupBox& group) {
     // Positions are inside the group box. The first row reads as the title is made: the
     // label, the file-name box (the name comes first) and the title edit, which takes the
     // rest of the row so that both captions show whole.
-    Label6.create(GroupBox3, {.caption = "应用标题：", .bounds = {8, 26, 0, 0}});
-    CheckBox19.create(GroupBox3, {.caption = "PDF文件名字", .bounds = {68, 24, 88, 17}});
-    Edit23.create(GroupBox3, {.text = "-为您提供有用的知识", .bounds = {160, 22, 297, 21}});
-    CheckBox26.create(GroupBox3, {.caption = "允许全屏显示，全屏按钮在工具栏", .bounds = {8, 80, 230, 17}});
-    CheckBox29.create(GroupBox3, {.caption = "启用鼠标右键菜单", .bounds = {300, 80, 150, 17}});
-    CheckBox3.create(GroupBox3, {.caption = "打开网站后关闭窗口：", .bounds = {8, 140, 180, 17}});
-    Edit24.create(GroupBox3, {.text = folio::product::kWebSite, .bounds = {8, 164, 409, 21}});
+    Label6.create(group, {.caption = "应用标题：", .bounds = {8, 26, 0, 0}});
+    CheckBox19.create(group, {.caption = "PDF文件名字", .bounds = {68, 24, 88, 17}});
+    Edit23.create(group, {.text = "-为您提供有用的知识", .bounds = {160, 22, 297, 21}});
+    CheckBox26.create(group, {.caption = "允许全屏显示，全屏按钮在工具栏", .bounds = {8, 80, 230, 17}});
+    CheckBox29.create(group, {.caption = "启用鼠标右键菜单", .bounds = {300, 80, 150, 17}});
+    CheckBox3.create(group, {.caption = "打开网站后关闭窗口：", .bounds = {8, 140, 180, 17}});
+    Edit24.create(group, {.text = folio::product::kWebSite, .bounds = {8, 164, 409, 21}});
 }
 
-void TForm1::readViewerOptions(folio::ViewerOptions& options) {
+void ViewerOptionsGroup::readViewerOptions(folio::ViewerOptions& options) {
     options.titleText = Edit23.text();
     options.fileNameInTitle = CheckBox19.checked();
     options.fullScreen = CheckBox26.checked();
@@ -27,7 +30,7 @@ void TForm1::readViewerOptions(folio::ViewerOptions& options) {
     options.webAddress = Edit24.text();
 }
 
-void TForm1::SaveViewerOptions() {
+void ViewerOptionsGroup::SaveViewerOptions() {
     folio::RegistryKey key(HKEY_CURRENT_USER, folio::kSettingsKeyPath);
     if (!key) return;
     // Each write stands on its own: a refused one neither stops the others nor the close.
@@ -39,7 +42,7 @@ void TForm1::SaveViewerOptions() {
     key.write("appwebsite", Edit24.text());
 }
 
-void TForm1::LoadViewerOptions() {
+void ViewerOptionsGroup::LoadViewerOptions() {
     folio::RegistryKey key(HKEY_CURRENT_USER, folio::kSettingsKeyPath);
     if (!key) return;
     using folio::readStoredText;

@@ -398,18 +398,18 @@ class LogoOutputTest : public LogoPageTest {
 protected:
     void SetUp() override {
         LogoPageTest::SetUp();
-        dialog_ = std::make_unique<TForm2>(*main_);
+        dialog_ = std::make_unique<TForm2>(main_->convertPage);
         source_ = scratch_.path() / "Handbook.pdf";
         testsupport::writePdfLike(source_, 40000, 3);
-        main_->currentSourcePath = source_;
-        main_->currentOutputPath = scratch_.path() / "Handbook.exe";
+        main_->convertPage.currentSourcePath = source_;
+        main_->convertPage.currentOutputPath = scratch_.path() / "Handbook.exe";
     }
     void TearDown() override {
         dialog_.reset();
         LogoPageTest::TearDown();
     }
     void build() {
-        fs::remove(main_->currentOutputPath);
+        fs::remove(main_->convertPage.currentOutputPath);
         dialog_->progress.cancel = false;
         dialog_->showModal();
         ASSERT_TRUE(dialog_->lastOutcome().buildResult) << dialog_->lastOutcome().error;
@@ -420,7 +420,7 @@ protected:
 
 TEST_F(LogoOutputTest, TheChosenIconIsTheOutputsIconOnlyWhileTicked) {
     build();
-    const IconGroup stub = mainIconGroup(main_->currentOutputPath);
+    const IconGroup stub = mainIconGroup(main_->convertPage.currentOutputPath);
     ASSERT_EQ(stub.widths.size(), 3u);
     EXPECT_NE(stub.language, 1033);
 
@@ -443,7 +443,7 @@ TEST_F(LogoOutputTest, TheChosenIconIsTheOutputsIconOnlyWhileTicked) {
         SCOPED_TRACE(c.name);
         c.set();
         build();
-        IconGroup got = mainIconGroup(main_->currentOutputPath);
+        IconGroup got = mainIconGroup(main_->convertPage.currentOutputPath);
         EXPECT_EQ(got.language, c.language);
         EXPECT_EQ(got.widths, c.widths);
     }
@@ -465,7 +465,7 @@ TEST_F(LogoOutputTest, BothPicturesGoIntoTheArchiveAfterBeforeInOrder) {
     m.logoPage.RadioButton4.setChecked(true);
     build();
 
-    folio::ContainerReader reader(m.currentOutputPath);
+    folio::ContainerReader reader(m.convertPage.currentOutputPath);
     ASSERT_TRUE(reader.ok()) << reader.error();
     std::vector<std::string> names;
     for (const auto& entry : reader.layout().entries) names.push_back(entry.name);

@@ -88,7 +88,7 @@ std::unique_ptr<TForm1> startMainWindow() {
 
 // A close as the user's Close button gives it; the window then ends the application.
 void closeMainWindow(TForm1& form) {
-    form.Button2Click();
+    form.convertPage.Button2Click();
     testsupport::takeQuitMessage();
     forms::application().setMainForm(nullptr);
 }
@@ -143,8 +143,8 @@ TEST(SettingsFirstStart, CreatesTheKeyAndShowsWhatMissingValuesGive) {
     EXPECT_EQ(f.logoPage.ComboBox3.itemCount(), 3);
     EXPECT_TRUE(fs::is_regular_file(folio::iconImageFile(f.iconImageFolder, 2)));
     // The viewer options and the watermark keep the form's own starting values.
-    EXPECT_EQ(f.Edit23.text(), "-为您提供有用的知识");
-    EXPECT_FALSE(f.CheckBox19.checked());
+    EXPECT_EQ(f.convertPage.options.Edit23.text(), "-为您提供有用的知识");
+    EXPECT_FALSE(f.convertPage.options.CheckBox19.checked());
     EXPECT_TRUE(f.watermarkPage.RadioButton16.checked());
     EXPECT_EQ(f.watermarkPage.Edit32.text(), "请在这里输入你的水印！");
     EXPECT_EQ(f.watermarkPage.Edit35.text(), "60");
@@ -161,7 +161,7 @@ struct ViewerOptionsState {
     std::string title, site;
 };
 
-void apply(TForm1& f, const ViewerOptionsState& s) {
+void apply(ViewerOptionsGroup& f, const ViewerOptionsState& s) {
     f.CheckBox19.setChecked(s.fileName);
     f.CheckBox29.setChecked(s.contextMenu);
     f.CheckBox26.setChecked(s.fullScreen);
@@ -170,7 +170,7 @@ void apply(TForm1& f, const ViewerOptionsState& s) {
     f.Edit24.setText(s.site);
 }
 
-void expectShown(TForm1& f, const ViewerOptionsState& s) {
+void expectShown(ViewerOptionsGroup& f, const ViewerOptionsState& s) {
     EXPECT_EQ(f.CheckBox19.checked(), s.fileName);
     EXPECT_EQ(f.CheckBox29.checked(), s.contextMenu);
     EXPECT_EQ(f.CheckBox26.checked(), s.fullScreen);
@@ -186,9 +186,9 @@ TEST_F(SettingsTest, ViewerOptionsComeBackAfterEveryCloseAndStart) {
     };
     for (const auto& s : states) {
         SCOPED_TRACE(s.site);
-        apply(*form_, s);
+        apply(form_->convertPage.options, s);
         restart();
-        expectShown(*form_, s);
+        expectShown(form_->convertPage.options, s);
     }
     StoredKey key;
     for (const char* name : {"appplusfilename", "appmouseclick", "appfullscreen", "appcaptions", "appallowweb", "appwebsite"}) {
@@ -368,10 +368,10 @@ TEST_F(SettingsTest, ARestartKeepsTheStoredGroupsButNotTheRunsOwnChoices) {
     f.watermarkPage.RadioButton14.setChecked(true);
     f.watermarkPage.Edit32.setText("kept");
     f.watermarkPage.Button10Click();
-    f.CheckBox26.setChecked(true);
-    f.sourceList.Append("C:\\docs\\a.pdf");
-    f.Edit2.setText("C:\\out\\");
-    f.CheckBox1.setChecked(true);
+    f.convertPage.options.CheckBox26.setChecked(true);
+    f.convertPage.sources.sourceList.Append("C:\\docs\\a.pdf");
+    f.convertPage.Edit2.setText("C:\\out\\");
+    f.convertPage.CheckBox1.setChecked(true);
     // Changed after saving: not kept.
     f.logoPage.Edit8.setText("17");
     f.watermarkPage.Edit36.setText("44");
@@ -384,10 +384,10 @@ TEST_F(SettingsTest, ARestartKeepsTheStoredGroupsButNotTheRunsOwnChoices) {
     EXPECT_EQ(g.logoPage.Edit5.text(), "9");
     EXPECT_TRUE(g.watermarkPage.RadioButton14.checked());
     EXPECT_EQ(g.watermarkPage.Edit32.text(), "kept");
-    EXPECT_TRUE(g.CheckBox26.checked());
-    EXPECT_EQ(g.ListView1.itemCount(), 0);
-    EXPECT_EQ(g.Edit2.text(), "请点击右键选择输出EXE文件夹->");
-    EXPECT_FALSE(g.CheckBox1.checked());
+    EXPECT_TRUE(g.convertPage.options.CheckBox26.checked());
+    EXPECT_EQ(g.convertPage.sources.ListView1.itemCount(), 0);
+    EXPECT_EQ(g.convertPage.Edit2.text(), "请点击右键选择输出EXE文件夹->");
+    EXPECT_FALSE(g.convertPage.CheckBox1.checked());
     EXPECT_EQ(g.logoPage.Edit8.text(), "3");
     EXPECT_EQ(g.watermarkPage.Edit36.text(), "5");
 }
@@ -607,20 +607,20 @@ TEST_F(SettingsTest, ViewerAndWatermarkValuesOfAnotherTypeAreLeftAlone) {
         key.text("waterweb", "http://after.example/");  // read after the others
         key.text("appwebsite", "http://viewer.example/");
     }
-    f.Edit23.setText("title");
-    f.CheckBox19.setChecked(false);
+    f.convertPage.options.Edit23.setText("title");
+    f.convertPage.options.CheckBox19.setChecked(false);
     f.watermarkPage.Edit32.setText("text");
     f.watermarkPage.CheckBox28.setChecked(false);
     f.watermarkPage.Edit35.setText("45");
     f.watermarkPage.Button11Click();
-    f.LoadViewerOptions();
-    EXPECT_EQ(f.Edit23.text(), "title");
-    EXPECT_FALSE(f.CheckBox19.checked());
+    f.convertPage.options.LoadViewerOptions();
+    EXPECT_EQ(f.convertPage.options.Edit23.text(), "title");
+    EXPECT_FALSE(f.convertPage.options.CheckBox19.checked());
     EXPECT_EQ(f.watermarkPage.Edit32.text(), "text");
     EXPECT_FALSE(f.watermarkPage.CheckBox28.checked());
     EXPECT_EQ(f.watermarkPage.Edit35.text(), "45");
     EXPECT_EQ(f.watermarkPage.Edit31.text(), "http://after.example/");
-    EXPECT_EQ(f.Edit24.text(), "http://viewer.example/");
+    EXPECT_EQ(f.convertPage.options.Edit24.text(), "http://viewer.example/");
     StoredKey key;
     EXPECT_EQ(key.read("appcaptions")->type, static_cast<DWORD>(REG_DWORD)) << "not repaired";
     EXPECT_EQ(key.read("watertext")->type, static_cast<DWORD>(REG_DWORD));

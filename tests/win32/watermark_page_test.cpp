@@ -300,10 +300,10 @@ class WatermarkOutputTest : public WatermarkPageTest {
 protected:
     void SetUp() override {
         WatermarkPageTest::SetUp();
-        dialog_ = std::make_unique<TForm2>(*form_);
-        form_->currentSourcePath = scratch_.path() / "guide.pdf";
-        testsupport::writePdfLike(form_->currentSourcePath, 64 * 1024, 3);
-        form_->currentOutputPath = scratch_.path() / "guide.exe";
+        dialog_ = std::make_unique<TForm2>(form_->convertPage);
+        form_->convertPage.currentSourcePath = scratch_.path() / "guide.pdf";
+        testsupport::writePdfLike(form_->convertPage.currentSourcePath, 64 * 1024, 3);
+        form_->convertPage.currentOutputPath = scratch_.path() / "guide.exe";
     }
     void TearDown() override {
         dialog_.reset();
@@ -318,7 +318,7 @@ protected:
         dialog_->progress.cancel = false;
         dialog_->showModal();
         Output out;
-        folio::ContainerReader reader(form_->currentOutputPath);
+        folio::ContainerReader reader(form_->convertPage.currentOutputPath);
         EXPECT_TRUE(reader.ok()) << reader.error();
         if (!reader.ok()) return out;
         for (const auto& entry : reader.layout().entries) out.names.push_back(entry.name);
