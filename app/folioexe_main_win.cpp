@@ -12,9 +12,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     app.title = folio::product::kName;
     // Created in this order and kept for the whole run; the first is the main window.
     TForm1& form1 = app.createForm<TForm1>();
-    form1.Form2 = &app.createForm<TForm2>(form1);
-    form1.Form7 = &app.createForm<TForm7>();
-    form1.Form8 = &app.createForm<TForm8>();
+    ConvertPage& convert = form1.convertPage;
+    convert.Form2 = &app.createForm<TForm2>(convert);
+    convert.Form7 = &app.createForm<TForm7>();
+    convert.sources.Form8 = &app.createForm<TForm8>();
     int code = app.run();
     app.shutdown();
     return code;

@@ -8,24 +8,8 @@
 #include "platform/file.h"
 #include "platform/system.h"
 #include "platform/text.h"
-#include "sources/source_list.h"
 
 namespace {
-
-// The picture of SpeedButton2: a small yellow folder on the button face.
-forms::BitmapHandle folderPicture(int dpi) {
-    return forms::buttonPicture(dpi, [](HDC dc, int, const std::function<int(int)>& at) {
-        forms::BrushHandle fill(CreateSolidBrush(RGB(0xF4, 0xC8, 0x42)));
-        forms::GdiObject<HPEN> outline(CreatePen(PS_SOLID, 1, RGB(0x9A, 0x6E, 0x10)));
-        forms::SelectScope pen(dc, outline.get());
-        forms::SelectScope brush(dc, fill.get());
-        POINT folder[] = {{at(1), at(3)}, {at(6), at(3)}, {at(7), at(5)}, {at(14), at(5)},
-                          {at(14), at(13)}, {at(1), at(13)}};
-        Polygon(dc, folder, static_cast<int>(std::size(folder)));
-        MoveToEx(dc, at(1), at(6), nullptr);
-        LineTo(dc, at(14), at(6));
-    });
-}
 
 // "<temp>\kestrix\<GUID>" for a scratch folder of this run, created with its parents.
 std::filesystem::path makeScratchFolder(const std::string& tempFolder) {
@@ -81,43 +65,9 @@ void TForm1::createControls() {
     TabSheet1.create(PageControl1, "转换");
     TabSheet3.create(PageControl1, "Logo设置");
     TabSheet11.create(PageControl1, "水印");
-
-    // Convert page. The buttons of the source list, the output folder and the conversion
-    // get their commands with those features.
-    Label1.create(TabSheet1, {.caption = "PDF格式文件：", .bounds = {24, 4, 0, 0}});
-    // One column held at 350 pixels; one whole path per row, one row selected at a time and
-    // highlighted across the row even while the list has no focus.
-    ListView1.create(TabSheet1, {.bounds = {24, 26, 377, 135},
-                                 .columns = {{.caption = "文件列表", .width = 350, .fixedWidth = true}},
-                                 .multiSelect = false,
-                                 .gridLines = true,
-                                 .rowSelect = true,
-                                 .ownerData = true,
-                                 .acceptFiles = true});
-    bitb1.create(TabSheet1, {.caption = "添加文件", .bounds = {408, 24, 73, 25}});
-    bitb2.create(TabSheet1, {.caption = "添加文件夹", .bounds = {408, 52, 73, 25}});
-    BitBtn9.create(TabSheet1, {.caption = "添加文件夹", .bounds = {408, 80, 73, 25}});
-    bitb3.create(TabSheet1, {.caption = "删除", .bounds = {408, 108, 73, 25}, .enabled = false});
-    bitb4.create(TabSheet1, {.caption = "删除所有", .bounds = {408, 136, 73, 25}, .enabled = false});
-    Label2.create(TabSheet1, {.caption = "可执行输出文件夹：", .bounds = {24, 173, 0, 0}});
-    Edit2.create(TabSheet1, {.text = "请点击右键选择输出EXE文件夹->", .bounds = {24, 190, 425, 21}, .readOnly = true});
-    SpeedButton2.create(TabSheet1, {.bounds = {451, 189, 22, 22}, .picture = folderPicture(dpi()), .hint = "点击选择"});
-    CheckBox1.create(TabSheet1, {.caption = "生成一个自动运行的文件/ dvd光盘VCD", .bounds = {24, 215, 241, 17}});
-    GroupBox3.create(TabSheet1, {.caption = "选项：", .bounds = {24, 235, 465, 205}});
-    Button1.create(TabSheet1, {.caption = "转换", .bounds = {56, 447, 80, 25}});
-    Button6.create(TabSheet1, {.caption = "打开输出目录", .bounds = {193, 447, 105, 25}, .enabled = false});
-    Button2.create(TabSheet1, {.caption = "关闭", .bounds = {368, 447, 80, 25}});
-    Button2.onClick = [this] { Button2Click(); };
-    createOptionsGroup();
-    wireConvertCommands();
-
-    // Logo and Watermark pages: their Close buttons where the Convert page has its own.
-    Button14.create(TabSheet3, {.caption = "关闭", .bounds = {368, 447, 80, 25}});
-    Button14.onClick = [this] { Button14Click(); };
-    createLogoPage();
-    Button12.create(TabSheet11, {.caption = "关闭", .bounds = {368, 447, 80, 25}});
-    Button12.onClick = [this] { Button12Click(); };
-    createWatermarkPage();
+    convertPage.create(TabSheet1);
+    logoPage.create(TabSheet3);
+    watermarkPage.create(TabSheet11);
 }
 
 void TForm1::createScratchFolders() {
@@ -126,6 +76,7 @@ void TForm1::createScratchFolders() {
     iconFolder = makeScratchFolder(temp);
     defaultIconFile = iconFolder.empty() ? std::filesystem::path() : iconFolder / "myico.ico";
     iconImageFolder = makeScratchFolder(temp);
+    logoPage.setScratchFiles(defaultIconFile, iconImageFolder);
 
     // Written at every start, replacing whatever stands there. When the folder could not be
     // made or the file cannot be written, the program still starts and says nothing: the
@@ -149,31 +100,31 @@ void TForm1::loadStoredSettings() {
     // The stored defaults come back as if the user pressed both load buttons, then the
     // viewer options. Button20Click needs the default icon file when no icon is stored, so
     // this runs after createScratchFolders().
-    Button20Click();
-    Button11Click();
-    LoadViewerOptions();
+    logoPage.Button20Click();
+    watermarkPage.Button11Click();
+    convertPage.options.LoadViewerOptions();
 }
 
 folio::BuildSettings TForm1::gatherBuildSettings() {
     folio::BuildSettings settings = folio::initialBuildSettings();
-    readViewerOptions(settings.viewer);
-    readLogoSettings(settings.icon, settings.before, settings.after);
-    readWatermark(settings.watermark);
-    settings.autorun = CheckBox1.checked();
+    convertPage.options.readViewerOptions(settings.viewer);
+    logoPage.readLogoSettings(settings.icon, settings.before, settings.after);
+    watermarkPage.readWatermark(settings.watermark);
+    settings.autorun = convertPage.CheckBox1.checked();
     return settings;
 }
 
-std::optional<std::filesystem::path> TForm1::pickFolder(const std::string& prompt) {
-    return forms::dialogs().browseForFolder(hwnd(), prompt);
+bool TForm1::imageWatermarkMissing() { return watermarkPage.imageWatermarkMissing(); }
+
+void TForm1::showWatermarkImageField() {
+    PageControl1.setActivePage(TabSheet11);
+    watermarkPage.Edit37.setFocus();
 }
 
 std::string TForm1::mailLink() {
     return std::string("mailto:") + folio::product::kSupportMail + "?subject=" + folio::product::kName;
 }
 
-void TForm1::Button2Click() { close(); }
-void TForm1::Button12Click() { close(); }
-void TForm1::Button14Click() { close(); }
 void TForm1::Close1Click() { close(); }
 
 void TForm1::Singleconversion1Click() { PageControl1.setActivePage(TabSheet1); }
@@ -198,7 +149,7 @@ void TForm1::FormClose() {
     // Whatever closed the window. A failed write is simply lost: nothing may keep the
     // window from closing.
     try {
-        SaveViewerOptions();
+        convertPage.options.SaveViewerOptions();
     } catch (...) {
     }
 }

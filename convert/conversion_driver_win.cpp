@@ -1,54 +1,26 @@
-// The Convert command of the main window, with the output folder field, its picker and the
-// button that opens the output folder.
+// The Convert command of the Convert page: one Output EXE for every listed document, each
+// built in the progress dialog, with the failures listed at the end.
 #include <filesystem>
+#include <string>
 #include <system_error>
+#include <vector>
 
-#include <windows.h>
-#include <shellapi.h>
-
-#include "app/main_window_win.h"
 #include "convert/conversion_run.h"
+#include "convert/convert_page_win.h"
 #include "convert/failure_log_win.h"
 #include "convert/workcompress_win.h"
 #include "platform/text.h"
 
-namespace {
-
-// The shell gets the folder itself as the file to explore: no command line is put together
-// from the field's text, so no character in a folder name can change what is started.
-void exploreFolder(const std::filesystem::path& folder) {
-    (void)ShellExecuteW(nullptr, L"explore", folder.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
-}
-
-}  // namespace
-
-void TForm1::wireDriverCommands() {
-    openFolder = exploreFolder;
-    Button1.onClick = [this] { Button1Click(); };
-    SpeedButton2.onClick = [this] { SpeedButton2Click(); };
-    Button6.onClick = [this] { Button6Click(); };
-}
-
-void TForm1::SpeedButton2Click() {
-    const auto picked = pickFolder("Please select EXE output folder");
-    if (!picked) return;
-    Edit2.setText(folio::WithOneTrailingSeparator(folio::utf8FromPath(*picked)));
-}
-
-void TForm1::Button6Click() {
-    if (openFolder) openFolder(folio::pathFromUtf8(Edit2.text()));
-}
-
-void TForm1::Button1Click() {
+void ConvertPage::Button1Click() {
     forms::Dialogs& dialogs = forms::dialogs();
-    if (imageWatermarkMissing()) {
+    if (host_.imageWatermarkMissing()) {
         dialogs.showMessage("Please select watermark image!");
-        showWatermarkImageField();
+        host_.showWatermarkImageField();
         return;
     }
-    if (ListView1.itemCount() == 0) {
+    if (sources.ListView1.itemCount() == 0) {
         dialogs.showMessage("Please select the PDF source file!");
-        bitb1Click();
+        sources.bitb1Click();
         return;
     }
     const std::string outputFolder = Edit2.text();
@@ -61,13 +33,13 @@ void TForm1::Button1Click() {
     if (!Form2 || !Form7) return;
 
     // Taken once: the modal progress dialog keeps this window, and so the list, unchanged.
-    std::vector<std::string> sources;
-    for (int i = 0; i < sourceList.Count(); ++i) sources.push_back(sourceList.Entry(i));
+    std::vector<std::string> documents;
+    for (int i = 0; i < sources.sourceList.Count(); ++i) documents.push_back(sources.sourceList.Entry(i));
 
     // One Cancel click ends the whole run, whenever it comes while the dialog is up.
     Form2->StartBatch();
     const folio::RunResult run = folio::RunConversion(
-        sources, outputFolder, CheckBox1.checked(), [this](const std::string& source, const std::string& output) {
+        documents, outputFolder, CheckBox1.checked(), [this](const std::string& source, const std::string& output) {
             currentSourcePath = folio::pathFromUtf8(source);
             currentOutputPath = folio::pathFromUtf8(output);
             Form2->progress.cancel = false;

@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "app/main_window_win.h"
 #include "convert/stub_writer.h"
 #include "platform/system.h"
 
@@ -56,7 +55,7 @@ private:
     TForm2& dialog_;
 };
 
-TForm2::TForm2(TForm1& mainWindow) : progress(this), mainWindow_(mainWindow) {
+TForm2::TForm2(BuildRequestSource& requests) : progress(this), requests_(requests) {
     create({.caption = "工作…",
             .clientWidth = 365,
             .clientHeight = 93,
@@ -124,8 +123,7 @@ void TForm2::waitHandlingMessages(unsigned milliseconds) {
 }
 
 void TForm2::BuildOutput() {
-    folio::BuildRequest request{mainWindow_.currentSourcePath, mainWindow_.currentOutputPath,
-                                mainWindow_.gatherBuildSettings()};
+    const folio::BuildRequest request = requests_.currentRequest();
     Observer observer(*this);
     lastOutcome_ = folio::BuildOutput(request, progress, observer, environment);
     close();

@@ -7,11 +7,19 @@
 #include "format/progress.h"
 #include "forms/forms.h"
 
-class TForm1;
+// Where the progress dialog takes what to build from: asked when each build starts, so the
+// request holds the paths and settings of that moment.
+class BuildRequestSource {
+public:
+    virtual folio::BuildRequest currentRequest() = 0;
+
+protected:
+    ~BuildRequestSource() = default;
+};
 
 class TForm2 : public forms::Form, public folio::ProgressView {
 public:
-    explicit TForm2(TForm1& mainWindow);
+    explicit TForm2(BuildRequestSource& requests);
     ~TForm2() override;
 
     forms::Label Label2;
@@ -52,7 +60,7 @@ public:
 private:
     class Observer;
 
-    TForm1& mainWindow_;
+    BuildRequestSource& requests_;
     folio::BuildOutcome lastOutcome_;
     // One build per showing: OnActivate comes again whenever the dialog gets the focus
     // back, and must not start a second build or reset the counters of the running one.

@@ -1,18 +1,23 @@
 // The Logo page: the icon of every output and the pictures shown before and after the document.
+#include "customise/logo_page_win.h"
+
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 #include <system_error>
 
-#include "app/main_window_win.h"
 #include "customise/icon_split.h"
 #include "customise/splash_rules.h"
 #include "customise/unit5_win.h"
 #include "forms/picture_fit.h"
 #include "platform/text.h"
+#include "settings/registry_key_win.h"
+#include "settings/stored_values.h"
 
 namespace {
 
@@ -80,8 +85,16 @@ forms::PictureSize iconSize(HICON icon) {
 
 }  // namespace
 
-void TForm1::createLogoPage() {
-    forms::TabSheet& page = TabSheet3;
+void LogoPage::setScratchFiles(const std::filesystem::path& defaultIconFile,
+                               const std::filesystem::path& iconImageFolder) {
+    defaultIconFile_ = defaultIconFile;
+    iconImageFolder_ = iconImageFolder;
+}
+
+void LogoPage::create(forms::TabSheet& page) {
+    // The page's Close button where the Convert page has its own.
+    Button14.create(page, {.caption = "关闭", .bounds = {368, 447, 80, 25}});
+    Button14.onClick = [this] { Button14Click(); };
 
     // ---- Icon of the outputs. The labels lie where the panel goes and show while it is hidden.
     Label14.create(page, {.caption = "一个ICO文件可能包含不同大小和颜色的一个或多个图像", .bounds = {40, 40, 0, 0}});
@@ -94,7 +107,7 @@ void TForm1::createLogoPage() {
                          .bevelInner = forms::Bevel::Raised});
     Label13.create(Panel3, {.caption = "图标文件：", .bounds = {10, 12, 0, 0}});
     Edit6.create(Panel3, {.text = "请单击右键选择图标文件", .bounds = {10, 30, 300, 21}, .readOnly = true});
-    SpeedButton5.create(Panel3, {.bounds = {312, 29, 22, 22}, .picture = ellipsisPicture(dpi())});
+    SpeedButton5.create(Panel3, {.bounds = {312, 29, 22, 22}, .picture = ellipsisPicture(window_.dpi())});
     Button18.create(Panel3, {.caption = "默认图标", .bounds = {10, 58, 75, 23}});
     ComboBox3.create(Panel3, {.bounds = {352, 8, 91, 70},
                               .ownerDraw = forms::ComboOwnerDraw::Fixed,
@@ -144,7 +157,7 @@ void TForm1::createLogoPage() {
                               .bevelInner = forms::Bevel::Raised});
         t.fileLabel.create(t.panel, {.caption = "图像文件：", .bounds = {10, 8, 0, 0}});
         t.file.create(t.panel, {.text = "请单击右键选择图像文件", .bounds = {10, 25, 272, 21}, .readOnly = true});
-        t.choose.create(t.panel, {.bounds = {284, 24, 22, 22}, .picture = ellipsisPicture(dpi())});
+        t.choose.create(t.panel, {.bounds = {284, 24, 22, 22}, .picture = ellipsisPicture(window_.dpi())});
         t.thumbnail.create(t.panel, {.bounds = {326, 17, folio::kThumbnailBox.width,
                                                 folio::kThumbnailBox.height},
                                      .proportional = true, .visible = false});
@@ -192,24 +205,24 @@ void TForm1::createLogoPage() {
 
 // ---------------------------------------------------------------- icon
 
-void TForm1::CheckBox8Click() {
+void LogoPage::CheckBox8Click() {
     const bool shown = CheckBox8.checked();
     Panel3.setVisible(shown);
     for (forms::Label* label : {&Label14, &Label17, &Label19, &Label24}) label->setVisible(!shown);
 }
 
-void TForm1::SplitIconFile(const std::filesystem::path& iconFile, const std::filesystem::path& imageFolder) {
+void LogoPage::SplitIconFile(const std::filesystem::path& iconFile, const std::filesystem::path& imageFolder) {
     const int count = folio::splitIconImages(iconFile, imageFolder);
     ComboBox3.clear();
     for (int i = 0; i < count; ++i) ComboBox3.addItem(" ");
     ComboBox3.setItemIndex(0);
 }
 
-void TForm1::SpeedButton5Click() {
-    auto chosen = forms::dialogs().openFiles(hwnd(), OpenPictureDialog1);
+void LogoPage::SpeedButton5Click() {
+    auto chosen = forms::dialogs().openFiles(window_.hwnd(), OpenPictureDialog1);
     if (chosen.empty()) return;
     try {
-        SplitIconFile(chosen.front(), iconImageFolder);
+        SplitIconFile(chosen.front(), iconImageFolder_);
         Edit6.setText(folio::utf8FromPath(chosen.front()));
         Edit6.setFocus();
     } catch (const std::exception&) {
@@ -219,9 +232,9 @@ void TForm1::SpeedButton5Click() {
     }
 }
 
-void TForm1::Edit6DblClick() { SpeedButton5Click(); }
+void LogoPage::Edit6DblClick() { SpeedButton5Click(); }
 
-void TForm1::Button18Click() {
+void LogoPage::Button18Click() {
     if (!showDefaultIcon()) return;
     ComboBox3.clear();
     for (int i = 0; i < 3; ++i) ComboBox3.addItem(" ");
@@ -230,16 +243,16 @@ void TForm1::Button18Click() {
     Edit6.setText(kIconPlaceholder);
 }
 
-bool TForm1::showDefaultIcon() {
+bool LogoPage::showDefaultIcon() {
     std::error_code error;
-    if (!std::filesystem::is_regular_file(defaultIconFile, error)) {
+    if (!std::filesystem::is_regular_file(defaultIconFile_, error)) {
         // Start-up could not write it; it stands for "no icon" and shows no images.
         ComboBox3.clear();
         Edit6.setText(kIconPlaceholder);
         return false;
     }
     try {
-        SplitIconFile(defaultIconFile, iconImageFolder);
+        SplitIconFile(defaultIconFile_, iconImageFolder_);
         return true;
     } catch (const std::exception& failure) {
         forms::dialogs().showMessage(failure.what());
@@ -247,10 +260,10 @@ bool TForm1::showDefaultIcon() {
     }
 }
 
-void TForm1::ComboBox3DrawItem(forms::ComboBox&, const forms::ComboDrawItem& item) {
+void LogoPage::ComboBox3DrawItem(forms::ComboBox&, const forms::ComboDrawItem& item) {
     FillRect(item.dc, &item.rect, item.brush);
     if (item.index < 0) return;
-    const std::filesystem::path file = folio::iconImageFile(iconImageFolder, item.index);
+    const std::filesystem::path file = folio::iconImageFile(iconImageFolder_, item.index);
     std::error_code error;
     if (!std::filesystem::is_regular_file(file, error)) return;
     LoadedIcon loaded = loadSingleIcon(file);
@@ -317,39 +330,39 @@ void choosePicture(HWND owner, const forms::OpenFileRequest& dialog, const Pictu
 
 }  // namespace
 
-void TForm1::CheckBox6Click() {
+void LogoPage::CheckBox6Click() {
     Panel2.setVisible(CheckBox6.checked());
     Label11.setVisible(!CheckBox6.checked());
     Label12.setVisible(!CheckBox6.checked());
 }
 
-void TForm1::CheckBox7Click() {
+void LogoPage::CheckBox7Click() {
     Panel4.setVisible(CheckBox7.checked());
     Label15.setVisible(!CheckBox7.checked());
     Label16.setVisible(!CheckBox7.checked());
 }
 
-void TForm1::SpeedButton3Click() {
-    choosePicture(hwnd(), OpenPictureDialog2, {Edit3, Image1, CheckBox4, CheckBox5}, true);
+void LogoPage::SpeedButton3Click() {
+    choosePicture(window_.hwnd(), OpenPictureDialog2, {Edit3, Image1, CheckBox4, CheckBox5}, true);
 }
 
-void TForm1::SpeedButton6Click() {
-    choosePicture(hwnd(), OpenPictureDialog2, {Edit7, Image2, CheckBox9, CheckBox10}, false);
+void LogoPage::SpeedButton6Click() {
+    choosePicture(window_.hwnd(), OpenPictureDialog2, {Edit7, Image2, CheckBox9, CheckBox10}, false);
 }
 
-void TForm1::Edit3DblClick() { SpeedButton3Click(); }
+void LogoPage::Edit3DblClick() { SpeedButton3Click(); }
 
-void TForm1::Edit5KeyPress(wchar_t& key) {
+void LogoPage::Edit5KeyPress(wchar_t& key) {
     if (!folio::acceptsNumberKey(key)) key = 0;
 }
-void TForm1::Edit8KeyPress(wchar_t& key) {
+void LogoPage::Edit8KeyPress(wchar_t& key) {
     if (!folio::acceptsNumberKey(key)) key = 0;
 }
 
-void TForm1::Edit5Exit() {
+void LogoPage::Edit5Exit() {
     if (Edit5.text().empty()) Edit5.setText("3");
 }
-void TForm1::Edit8Exit() {
+void LogoPage::Edit8Exit() {
     if (Edit8.text().empty()) Edit8.setText("3");
 }
 
@@ -367,7 +380,7 @@ struct PreviewControls {
 
 // Shared by both preview buttons: the main window is hidden exactly while the preview is
 // up, and comes back whatever happens.
-static void runPreview(TForm1& main, TForm5*& current, const PreviewControls& c) {
+static void runPreview(forms::Form& main, TForm5*& current, const PreviewControls& c) {
     const std::string text = c.file.text();
     if (!isExistingFile(text)) {
         forms::dialogs().showMessage(kNoPicture);
@@ -409,7 +422,7 @@ static void runPreview(TForm1& main, TForm5*& current, const PreviewControls& c)
     }
 
     struct Restore {
-        TForm1& main;
+        forms::Form& main;
         TForm5*& current;
         ~Restore() {
             current = nullptr;
@@ -421,13 +434,13 @@ static void runPreview(TForm1& main, TForm5*& current, const PreviewControls& c)
     preview->showModal();
 }
 
-void TForm1::Button21Click() { runPreview(*this, Form5, {Edit3, RadioButton1, Edit5, CheckBox4, CheckBox5}); }
+void LogoPage::Button21Click() { runPreview(window_, Form5, {Edit3, RadioButton1, Edit5, CheckBox4, CheckBox5}); }
 
-void TForm1::Button13Click() { runPreview(*this, Form5, {Edit7, RadioButton3, Edit8, CheckBox9, CheckBox10}); }
+void LogoPage::Button13Click() { runPreview(window_, Form5, {Edit7, RadioButton3, Edit8, CheckBox9, CheckBox10}); }
 
 // ---------------------------------------------------------------- refresh and settings
 
-void TForm1::refreshLogoPage() {
+void LogoPage::refreshLogoPage() {
     CheckBox6Click();
     CheckBox7Click();
     CheckBox8Click();
@@ -438,7 +451,7 @@ void TForm1::refreshLogoPage() {
         // file the user chose long ago would only be in the way. One that splits stays the
         // user's choice even when it holds no image: the list is then simply empty.
         try {
-            SplitIconFile(folio::pathFromUtf8(Edit6.text()), iconImageFolder);
+            SplitIconFile(folio::pathFromUtf8(Edit6.text()), iconImageFolder_);
             iconShown = true;
         } catch (const std::exception&) {
         }
@@ -452,14 +465,16 @@ void TForm1::refreshLogoPage() {
     for (const auto& p : panels) applyFadeRule(p);
 }
 
-void TForm1::Button19Click() { SaveLogoDefaults(); }
+void LogoPage::Button14Click() { window_.close(); }
 
-void TForm1::Button20Click() {
+void LogoPage::Button19Click() { SaveLogoDefaults(); }
+
+void LogoPage::Button20Click() {
     LoadLogoDefaults();
     refreshLogoPage();
 }
 
-void TForm1::readLogoSettings(folio::IconChoice& icon, folio::SplashImage& before, folio::SplashImage& after) {
+void LogoPage::readLogoSettings(folio::IconChoice& icon, folio::SplashImage& before, folio::SplashImage& after) {
     icon.replace = CheckBox8.checked();
     icon.file = folio::pathFromUtf8(Edit6.text());
     const struct {
@@ -483,5 +498,100 @@ void TForm1::readLogoSettings(folio::IconChoice& icon, folio::SplashImage& befor
         g.image.seconds = g.seconds.text();
         g.image.waitForClick = g.waitClick.checked();
         g.image.fadeOut = g.fadeOut.checked();
+    }
+}
+
+// ---------------------------------------------------------------- stored defaults
+
+namespace {
+
+// A seconds box: the up-down takes the number (within its range) and the box shows the
+// number itself.
+void showSeconds(forms::Edit& edit, forms::UpDown& upDown, int seconds) {
+    upDown.setPosition(seconds);
+    edit.setText(std::to_string(seconds));
+}
+
+}  // namespace
+
+void LogoPage::SaveLogoDefaults() {
+    folio::RegistryKey key(HKEY_CURRENT_USER, folio::kSettingsKeyPath);
+    if (!key) return;
+    key.write("changeicon", folio::flagText(CheckBox8.checked()));
+    key.write("iconfilename", Edit6.text());
+    key.write("showfirstimage", folio::flagText(CheckBox6.checked()));
+    key.write("firstimage", Edit3.text());
+    key.write("firsttrans1", folio::flagText(CheckBox4.checked()));
+    key.write("firsttrans2", folio::flagText(CheckBox5.checked()));
+    key.write("firstclick", folio::closeModeText(!RadioButton1.checked()));
+    key.write("firstsec", Edit5.text());
+    key.write("showsecondimage", folio::flagText(CheckBox7.checked()));
+    key.write("secondimage", Edit7.text());
+    key.write("secondtrans1", folio::flagText(CheckBox9.checked()));
+    key.write("secondtrans2", folio::flagText(CheckBox10.checked()));
+    key.write("secondclick", folio::closeModeText(!RadioButton3.checked()));
+    key.write("secondsec", Edit8.text());
+}
+
+void LogoPage::LoadLogoDefaults() {
+    folio::RegistryKey key(HKEY_CURRENT_USER, folio::kSettingsKeyPath);
+    if (!key) return;
+    // Every value is read, there or not: a missing one reads as an empty text. A value that
+    // is there but not text is overwritten with a text that reads back sensibly, its control
+    // is set as that repair says (or left alone), and the load goes on.
+    struct LogoValue {
+        const char* name;
+        std::function<void(const std::string&)> apply;
+        const char* repairText;
+        std::function<void()> repairControl;  // empty: the control stays as it is
+    };
+    const LogoValue values[] = {
+        {"changeicon", [this](const std::string& t) { CheckBox8.setChecked(folio::ticksOnOne(t)); }, "0",
+         [this] { CheckBox8.setChecked(false); }},
+        {"iconfilename", [this](const std::string& t) { Edit6.setText(t); }, "", nullptr},
+        {"showfirstimage", [this](const std::string& t) { CheckBox6.setChecked(folio::ticksOnOne(t)); }, "0",
+         [this] { CheckBox6.setChecked(false); }},
+        {"firstimage", [this](const std::string& t) { Edit3.setText(t.empty() ? folio::kImagePlaceholder : t); }, "",
+         [this] { Edit3.setText(folio::kImagePlaceholder); }},
+        {"firsttrans1", [this](const std::string& t) { CheckBox4.setChecked(folio::ticksUnlessZero(t)); }, "1",
+         [this] { CheckBox4.setChecked(true); }},
+        {"firsttrans2", [this](const std::string& t) { CheckBox5.setChecked(folio::ticksUnlessZero(t)); }, "1",
+         [this] { CheckBox5.setChecked(true); }},
+        {"firstclick",
+         [this](const std::string& t) { (folio::waitsForClick(t) ? RadioButton2 : RadioButton1).setChecked(true); },
+         "0", nullptr},
+        {"firstsec",
+         [this](const std::string& t) {
+             showSeconds(Edit5, UpDown1, folio::storedNumber(t, folio::kSplashSecondsFallback));
+         },
+         "3", nullptr},
+        {"showsecondimage", [this](const std::string& t) { CheckBox7.setChecked(folio::ticksOnOne(t)); }, "0",
+         [this] { CheckBox7.setChecked(false); }},
+        {"secondimage", [this](const std::string& t) { Edit7.setText(t); }, folio::kImagePlaceholder, nullptr},
+        {"secondtrans1", [this](const std::string& t) { CheckBox9.setChecked(folio::ticksUnlessZero(t)); }, "1",
+         [this] { CheckBox9.setChecked(true); }},
+        {"secondtrans2", [this](const std::string& t) { CheckBox10.setChecked(folio::ticksUnlessZero(t)); }, "1",
+         nullptr},
+        // The repair stores "wait for a click"; the buttons show what is now stored, so that
+        // this load and the next one agree.
+        {"secondclick",
+         [this](const std::string& t) { (folio::waitsForClick(t) ? RadioButton4 : RadioButton3).setChecked(true); },
+         "1", [this] { RadioButton4.setChecked(true); }},
+        {"secondsec",
+         [this](const std::string& t) {
+             showSeconds(Edit8, UpDown2, folio::storedNumber(t, folio::kSplashSecondsFallback));
+         },
+         "3", nullptr},
+    };
+    for (const LogoValue& v : values) {
+        folio::RegistryKey::Value value = key.read(v.name);
+        switch (value.found) {
+        case folio::RegistryKey::Found::Text: v.apply(value.text); break;
+        case folio::RegistryKey::Found::Missing: v.apply(""); break;
+        case folio::RegistryKey::Found::NotText:
+            key.write(v.name, v.repairText);
+            if (v.repairControl) v.repairControl();
+            break;
+        }
     }
 }

@@ -1,18 +1,24 @@
 // The Watermark page: a text or picture drawn by the viewer over the document.
+#include "customise/watermark_page_win.h"
+
 #include "forms/win.h"
 // GDI+ needs the COM property types that the lean Windows headers leave out.
 #include <objidl.h>
 #include <gdiplus.h>
 
+#include <initializer_list>
 #include <optional>
+#include <string>
 #include <system_error>
+#include <vector>
 
-#include "app/main_window_win.h"
 #include "platform/product.h"
 #include "customise/font_choice_win.h"
+#include "format/font_text.h"
 #include "customise/number_box.h"
 #include "forms/picture.h"
 #include "platform/text.h"
+#include "settings/settings_store_win.h"
 
 namespace {
 
@@ -68,8 +74,11 @@ void digitsOnly(wchar_t& key) {
 
 }  // namespace
 
-void TForm1::createWatermarkPage() {
-    Panel8.create(TabSheet11, {.bounds = {16, 10, 473, 426}, .bevelOuter = forms::Bevel::None});
+void WatermarkPage::create(forms::TabSheet& page) {
+    // The page's Close button where the Convert page has its own.
+    Button12.create(page, {.caption = "关闭", .bounds = {368, 447, 80, 25}});
+    Button12.onClick = [this] { Button12Click(); };
+    Panel8.create(page, {.bounds = {16, 10, 473, 426}, .bevelOuter = forms::Bevel::None});
 
     // Text watermark: the box shows the text as it will look.
     RadioButton16.create(Panel8, {.caption = "无水印", .bounds = {8, 6, 140, 17}, .checked = true});
@@ -111,7 +120,7 @@ void TForm1::createWatermarkPage() {
     // Image watermark.
     RadioButton15.create(Panel8, {.caption = "图像水印", .bounds = {8, 244, 140, 17}});
     Edit37.create(Panel8, {.text = "请单击右键选择图像文件", .bounds = {28, 266, 400, 21}, .readOnly = true});
-    SpeedButton1.create(Panel8, {.bounds = {430, 265, 22, 22}, .picture = imagePicture(dpi()), .hint = "点击选择"});
+    SpeedButton1.create(Panel8, {.bounds = {430, 265, 22, 22}, .picture = imagePicture(window_.dpi()), .hint = "点击选择"});
     SpeedButton1.onClick = [this] { SpeedButton1Click(); };
     Label60.create(Panel8, {.caption = "Width: 0", .bounds = {28, 296, 0, 0}});
     Label61.create(Panel8, {.caption = "Height:  0", .bounds = {132, 296, 0, 0}});
@@ -144,9 +153,9 @@ void TForm1::createWatermarkPage() {
     Edit35.onExit = [this] { Edit35Exit(); };
     Edit36.onExit = [this] { Edit36Exit(); };
 
-    Button10.create(TabSheet11, {.caption = "默认保存", .bounds = {176, 447, 88, 25}});
+    Button10.create(page, {.caption = "默认保存", .bounds = {176, 447, 88, 25}});
     Button10.onClick = [this] { Button10Click(); };
-    Button11.create(TabSheet11, {.caption = "从默认加载", .bounds = {272, 447, 88, 25}});
+    Button11.create(page, {.caption = "从默认加载", .bounds = {272, 447, 88, 25}});
     Button11.onClick = [this] { Button11Click(); };
 
     // The font dialog keeps a font of its own, which only it changes.
@@ -154,27 +163,27 @@ void TForm1::createWatermarkPage() {
     OpenPictureDialog3.filters = {{"JPEG Image File (*.jpg;*.jpeg)", "*.jpg;*.jpeg"}};
 }
 
-void TForm1::BitBtn6Click() {
-    if (!FontDialog1.execute(hwnd())) return;
+void WatermarkPage::BitBtn6Click() {
+    if (!FontDialog1.execute(window_.hwnd())) return;
     Edit32.setTextFont(FontDialog1.font);  // the colour chosen in the dialog comes with it
 }
 
-void TForm1::BitBtn8Click() {
+void WatermarkPage::BitBtn8Click() {
     ColorDialog1.color = Edit32.textFont().color;
-    if (!ColorDialog1.execute(hwnd())) return;
+    if (!ColorDialog1.execute(window_.hwnd())) return;
     forms::FontChoice font = Edit32.textFont();
     font.color = ColorDialog1.color;
     Edit32.setTextFont(font);
 }
 
-void TForm1::BitBtn7Click() {
+void WatermarkPage::BitBtn7Click() {
     ColorDialog1.color = Edit32.color();
-    if (!ColorDialog1.execute(hwnd())) return;
+    if (!ColorDialog1.execute(window_.hwnd())) return;
     Edit32.setColor(ColorDialog1.color);
 }
 
-void TForm1::SpeedButton1Click() {
-    auto chosen = forms::dialogs().openFiles(hwnd(), OpenPictureDialog3);
+void WatermarkPage::SpeedButton1Click() {
+    auto chosen = forms::dialogs().openFiles(window_.hwnd(), OpenPictureDialog3);
     if (chosen.empty()) return;
     const std::filesystem::path& file = chosen.front();
     if (auto size = jpegSize(file)) {
@@ -187,30 +196,32 @@ void TForm1::SpeedButton1Click() {
     Edit37.setText(folio::utf8FromPath(file));
 }
 
-void TForm1::TrackBar1Change() { Label71.setText(std::to_string(TrackBar1.position()) + "%"); }
+void WatermarkPage::TrackBar1Change() { Label71.setText(std::to_string(TrackBar1.position()) + "%"); }
 
-void TForm1::Edit33KeyPress(wchar_t& key) { digitsOnly(key); }
-void TForm1::Edit34KeyPress(wchar_t& key) { digitsOnly(key); }
-void TForm1::Edit35KeyPress(wchar_t& key) { digitsOnly(key); }
-void TForm1::Edit36KeyPress(wchar_t& key) { digitsOnly(key); }
-void TForm1::Edit38KeyPress(wchar_t& key) { digitsOnly(key); }
-void TForm1::Edit39KeyPress(wchar_t& key) { digitsOnly(key); }
+void WatermarkPage::Edit33KeyPress(wchar_t& key) { digitsOnly(key); }
+void WatermarkPage::Edit34KeyPress(wchar_t& key) { digitsOnly(key); }
+void WatermarkPage::Edit35KeyPress(wchar_t& key) { digitsOnly(key); }
+void WatermarkPage::Edit36KeyPress(wchar_t& key) { digitsOnly(key); }
+void WatermarkPage::Edit38KeyPress(wchar_t& key) { digitsOnly(key); }
+void WatermarkPage::Edit39KeyPress(wchar_t& key) { digitsOnly(key); }
 
 // The up-downs hold the value within their range and write it back into the box.
-void TForm1::Edit33Exit() { UpDown10.setPosition(folio::positionAfterExit(Edit33.text(), UpDown10.min(), UpDown10.max())); }
-void TForm1::Edit34Exit() { UpDown11.setPosition(folio::positionAfterExit(Edit34.text(), UpDown11.min(), UpDown11.max())); }
-void TForm1::Edit35Exit() { Edit35.setText(folio::secondsAfterExit(Edit35.text())); }
+void WatermarkPage::Edit33Exit() { UpDown10.setPosition(folio::positionAfterExit(Edit33.text(), UpDown10.min(), UpDown10.max())); }
+void WatermarkPage::Edit34Exit() { UpDown11.setPosition(folio::positionAfterExit(Edit34.text(), UpDown11.min(), UpDown11.max())); }
+void WatermarkPage::Edit35Exit() { Edit35.setText(folio::secondsAfterExit(Edit35.text())); }
 // 60 here as well, not the box's starting 5.
-void TForm1::Edit36Exit() { Edit36.setText(folio::secondsAfterExit(Edit36.text())); }
+void WatermarkPage::Edit36Exit() { Edit36.setText(folio::secondsAfterExit(Edit36.text())); }
 
-void TForm1::Button10Click() { SaveWatermarkDefaults(); }
+void WatermarkPage::Button12Click() { window_.close(); }
 
-void TForm1::Button11Click() {
+void WatermarkPage::Button10Click() { SaveWatermarkDefaults(); }
+
+void WatermarkPage::Button11Click() {
     LoadWatermarkDefaults();
     refreshWatermarkImage();
 }
 
-void TForm1::refreshWatermarkImage() {
+void WatermarkPage::refreshWatermarkImage() {
     std::optional<PictureSize> size;
     if (isExistingFile(Edit37.text())) size = jpegSize(folio::pathFromUtf8(Edit37.text()));
     if (!size) {
@@ -221,14 +232,9 @@ void TForm1::refreshWatermarkImage() {
     Label61.setText(folio::heightCaption(size->height));
 }
 
-bool TForm1::imageWatermarkMissing() { return RadioButton15.checked() && !isExistingFile(Edit37.text()); }
+bool WatermarkPage::imageWatermarkMissing() { return RadioButton15.checked() && !isExistingFile(Edit37.text()); }
 
-void TForm1::showWatermarkImageField() {
-    PageControl1.setActivePage(TabSheet11);
-    Edit37.setFocus();
-}
-
-void TForm1::readWatermark(folio::WatermarkSettings& watermark) {
+void WatermarkPage::readWatermark(folio::WatermarkSettings& watermark) {
     watermark.kind = RadioButton16.checked()   ? folio::WatermarkKind::None
                      : RadioButton14.checked() ? folio::WatermarkKind::Text
                      : RadioButton15.checked() ? folio::WatermarkKind::Image
@@ -250,4 +256,102 @@ void TForm1::readWatermark(folio::WatermarkSettings& watermark) {
     watermark.imageLeft = Edit38.text();
     watermark.imageTop = Edit39.text();
     watermark.imageTransparency = TrackBar1.position();
+}
+
+// ---------------------------------------------------------------- stored defaults
+
+namespace {
+
+void select(int index, const std::vector<forms::RadioButton*>& buttons) {
+    if (index < 0 || index >= static_cast<int>(buttons.size())) return;
+    buttons[static_cast<std::size_t>(index)]->setChecked(true);
+}
+
+int selected(std::initializer_list<const forms::RadioButton*> buttons) {
+    int index = 0;
+    for (const forms::RadioButton* button : buttons) {
+        if (button->checked()) return index;
+        ++index;
+    }
+    return 0;  // none selected reads as the first
+}
+
+}  // namespace
+
+void WatermarkPage::SaveWatermarkDefaults() {
+    folio::RegistryKey key(HKEY_CURRENT_USER, folio::kSettingsKeyPath);
+    if (!key) return;
+    key.write("watertype", std::to_string(selected({&RadioButton16, &RadioButton14, &RadioButton15})));
+    key.write("watertext", Edit32.text());
+    key.write("waterleft1", Edit33.text());
+    key.write("watertop1", Edit34.text());
+    key.write("watereverysecond", Edit35.text());
+    key.write("wateredissecond", Edit36.text());
+    key.write("waterstringposition", std::to_string(selected({&RadioButton21, &RadioButton22, &RadioButton23})));
+    key.write("waterstringtrans", folio::flagOneTwoText(CheckBox28.checked()));
+    key.write("waterimagefile", Edit37.text());
+    key.write("waterleft2", Edit38.text());
+    key.write("watertop2", Edit39.text());
+    key.write("waterweb", Edit31.text());
+    key.write("waterstringhr", std::to_string(ComboBox1.itemIndex()));
+    key.write("waterstringver", std::to_string(ComboBox2.itemIndex()));
+    key.write("waterfont", folio::FontToText(folio::fontSpec(Edit32.textFont())));
+    key.write("watercolor", folio::ColorToText(Edit32.color()));
+    key.write("waterhasdis", folio::flagOneTwoText(CheckBox37.checked()));
+    // The two timing boxes once more, under the names that are read last.
+    key.write("waterappear", Edit35.text());
+    key.write("waterdisappear", Edit36.text());
+}
+
+void WatermarkPage::LoadWatermarkDefaults() {
+    folio::RegistryKey key(HKEY_CURRENT_USER, folio::kSettingsKeyPath);
+    if (!key) return;
+    using folio::readStoredText;
+    using folio::storedNumber;
+    auto choice = [](std::vector<forms::RadioButton*> buttons) {
+        return [buttons](const std::string& t) {
+            if (auto index = folio::storedChoice(t)) select(*index, buttons);
+        };
+    };
+    readStoredText(key, "watertype", choice({&RadioButton16, &RadioButton14, &RadioButton15}));
+    readStoredText(key, "watertext", [this](const std::string& t) { Edit32.setText(t); });
+    readStoredText(key, "waterleft1", [this](const std::string& t) { UpDown10.setPosition(storedNumber(t, 0)); });
+    readStoredText(key, "watertop1", [this](const std::string& t) { UpDown11.setPosition(storedNumber(t, 0)); });
+    readStoredText(key, "waterimagefile", [this](const std::string& t) { Edit37.setText(t); });
+    readStoredText(key, "waterstringtrans", [this](const std::string& t) { CheckBox28.setChecked(folio::ticksOnOne(t)); });
+    readStoredText(key, "waterleft2", [this](const std::string& t) { UpDown14.setPosition(storedNumber(t, 0)); });
+    readStoredText(key, "watertop2", [this](const std::string& t) { UpDown15.setPosition(storedNumber(t, 0)); });
+    readStoredText(key, "waterweb", [this](const std::string& t) { Edit31.setText(t); });
+    readStoredText(key, "waterfont", [this](const std::string& t) {
+        // A line that breaks off part way still keeps the fields read before the break.
+        folio::FontSpec font = folio::fontSpec(Edit32.textFont());
+        try {
+            folio::TextToFont(t, font);
+        } catch (const std::exception&) {
+        }
+        Edit32.setTextFont(folio::fontChoice(font));
+    });
+    readStoredText(key, "watercolor", [this](const std::string& t) {
+        try {
+            Edit32.setColor(folio::TextToColor(t));
+        } catch (const std::exception&) {
+        }
+    });
+    readStoredText(key, "watereverysecond", [this](const std::string& t) {
+        Edit35.setText(std::to_string(storedNumber(t, folio::kEverySecondsFallback)));
+    });
+    readStoredText(key, "wateredissecond", [this](const std::string& t) {
+        Edit36.setText(std::to_string(storedNumber(t, folio::kHideAfterSecondsFallback)));
+    });
+    readStoredText(key, "waterstringposition", choice({&RadioButton21, &RadioButton22, &RadioButton23}));
+    // Applied as stored, without a range check.
+    readStoredText(key, "waterstringhr", [this](const std::string& t) { ComboBox1.setItemIndex(storedNumber(t, 0)); });
+    readStoredText(key, "waterstringver", [this](const std::string& t) { ComboBox2.setItemIndex(storedNumber(t, 0)); });
+    readStoredText(key, "waterhasdis", [this](const std::string& t) { CheckBox37.setChecked(folio::ticksOnOne(t)); });
+    readStoredText(key, "waterappear", [this](const std::string& t) {
+        Edit35.setText(std::to_string(storedNumber(t, folio::kEverySecondsFallback)));
+    });
+    readStoredText(key, "waterdisappear", [this](const std::string& t) {
+        Edit36.setText(std::to_string(storedNumber(t, folio::kDisappearFallback)));
+    });
 }

@@ -250,17 +250,17 @@ struct Setup {
 };
 
 void configure(TForm1& main, const Setup& setup, const fs::path& data) {
-    main.CheckBox8.setChecked(setup.extras);
-    main.Edit6.setText(folio::utf8FromPath(data / "four.ico"));
-    main.CheckBox6.setChecked(setup.extras);
-    main.Edit3.setText(folio::utf8FromPath(data / "logo" / "before.jpg"));
-    main.CheckBox7.setChecked(setup.extras);
-    main.Edit7.setText(folio::utf8FromPath(data / "logo" / "after.png"));
-    main.RadioButton16.setChecked(!setup.extras);
-    main.RadioButton14.setChecked(setup.extras);
-    main.RadioButton15.setChecked(false);
-    main.Edit32.setText("Draft");
-    main.CheckBox1.setChecked(false);
+    main.logoPage.CheckBox8.setChecked(setup.extras);
+    main.logoPage.Edit6.setText(folio::utf8FromPath(data / "four.ico"));
+    main.logoPage.CheckBox6.setChecked(setup.extras);
+    main.logoPage.Edit3.setText(folio::utf8FromPath(data / "logo" / "before.jpg"));
+    main.logoPage.CheckBox7.setChecked(setup.extras);
+    main.logoPage.Edit7.setText(folio::utf8FromPath(data / "logo" / "after.png"));
+    main.watermarkPage.RadioButton16.setChecked(!setup.extras);
+    main.watermarkPage.RadioButton14.setChecked(setup.extras);
+    main.watermarkPage.RadioButton15.setChecked(false);
+    main.watermarkPage.Edit32.setText("Draft");
+    main.convertPage.CheckBox1.setChecked(false);
 }
 
 }  // namespace
@@ -286,21 +286,21 @@ int wmain(int argc, wchar_t** argv) {
     std::map<std::string, double> figures;
     {
         TForm1& main = app.createForm<TForm1>();
-        TForm2& progress = app.createForm<TForm2>(main);
+        TForm2& progress = app.createForm<TForm2>(main.convertPage);
         TForm7& log = app.createForm<TForm7>();
         TForm8& scan = app.createForm<TForm8>();
-        main.Form2 = &progress;
-        main.Form7 = &log;
-        main.Form8 = &scan;
+        main.convertPage.Form2 = &progress;
+        main.convertPage.Form7 = &log;
+        main.convertPage.sources.Form8 = &scan;
         main.show();
         BenchUser user;
 
         for (int i = 0; i < n; ++i) {
             const fs::path document = work / "in" / ("doc" + std::to_string(i) + ".pdf");
             writeDocument(document, 16384 + 37 * static_cast<std::size_t>(i), static_cast<unsigned>(i + 1));
-            main.sourceList.Append(folio::utf8FromPath(document));
+            main.convertPage.sources.sourceList.Append(folio::utf8FromPath(document));
         }
-        main.Edit2.setText(folio::utf8FromPath(work / "out") + "\\");
+        main.convertPage.Edit2.setText(folio::utf8FromPath(work / "out") + "\\");
 
         // Every moment of a build, from the dialog's own events and the builder's stages.
         auto onShow = progress.onShow;
@@ -350,13 +350,13 @@ int wmain(int argc, wchar_t** argv) {
         // One run first that is not counted: the first build loads what later ones reuse.
         configure(main, setups[1], data);
         clock_ = {};
-        SendMessageW(main.Button1.hwnd(), BM_CLICK, 0, 0);
+        SendMessageW(main.convertPage.Button1.hwnd(), BM_CLICK, 0, 0);
 
         for (const Setup& setup : setups) {
             configure(main, setup, data);
             clock_ = {};
             clock_.runStart = now();
-            SendMessageW(main.Button1.hwnd(), BM_CLICK, 0, 0);
+            SendMessageW(main.convertPage.Button1.hwnd(), BM_CLICK, 0, 0);
             if (user.messages.empty() || user.messages.back() != "Convert finished!") {
                 std::fprintf(stderr, "%s: the run did not finish cleanly\n", setup.name);
                 return 1;
@@ -412,7 +412,7 @@ int wmain(int argc, wchar_t** argv) {
             figures[std::string(setup.name) + "_per_document_ms"] = perDocument;
             figures[std::string(setup.name) + "_beyond_waits_ms"] = perDocument - 310;
         }
-        main.Form2 = nullptr;
+        main.convertPage.Form2 = nullptr;
         app.setMainForm(nullptr);
     }
     app.shutdown();

@@ -56,7 +56,7 @@ CancelUser cancelUser;
 
 void CALLBACK clickCancel(HWND, UINT, UINT_PTR, DWORD) {
     CancelUser& user = cancelUser;
-    if (user.clickedAt != 0 || !user.dialog->visible() || user.form->ListView1.itemCount() < user.after) return;
+    if (user.clickedAt != 0 || !user.dialog->visible() || user.form->convertPage.sources.ListView1.itemCount() < user.after) return;
     user.clickedAt = now();
     SendMessageW(user.dialog->Button1.hwnd(), BM_CLICK, 0, 0);
 }
@@ -77,7 +77,7 @@ int wmain(int argc, wchar_t** argv) {
     {
         TForm1 form;
         TForm8 dialog;
-        form.Form8 = &dialog;
+        form.convertPage.sources.Form8 = &dialog;
         app.setMainForm(&form);
         form.show();
         forms::ScriptedDialogs user;
@@ -91,12 +91,12 @@ int wmain(int argc, wchar_t** argv) {
             double walkStart = now();
             walked = bareWalk(tree.native());
             walk = std::min(walk, now() - walkStart);
-            form.bitb4Click();
+            form.convertPage.sources.bitb4Click();
             user.folderAnswers.push_back(tree);
             const double start = now();
-            form.BitBtn9Click();
+            form.convertPage.sources.BitBtn9Click();
             seconds = std::min(seconds, now() - start);
-            entries = form.ListView1.itemCount();
+            entries = form.convertPage.sources.ListView1.itemCount();
         }
         std::printf("entries=%d\nscan_seconds=%.3f\nwalked_files=%lld\nwalk_seconds=%.3f\nratio=%.2f\n", entries, seconds,
                     walked, walk, seconds / walk);
@@ -105,25 +105,25 @@ int wmain(int argc, wchar_t** argv) {
         const double scrollStart = now();
         for (int step = 0; step < 50; ++step) {
             const int row = static_cast<int>(static_cast<long long>(entries - 1) * step / 49);
-            form.ListView1.select(row);
-            form.ListView1.ensureVisible(row);
-            UpdateWindow(form.ListView1.hwnd());
+            form.convertPage.sources.ListView1.select(row);
+            form.convertPage.sources.ListView1.ensureVisible(row);
+            UpdateWindow(form.convertPage.sources.ListView1.hwnd());
         }
         std::printf("select_scroll_ms=%.2f\n", (now() - scrollStart) * 1000 / 50);
 
         // Cancel at points spread over the scan, after a few hundred and up to most entries.
         std::vector<double> latencies;
         for (int run = 0; run < cancelRuns; ++run) {
-            form.bitb4Click();
+            form.convertPage.sources.bitb4Click();
             cancelUser = {&form, &dialog, std::max(1, entries * (run + 1) / (cancelRuns + 1)), 0};
             UINT_PTR timer = SetTimer(nullptr, 0, USER_TIMER_MINIMUM, clickCancel);
             user.folderAnswers.push_back(tree);
-            form.BitBtn9Click();
+            form.convertPage.sources.BitBtn9Click();
             const double closed = now();
             KillTimer(nullptr, timer);
             if (cancelUser.clickedAt == 0) continue;
             latencies.push_back(closed - cancelUser.clickedAt);
-            std::printf("cancel_after=%d kept=%d cancel_ms=%.2f\n", cancelUser.after, form.ListView1.itemCount(),
+            std::printf("cancel_after=%d kept=%d cancel_ms=%.2f\n", cancelUser.after, form.convertPage.sources.ListView1.itemCount(),
                         latencies.back() * 1000);
         }
         if (!latencies.empty()) {

@@ -71,17 +71,17 @@ TEST_F(ChineseFileNames, BothFolderCommandsListThemAndTheyAreConvertedUnderTheir
 
     // The folder itself, then the whole tree: the report is listed once.
     user_.folderAnswers.push_back(kFolder);
-    testsupport::click(main_->bitb2);
+    testsupport::click(main_->convertPage.sources.bitb2);
     EXPECT_EQ(rows(), std::vector<std::string>{u8(kReport)});
     user_.folderAnswers.push_back(kFolder);
-    testsupport::click(main_->BitBtn9);
+    testsupport::click(main_->convertPage.sources.BitBtn9);
     ASSERT_EQ(rows(), (std::vector<std::string>{u8(kReport), u8(kManual)}));
 
     const fs::path output = scratch_.path() / L"输出";
     fs::create_directories(output);
-    main_->Edit2.setText(u8(output) + "\\");
-    main_->CheckBox19.setChecked(true);  // the document's name leads the viewer's title
-    testsupport::click(main_->Button1);
+    main_->convertPage.Edit2.setText(u8(output) + "\\");
+    main_->convertPage.options.CheckBox19.setChecked(true);  // the document's name leads the viewer's title
+    testsupport::click(main_->convertPage.Button1);
     EXPECT_EQ(user_.messages, std::vector<std::string>{"Convert finished!"});
     EXPECT_FALSE(log_->visible());
     ASSERT_EQ(namesIn(output), (std::vector<std::wstring>{L"年度报告.exe", L"说明书.exe"}));

@@ -61,7 +61,7 @@ class ConvertCommandTest : public testsupport::ConverterWindowsTest {
 protected:
     void SetUp() override {
         ConverterWindowsTest::SetUp();
-        main_->openFolder = [this](const fs::path& folder) { opened_.push_back(u8(folder)); };
+        main_->convertPage.openFolder = [this](const fs::path& folder) { opened_.push_back(u8(folder)); };
         output_ = scratch_.path() / "out";
         fs::create_directories(output_);
     }
@@ -69,10 +69,10 @@ protected:
         const fs::path path = (scratch_.path() / "in" / folio::pathFromUtf8(relative)).make_preferred();
         fs::create_directories(path.parent_path());
         testsupport::writePdfLike(path, size, seed);
-        main_->sourceList.Append(u8(path));
+        main_->convertPage.sources.sourceList.Append(u8(path));
         return path;
     }
-    void chooseOutputFolder() { main_->Edit2.setText(u8(output_) + "\\"); }
+    void chooseOutputFolder() { main_->convertPage.Edit2.setText(u8(output_) + "\\"); }
     // Convert, with the log window closed by the user whenever it comes up.
     void convert() {
         logShown_ = false;
@@ -83,7 +83,7 @@ protected:
             testsupport::click(log_->Button1);
             return true;
         });
-        testsupport::click(main_->Button1);
+        testsupport::click(main_->convertPage.Button1);
     }
     void expectRestores(const fs::path& output, const fs::path& document) {
         SCOPED_TRACE(u8(output));
@@ -123,35 +123,35 @@ TEST_F(ConvertCommandTest, ChecksComeInOrderWithTheirMessagesAndFollowUps) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        main_->bitb4.click();
+        main_->convertPage.sources.bitb4.click();
         user_.messages.clear();
         user_.folderPrompts.clear();
         user_.fileRequests.clear();
         main_->PageControl1.setActivePage(main_->TabSheet1);
-        main_->RadioButton15.setChecked(c.imageWatermarkWithoutFile);
-        main_->RadioButton16.setChecked(!c.imageWatermarkWithoutFile);
-        main_->Edit37.setText(u8(scratch_.path() / "no-such-picture.jpg"));
+        main_->watermarkPage.RadioButton15.setChecked(c.imageWatermarkWithoutFile);
+        main_->watermarkPage.RadioButton16.setChecked(!c.imageWatermarkWithoutFile);
+        main_->watermarkPage.Edit37.setText(u8(scratch_.path() / "no-such-picture.jpg"));
         if (c.listed) source("doc.pdf");
         const fs::path gone = scratch_.path() / "gone";
         fs::create_directories(gone);
-        main_->Edit2.setText(c.folder == 0 ? "请点击右键选择输出EXE文件夹->" : u8(c.folder == 1 ? output_ : gone) + "\\");
+        main_->convertPage.Edit2.setText(c.folder == 0 ? "请点击右键选择输出EXE文件夹->" : u8(c.folder == 1 ? output_ : gone) + "\\");
         if (c.folder == 2) fs::remove(gone);
 
-        testsupport::click(main_->Button1);
+        testsupport::click(main_->convertPage.Button1);
 
         EXPECT_EQ(user_.messages, std::vector<std::string>{c.message});
         EXPECT_EQ(main_->PageControl1.activePage() == &main_->TabSheet11, c.message == kWatermark);
-        if (c.message == kWatermark) EXPECT_EQ(GetFocus(), main_->Edit37.hwnd());
+        if (c.message == kWatermark) EXPECT_EQ(GetFocus(), main_->watermarkPage.Edit37.hwnd());
         // The follow-up opens the dialog that fixes it (answered "cancel" here).
         EXPECT_EQ(user_.fileRequests.size(), c.message == kSource ? 1u : 0u);
         EXPECT_EQ(user_.folderPrompts,
                   c.message == kFolder ? std::vector<std::string>{"Please select EXE output folder"}
                                        : std::vector<std::string>{});
         EXPECT_TRUE(fs::is_empty(output_));
-        EXPECT_FALSE(main_->Button6.enabled());
+        EXPECT_FALSE(main_->convertPage.Button6.enabled());
     }
-    main_->RadioButton15.setChecked(false);
-    main_->RadioButton16.setChecked(true);
+    main_->watermarkPage.RadioButton15.setChecked(false);
+    main_->watermarkPage.RadioButton16.setChecked(true);
 }
 
 TEST_F(ConvertCommandTest, TheOutputFolderEndsInOneSeparator) {
@@ -167,8 +167,8 @@ TEST_F(ConvertCommandTest, TheOutputFolderEndsInOneSeparator) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.field);
         user_.folderAnswers.push_back(c.picked);
-        testsupport::click(main_->SpeedButton2);
-        EXPECT_EQ(main_->Edit2.text(), c.field);
+        testsupport::click(main_->convertPage.SpeedButton2);
+        EXPECT_EQ(main_->convertPage.Edit2.text(), c.field);
     }
     EXPECT_EQ(user_.folderPrompts.back(), "Please select EXE output folder");
 }
@@ -185,11 +185,11 @@ TEST_F(ConvertCommandTest, ThreeDocumentsBecomeThreeOutputsThatRestoreExactly) {
     expectRestores(output_ / "report.final.exe", b);
     expectRestores(output_ / folio::pathFromUtf8("报告.exe"), c);
     EXPECT_FALSE(fs::exists(output_ / "Autorun.inf"));
-    EXPECT_EQ(main_->ListView1.itemCount(), 3) << "the run leaves the list as it was";
-    EXPECT_EQ(u8(main_->currentOutputPath), u8(output_) + "\\报告.exe");
+    EXPECT_EQ(main_->convertPage.sources.ListView1.itemCount(), 3) << "the run leaves the list as it was";
+    EXPECT_EQ(u8(main_->convertPage.currentOutputPath), u8(output_) + "\\报告.exe");
 
-    ASSERT_TRUE(main_->Button6.enabled());
-    testsupport::click(main_->Button6);
+    ASSERT_TRUE(main_->convertPage.Button6.enabled());
+    testsupport::click(main_->convertPage.Button6);
     EXPECT_EQ(opened_, std::vector<std::string>{u8(output_) + "\\"});
 }
 
@@ -199,7 +199,7 @@ TEST_F(ConvertCommandTest, AutorunPutsEachOutputInItsOwnFolderBesideItsAutorunFi
     fs::create_directories(output_ / "a");
     { std::ofstream(output_ / "a" / "a.exe") << "an older build"; }
     chooseOutputFolder();
-    main_->CheckBox1.setChecked(true);
+    main_->convertPage.CheckBox1.setChecked(true);
     convert();
 
     EXPECT_EQ(user_.messages, std::vector<std::string>{"Convert finished!"});
@@ -216,12 +216,12 @@ TEST_F(ConvertCommandTest, AutorunPutsEachOutputInItsOwnFolderBesideItsAutorunFi
 TEST_F(ConvertCommandTest, TwoSourcesWithOneFileNameGiveOneOutputOfTheLater) {
     for (bool autorun : {false, true}) {
         SCOPED_TRACE(autorun ? "autorun" : "plain");
-        main_->bitb4.click();
+        main_->convertPage.sources.bitb4.click();
         user_.messages.clear();
         source("one/report.pdf", 9000, 1);
         const fs::path later = source("two/report.pdf", 7000, 2);
         chooseOutputFolder();
-        main_->CheckBox1.setChecked(autorun);
+        main_->convertPage.CheckBox1.setChecked(autorun);
         convert();
         EXPECT_EQ(user_.messages, std::vector<std::string>{"Convert finished!"});
         expectRestores(autorun ? output_ / "report" / "report.exe" : output_ / "report.exe", later);
@@ -231,12 +231,12 @@ TEST_F(ConvertCommandTest, TwoSourcesWithOneFileNameGiveOneOutputOfTheLater) {
 TEST_F(ConvertCommandTest, OutputsThatCannotBeWrittenAreListedInOrder) {
     for (bool autorun : {false, true}) {
         SCOPED_TRACE(autorun ? "autorun: the old output cannot be deleted" : "the stub cannot be written");
-        main_->bitb4.click();
+        main_->convertPage.sources.bitb4.click();
         user_.messages.clear();
-        main_->Button6.setEnabled(false);
+        main_->convertPage.Button6.setEnabled(false);
         for (const char* name : {"c.pdf", "a.pdf", "b.pdf"}) source(name);
         chooseOutputFolder();
-        main_->CheckBox1.setChecked(autorun);
+        main_->convertPage.CheckBox1.setChecked(autorun);
         std::vector<std::string> expected;
         std::vector<std::unique_ptr<HeldOpen>> held;
         for (const char* name : {"c", "a", "b"}) {
@@ -257,7 +257,7 @@ TEST_F(ConvertCommandTest, OutputsThatCannotBeWrittenAreListedInOrder) {
             else EXPECT_EQ(reason.rfind("the earlier output cannot be replaced (", 0), 0u) << reason;
         }
         EXPECT_TRUE(user_.messages.empty()) << "no \"Convert finished!\" beside the log";
-        EXPECT_TRUE(main_->Button6.enabled());
+        EXPECT_TRUE(main_->convertPage.Button6.enabled());
     }
 }
 
@@ -281,7 +281,7 @@ TEST_F(ConvertCommandTest, AnOutputFolderGoneAfterTheChecksListsEveryOutput) {
     EXPECT_TRUE(logShown_);
     EXPECT_EQ(pathsOf(logLines_), (std::vector<std::string>{u8(output_) + "\\b.exe", u8(output_) + "\\a.exe"}));
     EXPECT_TRUE(user_.messages.empty());
-    EXPECT_TRUE(main_->Button6.enabled());
+    EXPECT_TRUE(main_->convertPage.Button6.enabled());
 }
 
 TEST_F(ConvertCommandTest, CancelInTheThirdOfFiveEndsTheRunSilently) {
@@ -295,14 +295,14 @@ TEST_F(ConvertCommandTest, CancelInTheThirdOfFiveEndsTheRunSilently) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        main_->bitb4.click();
+        main_->convertPage.sources.bitb4.click();
         user_.messages.clear();
         fs::remove_all(output_);
         fs::create_directories(output_);
         const char* names[] = {"a", "b", "c", "d", "e"};
         for (const char* name : names) source(std::string(name) + ".pdf", 3 * 1024 * 1024, 5);
         chooseOutputFolder();
-        main_->Button6.setEnabled(c.button6Before);
+        main_->convertPage.Button6.setEnabled(c.button6Before);
         std::vector<std::unique_ptr<HeldOpen>> held;
         if (c.firstTwoFail)
             for (const char* name : {"a", "b"}) held.push_back(std::make_unique<HeldOpen>(output_ / (std::string(name) + ".exe")));
@@ -321,14 +321,14 @@ TEST_F(ConvertCommandTest, CancelInTheThirdOfFiveEndsTheRunSilently) {
         EXPECT_TRUE(user_.messages.empty());
         EXPECT_FALSE(logShown_);
         EXPECT_EQ(log_->Memo1.text(), "备注");
-        EXPECT_EQ(main_->Button6.enabled(), c.button6Before);
+        EXPECT_EQ(main_->convertPage.Button6.enabled(), c.button6Before);
         for (const char* name : {"a", "b"}) {
             const fs::path output = output_ / (std::string(name) + ".exe");
             if (c.firstTwoFail) EXPECT_EQ(fs::file_size(output), 0u) << name;
             else EXPECT_TRUE(folio::ContainerReader(output).ok()) << name;
         }
         for (const char* name : {"c", "d", "e"}) EXPECT_FALSE(fs::exists(output_ / (std::string(name) + ".exe"))) << name;
-        EXPECT_EQ(u8(main_->currentOutputPath), u8(output_) + "\\c.exe");
+        EXPECT_EQ(u8(main_->convertPage.currentOutputPath), u8(output_) + "\\c.exe");
     }
 }
 
@@ -348,7 +348,7 @@ TEST_F(ConvertCommandTest, SourcesThatAreNoPdfAreListedWithTheirReasons) {
     const fs::path gone = source("gone.pdf", 4000, 5);
     fs::remove(gone);  // listed, then missing when its turn comes
     chooseOutputFolder();
-    main_->Button6.setEnabled(false);
+    main_->convertPage.Button6.setEnabled(false);
     convert();
 
     EXPECT_TRUE(logShown_);
@@ -365,7 +365,7 @@ TEST_F(ConvertCommandTest, SourcesThatAreNoPdfAreListedWithTheirReasons) {
     expectRestores(output_ / "good.exe", good);
     expectRestores(output_ / "junk.exe", junkFirst);
     for (const char* name : {"notes.exe", "empty.exe", "gone.exe"}) EXPECT_FALSE(fs::exists(output_ / name)) << name;
-    EXPECT_TRUE(main_->Button6.enabled());
+    EXPECT_TRUE(main_->convertPage.Button6.enabled());
 }
 
 // The user in the cancel tests: a click on Cancel a given time after the dialog came up for
@@ -414,7 +414,7 @@ TEST_F(ConvertCommandTest, OneCancelClickAtAnyMomentEndsTheRun) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.size) + " bytes, click after " + std::to_string(c.delayMs) + " ms");
-        main_->bitb4.click();
+        main_->convertPage.sources.bitb4.click();
         user_.messages.clear();
         fs::remove_all(output_);
         fs::create_directories(output_);
@@ -422,7 +422,7 @@ TEST_F(ConvertCommandTest, OneCancelClickAtAnyMomentEndsTheRun) {
         std::vector<fs::path> sources;
         for (const char* name : names) sources.push_back(source(std::string(name) + ".pdf", c.size, 7));
         chooseOutputFolder();
-        main_->Button6.setEnabled(false);
+        main_->convertPage.Button6.setEnabled(false);
         log_->Memo1.setText("备注");
         {
             ClickAtMoment user(*progress_, 2, c.delayMs);
@@ -432,10 +432,10 @@ TEST_F(ConvertCommandTest, OneCancelClickAtAnyMomentEndsTheRun) {
         EXPECT_TRUE(user_.messages.empty()) << user_.messages.front();
         EXPECT_FALSE(logShown_);
         EXPECT_EQ(log_->Memo1.text(), "备注");
-        EXPECT_FALSE(main_->Button6.enabled());
+        EXPECT_FALSE(main_->convertPage.Button6.enabled());
         expectRestores(output_ / "a.exe", sources[0]);
         for (const char* name : {"b", "c", "d"}) EXPECT_FALSE(fs::exists(output_ / (std::string(name) + ".exe"))) << name;
-        EXPECT_EQ(u8(main_->currentOutputPath), u8(output_) + "\\b.exe");
+        EXPECT_EQ(u8(main_->convertPage.currentOutputPath), u8(output_) + "\\b.exe");
         std::vector<std::string> left;
         for (const auto& entry : fs::directory_iterator(output_)) left.push_back(u8(entry.path().filename()));
         EXPECT_EQ(left, std::vector<std::string>{"a.exe"}) << "nothing else is left in the output folder";
@@ -445,7 +445,7 @@ TEST_F(ConvertCommandTest, OneCancelClickAtAnyMomentEndsTheRun) {
 TEST_F(ConvertCommandTest, ASourceThatIsItsOwnOutputIsListedAndLeftAlone) {
     for (bool autorun : {false, true}) {
         SCOPED_TRACE(autorun ? "autorun: the earlier output is deleted first, but not this one" : "plain");
-        main_->bitb4.click();
+        main_->convertPage.sources.bitb4.click();
         user_.messages.clear();
         // An earlier output in the list, spelled in other letter cases: the same file all the same.
         const fs::path output = autorun ? output_ / "guide" / "guide.exe" : output_ / "guide.exe";
@@ -453,9 +453,9 @@ TEST_F(ConvertCommandTest, ASourceThatIsItsOwnOutputIsListedAndLeftAlone) {
         testsupport::writePdfLike(output, 5000, 3);
         const auto before = testsupport::readAll(output);
         fs::path spelled = autorun ? output_ / "GUIDE" / "Guide.EXE" : output_ / "Guide.EXE";
-        main_->sourceList.Append(u8(spelled.make_preferred()));
+        main_->convertPage.sources.sourceList.Append(u8(spelled.make_preferred()));
         chooseOutputFolder();
-        main_->CheckBox1.setChecked(autorun);
+        main_->convertPage.CheckBox1.setChecked(autorun);
         convert();
         EXPECT_TRUE(logShown_);
         ASSERT_EQ(reasonsOf(logLines_).size(), 1u);

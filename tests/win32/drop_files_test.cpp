@@ -44,7 +44,7 @@ protected:
         header->fWide = TRUE;
         std::memcpy(reinterpret_cast<char*>(header) + sizeof(DROPFILES), names.data(), names.size() * sizeof(wchar_t));
         GlobalUnlock(block);
-        ASSERT_TRUE(PostMessageW(main_->ListView1.hwnd(), WM_DROPFILES, reinterpret_cast<WPARAM>(block), 0));
+        ASSERT_TRUE(PostMessageW(main_->convertPage.sources.ListView1.hwnd(), WM_DROPFILES, reinterpret_cast<WPARAM>(block), 0));
         forms::application().processMessages();
     }
 
@@ -58,7 +58,7 @@ TEST_F(DropFilesTest, PdfFilesAndFoldersAreAddedInDropOrderTheRestIsIgnored) {
     const fs::path inner = file("tree/sub/inner.pdf"), top = file("tree/top.Pdf");
     file("tree/skip.txt");
     const fs::path after = file("after.pdf");
-    EXPECT_NE(GetWindowLongW(main_->ListView1.hwnd(), GWL_EXSTYLE) & WS_EX_ACCEPTFILES, 0);
+    EXPECT_NE(GetWindowLongW(main_->convertPage.sources.ListView1.hwnd(), GWL_EXSTYLE) & WS_EX_ACCEPTFILES, 0);
 
     // On the empty list: files as Add files adds them, the folder with its subfolders.
     drop({a, notes, upper, scratch_.path() / "tree", scratch_.path() / "missing.pdf", after});
@@ -71,26 +71,26 @@ TEST_F(DropFilesTest, PdfFilesAndFoldersAreAddedInDropOrderTheRestIsIgnored) {
     EXPECT_EQ(fromTree, (std::vector<std::string>{u8(inner), u8(top)}));
     EXPECT_EQ(found[4], u8(after));
     EXPECT_FALSE(scan_->visible());
-    EXPECT_EQ(main_->ListView1.selectedIndex(), 4);
-    EXPECT_TRUE(main_->bitb3.enabled());
-    EXPECT_TRUE(main_->bitb4.enabled());
+    EXPECT_EQ(main_->convertPage.sources.ListView1.selectedIndex(), 4);
+    EXPECT_TRUE(main_->convertPage.sources.bitb3.enabled());
+    EXPECT_TRUE(main_->convertPage.sources.bitb4.enabled());
 
     // On the full list: a listed file is not added again, the last entry is selected.
-    main_->ListView1.select(0);
+    main_->convertPage.sources.ListView1.select(0);
     drop({a});
     EXPECT_EQ(rows().size(), 5u);
-    EXPECT_EQ(main_->ListView1.selectedIndex(), 4);
+    EXPECT_EQ(main_->convertPage.sources.ListView1.selectedIndex(), 4);
     const fs::path more = file("more.pdf");
     drop({more, a});
     EXPECT_EQ(rows().size(), 6u);
     EXPECT_EQ(rows().back(), u8(more));
-    EXPECT_EQ(main_->ListView1.selectedIndex(), 5);
+    EXPECT_EQ(main_->convertPage.sources.ListView1.selectedIndex(), 5);
 
     // Nothing usable: nothing changes, not even the selection.
-    main_->ListView1.select(1);
+    main_->convertPage.sources.ListView1.select(1);
     drop({notes, scratch_.path() / "missing.pdf"});
     EXPECT_EQ(rows().size(), 6u);
-    EXPECT_EQ(main_->ListView1.selectedIndex(), 1);
+    EXPECT_EQ(main_->convertPage.sources.ListView1.selectedIndex(), 1);
 }
 
 TEST_F(DropFilesTest, CancelInTheScanOfADroppedFolderEndsTheWholeDrop) {
@@ -98,7 +98,7 @@ TEST_F(DropFilesTest, CancelInTheScanOfADroppedFolderEndsTheWholeDrop) {
         for (int d = 0; d < 60; ++d) file("big/F" + std::to_string(f) + "/doc" + std::to_string(d) + ".pdf");
     file("second/later.pdf");
     testsupport::TimedUser user([&] {
-        if (!scan_->visible() || main_->ListView1.itemCount() < 100) return false;
+        if (!scan_->visible() || main_->convertPage.sources.ListView1.itemCount() < 100) return false;
         testsupport::click(scan_->Button1);
         return true;
     });
@@ -109,7 +109,7 @@ TEST_F(DropFilesTest, CancelInTheScanOfADroppedFolderEndsTheWholeDrop) {
     EXPECT_LT(kept.size(), 720u);
     for (const auto& row : kept) EXPECT_EQ(row.find("later.pdf"), std::string::npos);
     EXPECT_FALSE(scan_->visible());
-    EXPECT_EQ(main_->ListView1.selectedIndex(), static_cast<int>(kept.size()) - 1);
+    EXPECT_EQ(main_->convertPage.sources.ListView1.selectedIndex(), static_cast<int>(kept.size()) - 1);
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ protected:
     }
     void addTree(const fs::path& folder) {
         user_.folderAnswers.push_back(folder);
-        testsupport::click(main_->BitBtn9);
+        testsupport::click(main_->convertPage.sources.BitBtn9);
     }
 
     testsupport::ScratchFolder scratch_{"scan"};
@@ -62,7 +62,7 @@ TEST_F(FolderScanTest, AddsEveryPdfOfTheTreeDepthFirstHiddenAndSystemOnesInclude
     }
 
     const std::string listedBefore = "C:\\listed\\before.pdf";
-    main_->sourceList.Append(listedBefore);
+    main_->convertPage.sources.sourceList.Append(listedBefore);
     addTree(scratch_.path() / "tree");
 
     EXPECT_EQ(user_.folderPrompts, std::vector<std::string>{"Please select PDF file folder"});
@@ -80,20 +80,20 @@ TEST_F(FolderScanTest, AddsEveryPdfOfTheTreeDepthFirstHiddenAndSystemOnesInclude
     EXPECT_TRUE(scan_->added);
     EXPECT_FALSE(scan_->visible());
     EXPECT_TRUE(scan_->scanCancel) << "every closing sets the flag";
-    EXPECT_EQ(main_->ListView1.selectedIndex(), main_->ListView1.itemCount() - 1);
-    EXPECT_TRUE(main_->bitb3.enabled());
+    EXPECT_EQ(main_->convertPage.sources.ListView1.selectedIndex(), main_->convertPage.sources.ListView1.itemCount() - 1);
+    EXPECT_TRUE(main_->convertPage.sources.bitb3.enabled());
     EXPECT_EQ(scan_->scanFolder, u8(scratch_.path() / "tree"));
 
     // Everything listed already: nothing added, the selection stays where it was.
-    main_->ListView1.select(0);
+    main_->convertPage.sources.ListView1.select(0);
     addTree(u8(scratch_.path() / "tree") + "\\");
     EXPECT_EQ(rows().size(), pdfs.size() + 1);
     EXPECT_FALSE(scan_->added);
-    EXPECT_EQ(main_->ListView1.selectedIndex(), 0);
+    EXPECT_EQ(main_->convertPage.sources.ListView1.selectedIndex(), 0);
 }
 
 TEST_F(FolderScanTest, AnEmptyScanFolderClosesWithoutSearching) {
-    scan_->sourceList = &main_->sourceList;
+    scan_->sourceList = &main_->convertPage.sources.sourceList;
     scan_->scanFolder.clear();
     scan_->added = true;
     scan_->Timer1.setEnabled(true);
@@ -101,7 +101,7 @@ TEST_F(FolderScanTest, AnEmptyScanFolderClosesWithoutSearching) {
     EXPECT_FALSE(scan_->added);
     EXPECT_FALSE(scan_->Timer1.enabled());
     EXPECT_EQ(scan_->Memo1.text(), "");
-    EXPECT_EQ(main_->ListView1.itemCount(), 0);
+    EXPECT_EQ(main_->convertPage.sources.ListView1.itemCount(), 0);
 }
 
 TEST_F(FolderScanTest, CancelOrCloseDuringALargeScanKeepsWhatWasAdded) {
@@ -123,12 +123,12 @@ TEST_F(FolderScanTest, CancelOrCloseDuringALargeScanKeepsWhatWasAdded) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        testsupport::click(main_->bitb4);
+        testsupport::click(main_->convertPage.sources.bitb4);
         std::size_t countAtStop = 0;
         std::string statusAtStop;
         testsupport::TimedUser user([&] {
-            if (!scan_->visible() || main_->ListView1.itemCount() < 100) return false;
-            countAtStop = static_cast<std::size_t>(main_->ListView1.itemCount());
+            if (!scan_->visible() || main_->convertPage.sources.ListView1.itemCount() < 100) return false;
+            countAtStop = static_cast<std::size_t>(main_->convertPage.sources.ListView1.itemCount());
             statusAtStop = scan_->Memo1.text();
             c.stop(*scan_);
             return true;
@@ -143,7 +143,7 @@ TEST_F(FolderScanTest, CancelOrCloseDuringALargeScanKeepsWhatWasAdded) {
         EXPECT_TRUE(std::equal(kept.begin(), kept.end(), complete.begin())) << "the first documents in scan order";
         EXPECT_TRUE(scan_->added);
         EXPECT_FALSE(scan_->visible());
-        EXPECT_EQ(main_->ListView1.selectedIndex(), static_cast<int>(kept.size()) - 1);
+        EXPECT_EQ(main_->convertPage.sources.ListView1.selectedIndex(), static_cast<int>(kept.size()) - 1);
         EXPECT_EQ(scan_->Memo1.text(), statusAtStop) << "no folder entered after the stop";
     }
 }

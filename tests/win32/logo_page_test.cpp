@@ -48,7 +48,7 @@ protected:
     }
     void chooseIcon(const fs::path& file) {
         dialogs_.fileAnswers.push_back({file});
-        main_->SpeedButton5Click();
+        main_->logoPage.SpeedButton5Click();
     }
     // What ComboBox3DrawItem puts into a row of the list, drawn on a white bitmap.
     struct Row {
@@ -87,7 +87,7 @@ protected:
         item.index = index;
         forms::BrushHandle brush(CreateSolidBrush(rowColour));
         item.brush = brush.get();
-        main_->ComboBox3DrawItem(main_->ComboBox3, item);
+        main_->logoPage.ComboBox3DrawItem(main_->logoPage.ComboBox3, item);
         for (int y = 0; y < row.height; ++y)
             for (int x = 0; x < row.width; ++x) row.pixels.push_back(GetPixel(dc.get(), x, y));
         return row;
@@ -101,24 +101,24 @@ protected:
 // ---------------------------------------------------------------- icon
 
 TEST_F(LogoPageTest, StartUpListsTheDefaultIconWithThePlaceholder) {
-    EXPECT_EQ(main_->ComboBox3.itemCount(), 3);
-    EXPECT_EQ(main_->ComboBox3.itemIndex(), 0);
-    EXPECT_EQ(main_->Edit6.text(), kIconPlaceholder);
-    EXPECT_FALSE(main_->Panel3.visible());
-    EXPECT_TRUE(main_->Label14.visible());
+    EXPECT_EQ(main_->logoPage.ComboBox3.itemCount(), 3);
+    EXPECT_EQ(main_->logoPage.ComboBox3.itemIndex(), 0);
+    EXPECT_EQ(main_->logoPage.Edit6.text(), kIconPlaceholder);
+    EXPECT_FALSE(main_->logoPage.Panel3.visible());
+    EXPECT_TRUE(main_->logoPage.Label14.visible());
 }
 
 TEST_F(LogoPageTest, TickingTheIconBoxSwapsThePanelAndItsLabelsAndKeepsTheChoice) {
     chooseIcon(data("three.ico"));
-    const std::string chosen = main_->Edit6.text();
+    const std::string chosen = main_->logoPage.Edit6.text();
     for (bool ticked : {true, false, true}) {
-        testsupport::click(main_->CheckBox8);
-        ASSERT_EQ(main_->CheckBox8.checked(), ticked);
-        EXPECT_EQ(main_->Panel3.visible(), ticked);
-        for (auto* label : {&main_->Label14, &main_->Label17, &main_->Label19, &main_->Label24})
+        testsupport::click(main_->logoPage.CheckBox8);
+        ASSERT_EQ(main_->logoPage.CheckBox8.checked(), ticked);
+        EXPECT_EQ(main_->logoPage.Panel3.visible(), ticked);
+        for (auto* label : {&main_->logoPage.Label14, &main_->logoPage.Label17, &main_->logoPage.Label19, &main_->logoPage.Label24})
             EXPECT_EQ(label->visible(), !ticked);
-        EXPECT_EQ(main_->Edit6.text(), chosen);
-        EXPECT_EQ(main_->ComboBox3.itemCount(), 3);
+        EXPECT_EQ(main_->logoPage.Edit6.text(), chosen);
+        EXPECT_EQ(main_->logoPage.ComboBox3.itemCount(), 3);
     }
 }
 
@@ -132,10 +132,10 @@ TEST_F(LogoPageTest, ChosenIconsAreListedOneEntryPerImageInOrderAtTheirOwnSize) 
         SCOPED_TRACE(c.file);
         const fs::path file = data(c.file);
         chooseIcon(file);
-        ASSERT_EQ(main_->ComboBox3.itemCount(), static_cast<int>(c.widths.size()));
-        EXPECT_EQ(main_->ComboBox3.items(), std::vector<std::string>(c.widths.size(), " "));
-        EXPECT_EQ(main_->ComboBox3.itemIndex(), 0);
-        EXPECT_EQ(folio::pathFromUtf8(main_->Edit6.text()), file);
+        ASSERT_EQ(main_->logoPage.ComboBox3.itemCount(), static_cast<int>(c.widths.size()));
+        EXPECT_EQ(main_->logoPage.ComboBox3.items(), std::vector<std::string>(c.widths.size(), " "));
+        EXPECT_EQ(main_->logoPage.ComboBox3.itemIndex(), 0);
+        EXPECT_EQ(folio::pathFromUtf8(main_->logoPage.Edit6.text()), file);
         for (size_t i = 0; i < c.widths.size(); ++i)
             EXPECT_EQ(singleImageWidth(folio::iconImageFile(main_->iconImageFolder, static_cast<int>(i))), c.widths[i]);
     }
@@ -206,21 +206,21 @@ TEST_F(LogoPageTest, ImagesLargerThanTheRowAreScaledIntoItWithTheirAlpha) {
 
 TEST_F(LogoPageTest, CancellingTheIconDialogChangesNothing) {
     chooseIcon(data("three.ico"));
-    const std::string chosen = main_->Edit6.text();
-    main_->SpeedButton5Click();  // no answer queued: the user cancels
-    SendMessageW(main_->Edit6.hwnd(), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(3, 3));  // the same dialog again
+    const std::string chosen = main_->logoPage.Edit6.text();
+    main_->logoPage.SpeedButton5Click();  // no answer queued: the user cancels
+    SendMessageW(main_->logoPage.Edit6.hwnd(), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(3, 3));  // the same dialog again
     EXPECT_EQ(dialogs_.fileRequests.size(), 3u);
-    EXPECT_EQ(main_->Edit6.text(), chosen);
-    EXPECT_EQ(main_->ComboBox3.itemCount(), 3);
-    EXPECT_EQ(main_->ComboBox3.itemIndex(), 0);
+    EXPECT_EQ(main_->logoPage.Edit6.text(), chosen);
+    EXPECT_EQ(main_->logoPage.ComboBox3.itemCount(), 3);
+    EXPECT_EQ(main_->logoPage.ComboBox3.itemIndex(), 0);
 }
 
 TEST_F(LogoPageTest, DefaultIconButtonListsItsThreeImagesAndPutsThePlaceholderBack) {
     chooseIcon(sharedData("four.ico"));
-    testsupport::click(main_->Button18);
-    EXPECT_EQ(main_->ComboBox3.itemCount(), 3);
-    EXPECT_EQ(main_->ComboBox3.itemIndex(), 0);
-    EXPECT_EQ(main_->Edit6.text(), kIconPlaceholder);
+    testsupport::click(main_->logoPage.Button18);
+    EXPECT_EQ(main_->logoPage.ComboBox3.itemCount(), 3);
+    EXPECT_EQ(main_->logoPage.ComboBox3.itemIndex(), 0);
+    EXPECT_EQ(main_->logoPage.Edit6.text(), kIconPlaceholder);
     const int widths[] = {16, 32, 48};
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(singleImageWidth(folio::iconImageFile(main_->iconImageFolder, i)), widths[i]);
@@ -234,8 +234,8 @@ TEST_F(LogoPageTest, ALockedIconFileEmptiesTheListWithoutAMessage) {
     ASSERT_NE(holder, INVALID_HANDLE_VALUE);
     chooseIcon(locked);
     CloseHandle(holder);
-    EXPECT_EQ(main_->ComboBox3.itemCount(), 0);
-    EXPECT_EQ(main_->Edit6.text(), kIconPlaceholder);
+    EXPECT_EQ(main_->logoPage.ComboBox3.itemCount(), 0);
+    EXPECT_EQ(main_->logoPage.Edit6.text(), kIconPlaceholder);
     EXPECT_TRUE(dialogs_.messages.empty());
 }
 
@@ -243,16 +243,16 @@ TEST_F(LogoPageTest, ALockedIconFileEmptiesTheListWithoutAMessage) {
 
 struct PanelOf {
     const char* name;
-    forms::Edit TForm1::*file;
-    forms::PictureBox TForm1::*thumbnail;
-    forms::CheckBox TForm1::*fadeIn;
-    forms::CheckBox TForm1::*fadeOut;
-    void (TForm1::*choose)();
+    forms::Edit LogoPage::*file;
+    forms::PictureBox LogoPage::*thumbnail;
+    forms::CheckBox LogoPage::*fadeIn;
+    forms::CheckBox LogoPage::*fadeOut;
+    void (LogoPage::*choose)();
     bool tellsUser;
 };
 const PanelOf kPanels[] = {
-    {"before", &TForm1::Edit3, &TForm1::Image1, &TForm1::CheckBox4, &TForm1::CheckBox5, &TForm1::SpeedButton3Click, true},
-    {"after", &TForm1::Edit7, &TForm1::Image2, &TForm1::CheckBox9, &TForm1::CheckBox10, &TForm1::SpeedButton6Click, false},
+    {"before", &LogoPage::Edit3, &LogoPage::Image1, &LogoPage::CheckBox4, &LogoPage::CheckBox5, &LogoPage::SpeedButton3Click, true},
+    {"after", &LogoPage::Edit7, &LogoPage::Image2, &LogoPage::CheckBox9, &LogoPage::CheckBox10, &LogoPage::SpeedButton6Click, false},
 };
 
 TEST_F(LogoPageTest, ChosenPicturesSetTheFadeBoxesByTheirKind) {
@@ -263,7 +263,7 @@ TEST_F(LogoPageTest, ChosenPicturesSetTheFadeBoxesByTheirKind) {
     for (const auto& panel : kPanels) {
         for (const auto& picture : pictures) {
             SCOPED_TRACE(std::string(panel.name) + " " + picture.file);
-            TForm1& m = *main_;
+            LogoPage& m = main_->logoPage;
             // Ticked and enabled beforehand, as the user left them.
             for (auto box : {panel.fadeIn, panel.fadeOut}) {
                 (m.*box).setEnabled(true);
@@ -286,13 +286,13 @@ TEST_F(LogoPageTest, ChosenPicturesSetTheFadeBoxesByTheirKind) {
 TEST_F(LogoPageTest, ThumbnailsAreScaledDownProportionallyAndSmallOnesKeepTheirSize) {
     TForm1& m = *main_;
     dialogs_.fileAnswers.push_back({data("wide.jpg")});  // 234 x 152
-    m.SpeedButton3Click();
-    RECT r = m.Image1.pictureRect();
+    m.logoPage.SpeedButton3Click();
+    RECT r = m.logoPage.Image1.pictureRect();
     EXPECT_EQ(r.right - r.left, forms::scale(117, m.dpi()));
     EXPECT_EQ(r.bottom - r.top, forms::scale(76, m.dpi()));
     dialogs_.fileAnswers.push_back({data("before.jpg")});  // 48 x 32
-    m.SpeedButton3Click();
-    r = m.Image1.pictureRect();
+    m.logoPage.SpeedButton3Click();
+    r = m.logoPage.Image1.pictureRect();
     EXPECT_EQ(r.right - r.left, 48);
     EXPECT_EQ(r.bottom - r.top, 32);
 }
@@ -300,7 +300,7 @@ TEST_F(LogoPageTest, ThumbnailsAreScaledDownProportionallyAndSmallOnesKeepTheirS
 TEST_F(LogoPageTest, ACorruptPictureHidesTheThumbnailAndOnlyTheBeforePanelSaysSo) {
     for (const auto& panel : kPanels) {
         SCOPED_TRACE(panel.name);
-        TForm1& m = *main_;
+        LogoPage& m = main_->logoPage;
         dialogs_.messages.clear();
         dialogs_.fileAnswers.push_back({data("before.jpg")});
         (m.*panel.choose)();
@@ -320,7 +320,7 @@ TEST_F(LogoPageTest, ACorruptPictureHidesTheThumbnailAndOnlyTheBeforePanelSaysSo
 }
 
 TEST_F(LogoPageTest, SecondsEditsTakeDigitsOnlyAndRefillAnEmptyEditWithThree) {
-    for (forms::Edit* edit : {&main_->Edit5, &main_->Edit8}) {
+    for (forms::Edit* edit : {&main_->logoPage.Edit5, &main_->logoPage.Edit8}) {
         edit->setText("");
         for (wchar_t c : std::wstring(L"1a-2 .\x4E00" L"3"))
             SendMessageW(edit->hwnd(), WM_CHAR, c, 0);
@@ -329,15 +329,15 @@ TEST_F(LogoPageTest, SecondsEditsTakeDigitsOnlyAndRefillAnEmptyEditWithThree) {
         EXPECT_EQ(edit->text(), "12");
         edit->setText("");
         edit->setFocus();
-        main_->Edit6.setFocus();
+        main_->logoPage.Edit6.setFocus();
         EXPECT_EQ(edit->text(), "3");
         edit->setText("0");
         edit->setFocus();
-        main_->Edit6.setFocus();
+        main_->logoPage.Edit6.setFocus();
         EXPECT_EQ(edit->text(), "0");  // no other correction
     }
-    EXPECT_EQ(main_->UpDown1.min(), 1);
-    EXPECT_EQ(main_->UpDown2.max(), 32767);
+    EXPECT_EQ(main_->logoPage.UpDown1.min(), 1);
+    EXPECT_EQ(main_->logoPage.UpDown2.max(), 32767);
 }
 
 TEST_F(LogoPageTest, PanelsFollowTheirBoxesAndStartHidden) {
@@ -345,10 +345,10 @@ TEST_F(LogoPageTest, PanelsFollowTheirBoxesAndStartHidden) {
         forms::CheckBox& box;
         forms::Panel& panel;
         forms::Label& label;
-        void (TForm1::*click)();
+        void (LogoPage::*click)();
     };
-    Twin twins[] = {{main_->CheckBox6, main_->Panel2, main_->Label11, &TForm1::CheckBox6Click},
-                    {main_->CheckBox7, main_->Panel4, main_->Label15, &TForm1::CheckBox7Click}};
+    Twin twins[] = {{main_->logoPage.CheckBox6, main_->logoPage.Panel2, main_->logoPage.Label11, &LogoPage::CheckBox6Click},
+                    {main_->logoPage.CheckBox7, main_->logoPage.Panel4, main_->logoPage.Label15, &LogoPage::CheckBox7Click}};
     for (auto& t : twins) {
         EXPECT_FALSE(t.panel.visible());
         EXPECT_TRUE(t.label.visible());
@@ -359,9 +359,9 @@ TEST_F(LogoPageTest, PanelsFollowTheirBoxesAndStartHidden) {
         testsupport::click(t.box);
         EXPECT_FALSE(t.panel.visible());
     }
-    EXPECT_TRUE(main_->RadioButton1.checked());
-    EXPECT_FALSE(main_->RadioButton2.checked());
-    EXPECT_EQ(main_->Edit5.text(), "3");
+    EXPECT_TRUE(main_->logoPage.RadioButton1.checked());
+    EXPECT_FALSE(main_->logoPage.RadioButton2.checked());
+    EXPECT_EQ(main_->logoPage.Edit5.text(), "3");
 }
 
 // ---------------------------------------------------------------- outputs
@@ -398,18 +398,18 @@ class LogoOutputTest : public LogoPageTest {
 protected:
     void SetUp() override {
         LogoPageTest::SetUp();
-        dialog_ = std::make_unique<TForm2>(*main_);
+        dialog_ = std::make_unique<TForm2>(main_->convertPage);
         source_ = scratch_.path() / "Handbook.pdf";
         testsupport::writePdfLike(source_, 40000, 3);
-        main_->currentSourcePath = source_;
-        main_->currentOutputPath = scratch_.path() / "Handbook.exe";
+        main_->convertPage.currentSourcePath = source_;
+        main_->convertPage.currentOutputPath = scratch_.path() / "Handbook.exe";
     }
     void TearDown() override {
         dialog_.reset();
         LogoPageTest::TearDown();
     }
     void build() {
-        fs::remove(main_->currentOutputPath);
+        fs::remove(main_->convertPage.currentOutputPath);
         dialog_->progress.cancel = false;
         dialog_->showModal();
         ASSERT_TRUE(dialog_->lastOutcome().buildResult) << dialog_->lastOutcome().error;
@@ -420,7 +420,7 @@ protected:
 
 TEST_F(LogoOutputTest, TheChosenIconIsTheOutputsIconOnlyWhileTicked) {
     build();
-    const IconGroup stub = mainIconGroup(main_->currentOutputPath);
+    const IconGroup stub = mainIconGroup(main_->convertPage.currentOutputPath);
     ASSERT_EQ(stub.widths.size(), 3u);
     EXPECT_NE(stub.language, 1033);
 
@@ -432,18 +432,18 @@ TEST_F(LogoOutputTest, TheChosenIconIsTheOutputsIconOnlyWhileTicked) {
         std::vector<int> widths;
     };
     const Case cases[] = {
-        {"ticked with a chosen icon", [&] { main_->CheckBox8.setChecked(true); chooseIcon(sharedData("four.ico")); },
+        {"ticked with a chosen icon", [&] { main_->logoPage.CheckBox8.setChecked(true); chooseIcon(sharedData("four.ico")); },
          1033, {256, 48, 32, 16}},
-        {"chosen but not ticked", [&] { main_->CheckBox8.setChecked(false); chooseIcon(chosen); }, stub.language,
+        {"chosen but not ticked", [&] { main_->logoPage.CheckBox8.setChecked(false); chooseIcon(chosen); }, stub.language,
          stub.widths},
-        {"ticked with the default icon", [&] { main_->CheckBox8.setChecked(true); main_->Button18Click(); },
+        {"ticked with the default icon", [&] { main_->logoPage.CheckBox8.setChecked(true); main_->logoPage.Button18Click(); },
          stub.language, stub.widths},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         c.set();
         build();
-        IconGroup got = mainIconGroup(main_->currentOutputPath);
+        IconGroup got = mainIconGroup(main_->convertPage.currentOutputPath);
         EXPECT_EQ(got.language, c.language);
         EXPECT_EQ(got.widths, c.widths);
     }
@@ -455,17 +455,17 @@ TEST_F(LogoOutputTest, BothPicturesGoIntoTheArchiveAfterBeforeInOrder) {
     fs::copy_file(data("wide.jpg"), end);
     fs::copy_file(data("after.png"), start);
     TForm1& m = *main_;
-    testsupport::click(m.CheckBox6);
-    testsupport::click(m.CheckBox7);
+    testsupport::click(m.logoPage.CheckBox6);
+    testsupport::click(m.logoPage.CheckBox7);
     dialogs_.fileAnswers.push_back({start});
-    m.SpeedButton3Click();
+    m.logoPage.SpeedButton3Click();
     dialogs_.fileAnswers.push_back({end});
-    m.SpeedButton6Click();
-    m.CheckBox9.setChecked(true);
-    m.RadioButton4.setChecked(true);
+    m.logoPage.SpeedButton6Click();
+    m.logoPage.CheckBox9.setChecked(true);
+    m.logoPage.RadioButton4.setChecked(true);
     build();
 
-    folio::ContainerReader reader(m.currentOutputPath);
+    folio::ContainerReader reader(m.convertPage.currentOutputPath);
     ASSERT_TRUE(reader.ok()) << reader.error();
     std::vector<std::string> names;
     for (const auto& entry : reader.layout().entries) names.push_back(entry.name);

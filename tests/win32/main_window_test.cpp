@@ -111,9 +111,9 @@ struct CloseCommand {
 };
 
 const CloseCommand kCloseCommands[] = {
-    {"Button2", &TForm1::TabSheet1, [](TForm1& f) { testsupport::click(f.Button2); }},
-    {"Button14", &TForm1::TabSheet3, [](TForm1& f) { testsupport::click(f.Button14); }},
-    {"Button12", &TForm1::TabSheet11, [](TForm1& f) { testsupport::click(f.Button12); }},
+    {"Button2", &TForm1::TabSheet1, [](TForm1& f) { testsupport::click(f.convertPage.Button2); }},
+    {"Button14", &TForm1::TabSheet3, [](TForm1& f) { testsupport::click(f.logoPage.Button14); }},
+    {"Button12", &TForm1::TabSheet11, [](TForm1& f) { testsupport::click(f.watermarkPage.Button12); }},
     {"Close1", &TForm1::TabSheet3, [](TForm1& f) { testsupport::chooseMenuItem(f, *f.Close1); }},
     {"title bar", &TForm1::TabSheet11, [](TForm1& f) { SendMessageW(f.hwnd(), WM_CLOSE, 0, 0); }},
 };

@@ -168,9 +168,9 @@ PreviewUser* previewUser = nullptr;
 void CALLBACK actInPreview(HWND, UINT, UINT_PTR id, DWORD) {
     KillTimer(nullptr, id);
     PreviewUser& user = *previewUser;
-    if (user.ran || !user.main->Form5) return;
+    if (user.ran || !user.main->logoPage.Form5) return;
     user.ran = true;
-    TForm5& form = *user.main->Form5;
+    TForm5& form = *user.main->logoPage.Form5;
     user.mainVisibleDuring = user.main->visible();
     user.layered = layering(form);
     user.fadeIn = form.FadeIn;
@@ -191,17 +191,17 @@ protected:
         forms::application().setMainForm(nullptr);
         main_.reset();
     }
-    void choose(void (TForm1::*chooser)(), const fs::path& file) {
+    void choose(void (LogoPage::*chooser)(), const fs::path& file) {
         dialogs_.fileAnswers.push_back({file});
-        (main_.get()->*chooser)();
+        (main_->logoPage.*chooser)();
     }
-    PreviewUser preview(void (TForm1::*button)(), std::function<void(TForm5&)> act) {
+    PreviewUser preview(void (LogoPage::*button)(), std::function<void(TForm5&)> act) {
         PreviewUser user;
         user.act = std::move(act);
         user.main = main_.get();
         previewUser = &user;
         SetTimer(nullptr, 0, 10, actInPreview);
-        (main_.get()->*button)();
+        (main_->logoPage.*button)();
         previewUser = nullptr;
         MSG msg;
         while (PeekMessageW(&msg, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE)) {}  // a timer left unfired
@@ -221,8 +221,8 @@ void runToTheEnd(TForm5& f) {
 TEST_F(PreviewButtonTest, EachPreviewHidesTheMainWindowUntilItCloses) {
     struct Case {
         const char* name;
-        void (TForm1::*chooser)();
-        void (TForm1::*button)();
+        void (LogoPage::*chooser)();
+        void (LogoPage::*button)();
         const char* file;
         bool fadeIn, fadeOut, waitForClick;
         const char* seconds;
@@ -230,26 +230,26 @@ TEST_F(PreviewButtonTest, EachPreviewHidesTheMainWindowUntilItCloses) {
         DWORD expectFlags;  // layered attributes right after showing
     };
     const Case cases[] = {
-        {"before, JPEG with fades", &TForm1::SpeedButton3Click, &TForm1::Button21Click, "before.jpg", true, true, false, "2",
+        {"before, JPEG with fades", &LogoPage::SpeedButton3Click, &LogoPage::Button21Click, "before.jpg", true, true, false, "2",
          true, true, LWA_ALPHA},
-        {"after, JPEG waiting for a click", &TForm1::SpeedButton6Click, &TForm1::Button13Click, "wide.jpg", false, false,
+        {"after, JPEG waiting for a click", &LogoPage::SpeedButton6Click, &LogoPage::Button13Click, "wide.jpg", false, false,
          true, "2", false, false, 0},
-        {"after, GIF keyed", &TForm1::SpeedButton6Click, &TForm1::Button13Click, "pic.gif", true, true, false, "3", false,
+        {"after, GIF keyed", &LogoPage::SpeedButton6Click, &LogoPage::Button13Click, "pic.gif", true, true, false, "3", false,
          false, LWA_COLORKEY},
-        {"before, PNG unfaded", &TForm1::SpeedButton3Click, &TForm1::Button21Click, "after.png", true, true, false, "0",
+        {"before, PNG unfaded", &LogoPage::SpeedButton3Click, &LogoPage::Button21Click, "after.png", true, true, false, "0",
          false, false, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TForm1& m = *main_;
         choose(c.chooser, data(c.file));
-        const bool before = c.button == &TForm1::Button21Click;
+        const bool before = c.button == &LogoPage::Button21Click;
         // Set after choosing: the boxes of a no-fade picture are ticked anyway, as stored settings may leave them.
-        (before ? m.CheckBox4 : m.CheckBox9).setChecked(c.fadeIn);
-        (before ? m.CheckBox5 : m.CheckBox10).setChecked(c.fadeOut);
-        (before ? m.RadioButton2 : m.RadioButton4).setChecked(c.waitForClick);
-        (before ? m.RadioButton1 : m.RadioButton3).setChecked(!c.waitForClick);
-        (before ? m.Edit5 : m.Edit8).setText(c.seconds);
+        (before ? m.logoPage.CheckBox4 : m.logoPage.CheckBox9).setChecked(c.fadeIn);
+        (before ? m.logoPage.CheckBox5 : m.logoPage.CheckBox10).setChecked(c.fadeOut);
+        (before ? m.logoPage.RadioButton2 : m.logoPage.RadioButton4).setChecked(c.waitForClick);
+        (before ? m.logoPage.RadioButton1 : m.logoPage.RadioButton3).setChecked(!c.waitForClick);
+        (before ? m.logoPage.Edit5 : m.logoPage.Edit8).setText(c.seconds);
 
         PreviewUser user = preview(c.button, runToTheEnd);
         ASSERT_TRUE(user.ran);
@@ -261,7 +261,7 @@ TEST_F(PreviewButtonTest, EachPreviewHidesTheMainWindowUntilItCloses) {
         EXPECT_EQ(user.layered.flags, c.expectFlags);
         if (c.expectFlags & LWA_COLORKEY) EXPECT_EQ(user.layered.key, RGB(0, 1, 0));
         EXPECT_TRUE(m.visible());
-        EXPECT_EQ(m.Form5, nullptr);
+        EXPECT_EQ(m.logoPage.Form5, nullptr);
         EXPECT_TRUE(dialogs_.messages.empty());
     }
 }
@@ -275,14 +275,14 @@ TEST_F(PreviewButtonTest, PreviewsThatCannotRunSaySoAndKeepTheMainWindow) {
         const char* message;
     };
     const Case cases[] = {
-        {"no picture", [&] { m.Edit3.setText("Please click right button to select an image file->"); },
+        {"no picture", [&] { m.logoPage.Edit3.setText("Please click right button to select an image file->"); },
          "Please select an image file!"},
-        {"a picture that does not load", [&] { m.Edit3.setText(folio::utf8FromPath(broken)); },
+        {"a picture that does not load", [&] { m.logoPage.Edit3.setText(folio::utf8FromPath(broken)); },
          "Image file cannot be shown,please select another one!"},
         {"seconds that are no number", [&] {
-             m.Edit3.setText(folio::utf8FromPath(data("before.jpg")));
-             m.RadioButton1.setChecked(true);
-             m.Edit5.setText("99999999999");
+             m.logoPage.Edit3.setText(folio::utf8FromPath(data("before.jpg")));
+             m.logoPage.RadioButton1.setChecked(true);
+             m.logoPage.Edit5.setText("99999999999");
          },
          "Please enter the number of seconds as a whole number!"},
     };
@@ -290,18 +290,18 @@ TEST_F(PreviewButtonTest, PreviewsThatCannotRunSaySoAndKeepTheMainWindow) {
         SCOPED_TRACE(c.name);
         dialogs_.messages.clear();
         c.setUp();
-        PreviewUser user = preview(&TForm1::Button21Click, [](TForm5& f) { f.close(); });
+        PreviewUser user = preview(&LogoPage::Button21Click, [](TForm5& f) { f.close(); });
         EXPECT_FALSE(user.ran);
         EXPECT_EQ(dialogs_.messages, std::vector<std::string>{c.message});
         EXPECT_TRUE(m.visible());
     }
     // The same long number is fine when the window waits for a click: it is not read.
     // Without fades (start-up ticks them), so that the one click closes it at once.
-    m.RadioButton2.setChecked(true);
-    m.CheckBox4.setChecked(false);
-    m.CheckBox5.setChecked(false);
+    m.logoPage.RadioButton2.setChecked(true);
+    m.logoPage.CheckBox4.setChecked(false);
+    m.logoPage.CheckBox5.setChecked(false);
     dialogs_.messages.clear();
-    PreviewUser user = preview(&TForm1::Button21Click, [](TForm5& f) { f.Image1Click(); });
+    PreviewUser user = preview(&LogoPage::Button21Click, [](TForm5& f) { f.Image1Click(); });
     EXPECT_TRUE(user.ran);
     EXPECT_TRUE(dialogs_.messages.empty());
     EXPECT_TRUE(m.visible());

@@ -22,11 +22,11 @@ protected:
     void SetUp() override {
         main_ = std::make_unique<TForm1>();
         forms::application().setMainForm(main_.get());
-        dialog_ = std::make_unique<TForm2>(*main_);
+        dialog_ = std::make_unique<TForm2>(main_->convertPage);
         source_ = scratch_.path() / "Annual report.pdf";
         testsupport::writePdfLike(source_, kDocumentSize, 7);
-        main_->currentSourcePath = source_;
-        main_->currentOutputPath = scratch_.path() / "Annual report.exe";
+        main_->convertPage.currentSourcePath = source_;
+        main_->convertPage.currentOutputPath = scratch_.path() / "Annual report.exe";
         main_->show();
     }
     void TearDown() override {
@@ -51,11 +51,11 @@ TEST_F(ProgressDialogTest, BuildsAnOutputWhoseDocumentRestoresExactly) {
     for (bool autorun : {false, true}) {
         SCOPED_TRACE(autorun ? "autorun" : "no autorun");
         std::filesystem::remove(scratch_.path() / "Autorun.inf");
-        main_->CheckBox1.setChecked(autorun);
+        main_->convertPage.CheckBox1.setChecked(autorun);
 
         EXPECT_EQ(build(), forms::mrCancel);
 
-        const auto output = main_->currentOutputPath;
+        const auto output = main_->convertPage.currentOutputPath;
         EXPECT_TRUE(dialog_->lastOutcome().stubWritten);
         EXPECT_TRUE(dialog_->lastOutcome().buildResult);
         EXPECT_FALSE(dialog_->progress.cancel);
@@ -118,7 +118,7 @@ void CALLBACK cancelWhenTheBarMoves(HWND, UINT, UINT_PTR, DWORD) {
 TEST_F(ProgressDialogTest, CancelDuringTheDocumentCopyLeavesNoOutput) {
     for (bool reactivate : {false, true}) {
         SCOPED_TRACE(reactivate ? "dialog activated again while building" : "plain cancel");
-        main_->CheckBox1.setChecked(true);
+        main_->convertPage.CheckBox1.setChecked(true);
         CancelUser user{dialog_.get()};
         user.reactivate = reactivate;
         cancelUser = &user;
@@ -132,7 +132,7 @@ TEST_F(ProgressDialogTest, CancelDuringTheDocumentCopyLeavesNoOutput) {
         EXPECT_LT(user.totalAtClick, kDocumentSize / 1024);  // still copying the document
         EXPECT_TRUE(dialog_->progress.cancel);
         EXPECT_FALSE(dialog_->lastOutcome().buildResult);
-        EXPECT_FALSE(std::filesystem::exists(main_->currentOutputPath));
+        EXPECT_FALSE(std::filesystem::exists(main_->convertPage.currentOutputPath));
         EXPECT_FALSE(std::filesystem::exists(scratch_.path() / "Autorun.inf"));
         EXPECT_FALSE(std::filesystem::exists(dialog_->lastOutcome().workingFolder));
         EXPECT_FALSE(dialog_->Timer1.enabled());
@@ -147,11 +147,11 @@ TEST_F(ProgressDialogTest, EachShowingRunsOneFreshBuild) {
     // Two showings in a row: the second resets the counters left by the first and builds again.
     EXPECT_EQ(build(), forms::mrCancel);
     const auto firstWorking = dialog_->lastOutcome().workingFolder;
-    std::filesystem::remove(main_->currentOutputPath);
+    std::filesystem::remove(main_->convertPage.currentOutputPath);
 
     EXPECT_EQ(build(), forms::mrCancel);
     EXPECT_NE(dialog_->lastOutcome().workingFolder, firstWorking);
-    EXPECT_TRUE(folio::ContainerReader(main_->currentOutputPath).ok());
+    EXPECT_TRUE(folio::ContainerReader(main_->convertPage.currentOutputPath).ok());
 }
 
 }  // namespace

@@ -88,7 +88,7 @@ std::unique_ptr<TForm1> startMainWindow() {
 
 // A close as the user's Close button gives it; the window then ends the application.
 void closeMainWindow(TForm1& form) {
-    form.Button2Click();
+    form.convertPage.Button2Click();
     testsupport::takeQuitMessage();
     forms::application().setMainForm(nullptr);
 }
@@ -120,36 +120,36 @@ TEST(SettingsFirstStart, CreatesTheKeyAndShowsWhatMissingValuesGive) {
 
     ASSERT_TRUE(StoredKey::exists());
     EXPECT_EQ(StoredKey().valueCount(), 0u) << "loading writes nothing";
-    EXPECT_FALSE(f.Panel3.visible());
-    EXPECT_FALSE(f.Panel2.visible());
-    EXPECT_FALSE(f.Panel4.visible());
-    for (forms::CheckBox* fade : {&f.CheckBox4, &f.CheckBox5, &f.CheckBox9, &f.CheckBox10}) {
+    EXPECT_FALSE(f.logoPage.Panel3.visible());
+    EXPECT_FALSE(f.logoPage.Panel2.visible());
+    EXPECT_FALSE(f.logoPage.Panel4.visible());
+    for (forms::CheckBox* fade : {&f.logoPage.CheckBox4, &f.logoPage.CheckBox5, &f.logoPage.CheckBox9, &f.logoPage.CheckBox10}) {
         EXPECT_TRUE(fade->checked());
         EXPECT_TRUE(fade->enabled());
     }
-    EXPECT_TRUE(f.RadioButton1.checked());
-    EXPECT_FALSE(f.RadioButton2.checked());
-    EXPECT_TRUE(f.RadioButton3.checked());
-    EXPECT_FALSE(f.RadioButton4.checked());
-    EXPECT_EQ(f.Edit5.text(), "3");
-    EXPECT_EQ(f.UpDown1.position(), 3);
-    EXPECT_EQ(f.Edit8.text(), "3");
-    EXPECT_EQ(f.UpDown2.position(), 3);
-    EXPECT_EQ(f.Edit3.text(), kImagePlaceholder);
-    EXPECT_EQ(f.Edit7.text(), kImagePlaceholder);
-    EXPECT_FALSE(f.Image1.visible());
-    EXPECT_FALSE(f.Image2.visible());
-    EXPECT_EQ(f.Edit6.text(), kIconPlaceholder);
-    EXPECT_EQ(f.ComboBox3.itemCount(), 3);
+    EXPECT_TRUE(f.logoPage.RadioButton1.checked());
+    EXPECT_FALSE(f.logoPage.RadioButton2.checked());
+    EXPECT_TRUE(f.logoPage.RadioButton3.checked());
+    EXPECT_FALSE(f.logoPage.RadioButton4.checked());
+    EXPECT_EQ(f.logoPage.Edit5.text(), "3");
+    EXPECT_EQ(f.logoPage.UpDown1.position(), 3);
+    EXPECT_EQ(f.logoPage.Edit8.text(), "3");
+    EXPECT_EQ(f.logoPage.UpDown2.position(), 3);
+    EXPECT_EQ(f.logoPage.Edit3.text(), kImagePlaceholder);
+    EXPECT_EQ(f.logoPage.Edit7.text(), kImagePlaceholder);
+    EXPECT_FALSE(f.logoPage.Image1.visible());
+    EXPECT_FALSE(f.logoPage.Image2.visible());
+    EXPECT_EQ(f.logoPage.Edit6.text(), kIconPlaceholder);
+    EXPECT_EQ(f.logoPage.ComboBox3.itemCount(), 3);
     EXPECT_TRUE(fs::is_regular_file(folio::iconImageFile(f.iconImageFolder, 2)));
     // The viewer options and the watermark keep the form's own starting values.
-    EXPECT_EQ(f.Edit23.text(), "-为您提供有用的知识");
-    EXPECT_FALSE(f.CheckBox19.checked());
-    EXPECT_TRUE(f.RadioButton16.checked());
-    EXPECT_EQ(f.Edit32.text(), "请在这里输入你的水印！");
-    EXPECT_EQ(f.Edit35.text(), "60");
-    EXPECT_EQ(f.Edit36.text(), "5");
-    EXPECT_EQ(f.Edit32.color(), kYellow);
+    EXPECT_EQ(f.convertPage.options.Edit23.text(), "-为您提供有用的知识");
+    EXPECT_FALSE(f.convertPage.options.CheckBox19.checked());
+    EXPECT_TRUE(f.watermarkPage.RadioButton16.checked());
+    EXPECT_EQ(f.watermarkPage.Edit32.text(), "请在这里输入你的水印！");
+    EXPECT_EQ(f.watermarkPage.Edit35.text(), "60");
+    EXPECT_EQ(f.watermarkPage.Edit36.text(), "5");
+    EXPECT_EQ(f.watermarkPage.Edit32.color(), kYellow);
     EXPECT_TRUE(user.messages.empty());
     forms::application().setMainForm(nullptr);
 }
@@ -161,7 +161,7 @@ struct ViewerOptionsState {
     std::string title, site;
 };
 
-void apply(TForm1& f, const ViewerOptionsState& s) {
+void apply(ViewerOptionsGroup& f, const ViewerOptionsState& s) {
     f.CheckBox19.setChecked(s.fileName);
     f.CheckBox29.setChecked(s.contextMenu);
     f.CheckBox26.setChecked(s.fullScreen);
@@ -170,7 +170,7 @@ void apply(TForm1& f, const ViewerOptionsState& s) {
     f.Edit24.setText(s.site);
 }
 
-void expectShown(TForm1& f, const ViewerOptionsState& s) {
+void expectShown(ViewerOptionsGroup& f, const ViewerOptionsState& s) {
     EXPECT_EQ(f.CheckBox19.checked(), s.fileName);
     EXPECT_EQ(f.CheckBox29.checked(), s.contextMenu);
     EXPECT_EQ(f.CheckBox26.checked(), s.fullScreen);
@@ -186,9 +186,9 @@ TEST_F(SettingsTest, ViewerOptionsComeBackAfterEveryCloseAndStart) {
     };
     for (const auto& s : states) {
         SCOPED_TRACE(s.site);
-        apply(*form_, s);
+        apply(form_->convertPage.options, s);
         restart();
-        expectShown(*form_, s);
+        expectShown(form_->convertPage.options, s);
     }
     StoredKey key;
     for (const char* name : {"appplusfilename", "appmouseclick", "appfullscreen", "appcaptions", "appallowweb", "appwebsite"}) {
@@ -213,7 +213,7 @@ struct LogoState {
     std::string seconds2;
 };
 
-void apply(TForm1& f, const LogoState& s) {
+void apply(LogoPage& f, const LogoState& s) {
     f.CheckBox8.setChecked(s.icon);
     f.Edit6.setText(s.iconFile);
     f.CheckBox6.setChecked(s.before);
@@ -230,7 +230,7 @@ void apply(TForm1& f, const LogoState& s) {
     f.Edit8.setText(s.seconds2);
 }
 
-void expectShown(TForm1& f, const LogoState& s) {
+void expectShown(LogoPage& f, const LogoState& s) {
     EXPECT_EQ(f.CheckBox8.checked(), s.icon);
     EXPECT_EQ(f.Panel3.visible(), s.icon);
     EXPECT_EQ(f.Edit6.text(), s.iconFile);
@@ -263,13 +263,13 @@ TEST_F(SettingsTest, LogoGroupLoadsBackWhatWasSaved) {
                       false, "4", true, logoData("before.jpg"), false, true, true, "30"};
     for (const auto& [saved, other] : {std::pair{a, b}, std::pair{b, a}}) {
         SCOPED_TRACE(saved.seconds1);
-        apply(*form_, saved);
-        form_->Button19Click();
-        apply(*form_, other);
-        form_->Button20Click();
-        expectShown(*form_, saved);
+        apply(form_->logoPage, saved);
+        form_->logoPage.Button19Click();
+        apply(form_->logoPage, other);
+        form_->logoPage.Button20Click();
+        expectShown(form_->logoPage, saved);
     }
-    EXPECT_EQ(form_->ComboBox3.itemCount(), 3);
+    EXPECT_EQ(form_->logoPage.ComboBox3.itemCount(), 3);
     EXPECT_TRUE(user_.messages.empty());
 }
 
@@ -285,7 +285,7 @@ struct WatermarkState {
     bool periodic;
 };
 
-void apply(TForm1& f, const WatermarkState& s) {
+void apply(WatermarkPage& f, const WatermarkState& s) {
     forms::RadioButton* kinds[] = {&f.RadioButton16, &f.RadioButton14, &f.RadioButton15};
     kinds[s.kind]->setChecked(true);
     f.Edit32.setText(s.text);
@@ -307,7 +307,7 @@ void apply(TForm1& f, const WatermarkState& s) {
     f.CheckBox37.setChecked(s.periodic);
 }
 
-void expectShown(TForm1& f, const WatermarkState& s) {
+void expectShown(WatermarkPage& f, const WatermarkState& s) {
     EXPECT_EQ(f.RadioButton16.checked(), s.kind == 0);
     EXPECT_EQ(f.RadioButton14.checked(), s.kind == 1);
     EXPECT_EQ(f.RadioButton15.checked(), s.kind == 2);
@@ -346,12 +346,12 @@ TEST_F(SettingsTest, WatermarkGroupLoadsBackWhatWasSaved) {
                            RGB(0x80, 0x80, 0x80), false};
     for (const auto& [saved, other] : {std::pair{a, b}, std::pair{b, a}}) {
         SCOPED_TRACE(saved.text);
-        apply(*form_, saved);
-        form_->Button10Click();
-        apply(*form_, other);
-        form_->Button11Click();
-        expectShown(*form_, saved);
-        EXPECT_EQ(form_->Label60.text(), "Width: 37");
+        apply(form_->watermarkPage, saved);
+        form_->watermarkPage.Button10Click();
+        apply(form_->watermarkPage, other);
+        form_->watermarkPage.Button11Click();
+        expectShown(form_->watermarkPage, saved);
+        EXPECT_EQ(form_->watermarkPage.Label60.text(), "Width: 37");
     }
     StoredKey key;
     EXPECT_EQ(key.read("waterstringtrans")->text, "2");  // b, saved last
@@ -361,35 +361,35 @@ TEST_F(SettingsTest, WatermarkGroupLoadsBackWhatWasSaved) {
 
 TEST_F(SettingsTest, ARestartKeepsTheStoredGroupsButNotTheRunsOwnChoices) {
     TForm1& f = *form_;
-    f.CheckBox6.setChecked(true);
-    f.Edit3.setText(logoData("before.jpg"));
-    f.Edit5.setText("9");
-    f.Button19Click();
-    f.RadioButton14.setChecked(true);
-    f.Edit32.setText("kept");
-    f.Button10Click();
-    f.CheckBox26.setChecked(true);
-    f.sourceList.Append("C:\\docs\\a.pdf");
-    f.Edit2.setText("C:\\out\\");
-    f.CheckBox1.setChecked(true);
+    f.logoPage.CheckBox6.setChecked(true);
+    f.logoPage.Edit3.setText(logoData("before.jpg"));
+    f.logoPage.Edit5.setText("9");
+    f.logoPage.Button19Click();
+    f.watermarkPage.RadioButton14.setChecked(true);
+    f.watermarkPage.Edit32.setText("kept");
+    f.watermarkPage.Button10Click();
+    f.convertPage.options.CheckBox26.setChecked(true);
+    f.convertPage.sources.sourceList.Append("C:\\docs\\a.pdf");
+    f.convertPage.Edit2.setText("C:\\out\\");
+    f.convertPage.CheckBox1.setChecked(true);
     // Changed after saving: not kept.
-    f.Edit8.setText("17");
-    f.Edit36.setText("44");
+    f.logoPage.Edit8.setText("17");
+    f.watermarkPage.Edit36.setText("44");
 
     restart();
     TForm1& g = *form_;
-    EXPECT_TRUE(g.CheckBox6.checked());
-    EXPECT_TRUE(g.Panel2.visible());
-    EXPECT_EQ(g.Edit3.text(), logoData("before.jpg"));
-    EXPECT_EQ(g.Edit5.text(), "9");
-    EXPECT_TRUE(g.RadioButton14.checked());
-    EXPECT_EQ(g.Edit32.text(), "kept");
-    EXPECT_TRUE(g.CheckBox26.checked());
-    EXPECT_EQ(g.ListView1.itemCount(), 0);
-    EXPECT_EQ(g.Edit2.text(), "请点击右键选择输出EXE文件夹->");
-    EXPECT_FALSE(g.CheckBox1.checked());
-    EXPECT_EQ(g.Edit8.text(), "3");
-    EXPECT_EQ(g.Edit36.text(), "5");
+    EXPECT_TRUE(g.logoPage.CheckBox6.checked());
+    EXPECT_TRUE(g.logoPage.Panel2.visible());
+    EXPECT_EQ(g.logoPage.Edit3.text(), logoData("before.jpg"));
+    EXPECT_EQ(g.logoPage.Edit5.text(), "9");
+    EXPECT_TRUE(g.watermarkPage.RadioButton14.checked());
+    EXPECT_EQ(g.watermarkPage.Edit32.text(), "kept");
+    EXPECT_TRUE(g.convertPage.options.CheckBox26.checked());
+    EXPECT_EQ(g.convertPage.sources.ListView1.itemCount(), 0);
+    EXPECT_EQ(g.convertPage.Edit2.text(), "请点击右键选择输出EXE文件夹->");
+    EXPECT_FALSE(g.convertPage.CheckBox1.checked());
+    EXPECT_EQ(g.logoPage.Edit8.text(), "3");
+    EXPECT_EQ(g.watermarkPage.Edit36.text(), "5");
 }
 
 // ---------------------------------------------------------------- logo texts that read oddly
@@ -400,9 +400,9 @@ TEST_F(SettingsTest, StoredPngBeforeImageTurnsItsFadesOffWhateverTheFlagsSay) {
     key.text("firstimage", logoData("after.png"));
     key.text("firsttrans1", "1");
     key.text("firsttrans2", "1");
-    form_->Button20Click();
-    EXPECT_TRUE(form_->Image1.visible());
-    for (forms::CheckBox* fade : {&form_->CheckBox4, &form_->CheckBox5}) {
+    form_->logoPage.Button20Click();
+    EXPECT_TRUE(form_->logoPage.Image1.visible());
+    for (forms::CheckBox* fade : {&form_->logoPage.CheckBox4, &form_->logoPage.CheckBox5}) {
         EXPECT_FALSE(fade->checked());
         EXPECT_FALSE(fade->enabled());
     }
@@ -412,18 +412,18 @@ TEST_F(SettingsTest, StoredLogoTextsReadBackByTheirRules) {
     struct Case {
         const char* name;
         std::string stored;
-        std::function<void(TForm1&)> expect;
+        std::function<void(LogoPage&)> expect;
     } cases[] = {
-        {"firstsec", "abc", [](TForm1& f) { EXPECT_EQ(f.Edit5.text(), "3"); EXPECT_EQ(f.UpDown1.position(), 3); }},
-        {"firstsec", "", [](TForm1& f) { EXPECT_EQ(f.Edit5.text(), "3"); EXPECT_EQ(f.UpDown1.position(), 3); }},
-        {"secondsec", "025", [](TForm1& f) { EXPECT_EQ(f.Edit8.text(), "25"); EXPECT_EQ(f.UpDown2.position(), 25); }},
-        {"secondclick", "1", [](TForm1& f) { EXPECT_TRUE(f.RadioButton4.checked()); EXPECT_FALSE(f.RadioButton3.checked()); }},
-        {"firstclick", "2", [](TForm1& f) { EXPECT_TRUE(f.RadioButton1.checked()); EXPECT_FALSE(f.RadioButton2.checked()); }},
-        {"firsttrans1", "", [](TForm1& f) { EXPECT_TRUE(f.CheckBox4.checked()); }},
-        {"secondtrans2", "0", [](TForm1& f) { EXPECT_FALSE(f.CheckBox10.checked()); }},
-        {"changeicon", "yes", [](TForm1& f) { EXPECT_FALSE(f.CheckBox8.checked()); }},
+        {"firstsec", "abc", [](LogoPage& f) { EXPECT_EQ(f.Edit5.text(), "3"); EXPECT_EQ(f.UpDown1.position(), 3); }},
+        {"firstsec", "", [](LogoPage& f) { EXPECT_EQ(f.Edit5.text(), "3"); EXPECT_EQ(f.UpDown1.position(), 3); }},
+        {"secondsec", "025", [](LogoPage& f) { EXPECT_EQ(f.Edit8.text(), "25"); EXPECT_EQ(f.UpDown2.position(), 25); }},
+        {"secondclick", "1", [](LogoPage& f) { EXPECT_TRUE(f.RadioButton4.checked()); EXPECT_FALSE(f.RadioButton3.checked()); }},
+        {"firstclick", "2", [](LogoPage& f) { EXPECT_TRUE(f.RadioButton1.checked()); EXPECT_FALSE(f.RadioButton2.checked()); }},
+        {"firsttrans1", "", [](LogoPage& f) { EXPECT_TRUE(f.CheckBox4.checked()); }},
+        {"secondtrans2", "0", [](LogoPage& f) { EXPECT_FALSE(f.CheckBox10.checked()); }},
+        {"changeicon", "yes", [](LogoPage& f) { EXPECT_FALSE(f.CheckBox8.checked()); }},
         // A saved picture that has since gone: the placeholder, no thumbnail.
-        {"firstimage", logoData("gone.jpg"), [](TForm1& f) {
+        {"firstimage", logoData("gone.jpg"), [](LogoPage& f) {
              EXPECT_EQ(f.Edit3.text(), kImagePlaceholder);
              EXPECT_FALSE(f.Image1.visible());
          }},
@@ -432,15 +432,15 @@ TEST_F(SettingsTest, StoredLogoTextsReadBackByTheirRules) {
         SCOPED_TRACE(std::string(c.name) + " = '" + c.stored + "'");
         testsupport::removeSettingsKey();
         // The controls stand elsewhere first, so that the load has to move them.
-        form_->RadioButton2.setChecked(true);
-        form_->RadioButton3.setChecked(true);
-        form_->CheckBox4.setChecked(false);
-        form_->CheckBox10.setChecked(true);
-        form_->CheckBox8.setChecked(true);
-        form_->Edit5.setText("8");
+        form_->logoPage.RadioButton2.setChecked(true);
+        form_->logoPage.RadioButton3.setChecked(true);
+        form_->logoPage.CheckBox4.setChecked(false);
+        form_->logoPage.CheckBox10.setChecked(true);
+        form_->logoPage.CheckBox8.setChecked(true);
+        form_->logoPage.Edit5.setText("8");
         StoredKey().text(c.name, c.stored);
-        form_->Button20Click();
-        c.expect(*form_);
+        form_->logoPage.Button20Click();
+        c.expect(form_->logoPage);
     }
 }
 
@@ -448,27 +448,27 @@ TEST_F(SettingsTest, LogoValueOfAnotherTypeIsRepairedAndTheLoadGoesOn) {
     struct Case {
         const char* name;
         std::string repair;
-        std::function<void(TForm1&)> expect;  // the control after the repair
+        std::function<void(LogoPage&)> expect;  // the control after the repair
     } cases[] = {
-        {"changeicon", "0", [](TForm1& f) { EXPECT_FALSE(f.CheckBox8.checked()); }},
+        {"changeicon", "0", [](LogoPage& f) { EXPECT_FALSE(f.CheckBox8.checked()); }},
         {"iconfilename", "", nullptr},
-        {"showfirstimage", "0", [](TForm1& f) { EXPECT_FALSE(f.CheckBox6.checked()); }},
-        {"firstimage", "", [](TForm1& f) { EXPECT_EQ(f.Edit3.text(), kImagePlaceholder); }},
-        {"firsttrans1", "1", [](TForm1& f) { EXPECT_TRUE(f.CheckBox4.checked()); }},
-        {"firsttrans2", "1", [](TForm1& f) { EXPECT_TRUE(f.CheckBox5.checked()); }},
-        {"firstclick", "0", [](TForm1& f) { EXPECT_TRUE(f.RadioButton2.checked()); }},
-        {"firstsec", "3", [](TForm1& f) { EXPECT_EQ(f.Edit5.text(), "8"); }},
-        {"showsecondimage", "0", [](TForm1& f) { EXPECT_FALSE(f.CheckBox7.checked()); }},
+        {"showfirstimage", "0", [](LogoPage& f) { EXPECT_FALSE(f.CheckBox6.checked()); }},
+        {"firstimage", "", [](LogoPage& f) { EXPECT_EQ(f.Edit3.text(), kImagePlaceholder); }},
+        {"firsttrans1", "1", [](LogoPage& f) { EXPECT_TRUE(f.CheckBox4.checked()); }},
+        {"firsttrans2", "1", [](LogoPage& f) { EXPECT_TRUE(f.CheckBox5.checked()); }},
+        {"firstclick", "0", [](LogoPage& f) { EXPECT_TRUE(f.RadioButton2.checked()); }},
+        {"firstsec", "3", [](LogoPage& f) { EXPECT_EQ(f.Edit5.text(), "8"); }},
+        {"showsecondimage", "0", [](LogoPage& f) { EXPECT_FALSE(f.CheckBox7.checked()); }},
         {"secondimage", kImagePlaceholder, nullptr},
-        {"secondtrans1", "1", [](TForm1& f) { EXPECT_TRUE(f.CheckBox9.checked()); }},
-        {"secondtrans2", "1", [](TForm1& f) { EXPECT_FALSE(f.CheckBox10.checked()); }},
-        {"secondclick", "1", [](TForm1& f) { EXPECT_TRUE(f.RadioButton4.checked()); }},
-        {"secondsec", "3", [](TForm1& f) { EXPECT_EQ(f.Edit8.text(), "8"); }},
+        {"secondtrans1", "1", [](LogoPage& f) { EXPECT_TRUE(f.CheckBox9.checked()); }},
+        {"secondtrans2", "1", [](LogoPage& f) { EXPECT_FALSE(f.CheckBox10.checked()); }},
+        {"secondclick", "1", [](LogoPage& f) { EXPECT_TRUE(f.RadioButton4.checked()); }},
+        {"secondsec", "3", [](LogoPage& f) { EXPECT_EQ(f.Edit8.text(), "8"); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         testsupport::removeSettingsKey();
-        TForm1& f = *form_;
+        LogoPage& f = form_->logoPage;
         // Every control away from what a repair would set, and every other value stored as
         // text that moves its control somewhere else again.
         f.CheckBox8.setChecked(true);
@@ -525,11 +525,11 @@ TEST_F(SettingsTest, StoredIconFileThatDoesNotSplitGivesTheDefaultIconQuietlyAnd
     } cases[] = {{cutShort, false}, {noImages, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(folio::utf8FromPath(c.file));
-        form_->ComboBox3.clear();
+        form_->logoPage.ComboBox3.clear();
         StoredKey().text("iconfilename", folio::utf8FromPath(c.file));
-        form_->Button20Click();
-        EXPECT_EQ(form_->Edit6.text(), c.kept ? folio::utf8FromPath(c.file) : kIconPlaceholder);
-        EXPECT_EQ(form_->ComboBox3.itemCount(), c.kept ? 0 : 3);
+        form_->logoPage.Button20Click();
+        EXPECT_EQ(form_->logoPage.Edit6.text(), c.kept ? folio::utf8FromPath(c.file) : kIconPlaceholder);
+        EXPECT_EQ(form_->logoPage.ComboBox3.itemCount(), c.kept ? 0 : 3);
     }
     EXPECT_TRUE(user_.messages.empty());
 }
@@ -539,32 +539,32 @@ TEST_F(SettingsTest, StoredIconFileThatDoesNotSplitGivesTheDefaultIconQuietlyAnd
 TEST_F(SettingsTest, StoredWatermarkTextsReadBackByTheirRules) {
     struct Case {
         std::vector<std::pair<const char*, std::string>> stored;
-        std::function<void(TForm1&)> expect;
+        std::function<void(WatermarkPage&)> expect;
     } cases[] = {
-        {{{"watereverysecond", "007"}}, [](TForm1& f) { EXPECT_EQ(f.Edit35.text(), "7"); }},
-        {{{"watereverysecond", "x"}}, [](TForm1& f) { EXPECT_EQ(f.Edit35.text(), "60"); }},
-        {{{"wateredissecond", "x"}}, [](TForm1& f) { EXPECT_EQ(f.Edit36.text(), "5"); }},
-        {{{"waterdisappear", ""}}, [](TForm1& f) { EXPECT_EQ(f.Edit36.text(), "60"); }},
-        {{{"wateredissecond", "8"}, {"waterdisappear", "9"}}, [](TForm1& f) { EXPECT_EQ(f.Edit36.text(), "9"); }},
-        {{{"watereverysecond", "8"}, {"waterappear", "09"}}, [](TForm1& f) { EXPECT_EQ(f.Edit35.text(), "9"); }},
-        {{{"waterleft1", "abc"}}, [](TForm1& f) { EXPECT_EQ(f.Edit33.text(), "0"); EXPECT_EQ(f.UpDown10.position(), 0); }},
-        {{{"watertop2", "250"}}, [](TForm1& f) { EXPECT_EQ(f.Edit39.text(), "250"); EXPECT_EQ(f.UpDown15.position(), 250); }},
-        {{{"watercolor", "0000FFFF"}}, [](TForm1& f) { EXPECT_EQ(f.Edit32.color(), kYellow); }},
-        {{{"watercolor", "000000ffrest"}}, [](TForm1& f) { EXPECT_EQ(f.Edit32.color(), RGB(0xFF, 0, 0)); }},
-        {{{"watercolor", "zz"}}, [](TForm1& f) { EXPECT_EQ(f.Edit32.color(), RGB(1, 2, 3)); }},
-        {{{"waterstringtrans", "2"}}, [](TForm1& f) { EXPECT_FALSE(f.CheckBox28.checked()); }},
-        {{{"waterhasdis", "0"}}, [](TForm1& f) { EXPECT_FALSE(f.CheckBox37.checked()); }},
-        {{{"watertype", "2"}}, [](TForm1& f) { EXPECT_TRUE(f.RadioButton15.checked()); EXPECT_FALSE(f.RadioButton14.checked()); }},
-        {{{"watertype", "3"}}, [](TForm1& f) { EXPECT_TRUE(f.RadioButton14.checked()); }},
-        {{{"waterstringposition", "x"}}, [](TForm1& f) { EXPECT_TRUE(f.RadioButton22.checked()); }},
+        {{{"watereverysecond", "007"}}, [](WatermarkPage& f) { EXPECT_EQ(f.Edit35.text(), "7"); }},
+        {{{"watereverysecond", "x"}}, [](WatermarkPage& f) { EXPECT_EQ(f.Edit35.text(), "60"); }},
+        {{{"wateredissecond", "x"}}, [](WatermarkPage& f) { EXPECT_EQ(f.Edit36.text(), "5"); }},
+        {{{"waterdisappear", ""}}, [](WatermarkPage& f) { EXPECT_EQ(f.Edit36.text(), "60"); }},
+        {{{"wateredissecond", "8"}, {"waterdisappear", "9"}}, [](WatermarkPage& f) { EXPECT_EQ(f.Edit36.text(), "9"); }},
+        {{{"watereverysecond", "8"}, {"waterappear", "09"}}, [](WatermarkPage& f) { EXPECT_EQ(f.Edit35.text(), "9"); }},
+        {{{"waterleft1", "abc"}}, [](WatermarkPage& f) { EXPECT_EQ(f.Edit33.text(), "0"); EXPECT_EQ(f.UpDown10.position(), 0); }},
+        {{{"watertop2", "250"}}, [](WatermarkPage& f) { EXPECT_EQ(f.Edit39.text(), "250"); EXPECT_EQ(f.UpDown15.position(), 250); }},
+        {{{"watercolor", "0000FFFF"}}, [](WatermarkPage& f) { EXPECT_EQ(f.Edit32.color(), kYellow); }},
+        {{{"watercolor", "000000ffrest"}}, [](WatermarkPage& f) { EXPECT_EQ(f.Edit32.color(), RGB(0xFF, 0, 0)); }},
+        {{{"watercolor", "zz"}}, [](WatermarkPage& f) { EXPECT_EQ(f.Edit32.color(), RGB(1, 2, 3)); }},
+        {{{"waterstringtrans", "2"}}, [](WatermarkPage& f) { EXPECT_FALSE(f.CheckBox28.checked()); }},
+        {{{"waterhasdis", "0"}}, [](WatermarkPage& f) { EXPECT_FALSE(f.CheckBox37.checked()); }},
+        {{{"watertype", "2"}}, [](WatermarkPage& f) { EXPECT_TRUE(f.RadioButton15.checked()); EXPECT_FALSE(f.RadioButton14.checked()); }},
+        {{{"watertype", "3"}}, [](WatermarkPage& f) { EXPECT_TRUE(f.RadioButton14.checked()); }},
+        {{{"waterstringposition", "x"}}, [](WatermarkPage& f) { EXPECT_TRUE(f.RadioButton22.checked()); }},
         {{{"waterstringhr", "z"}, {"waterstringver", "2"}},
-         [](TForm1& f) { EXPECT_EQ(f.ComboBox1.itemIndex(), 0); EXPECT_EQ(f.ComboBox2.itemIndex(), 2); }},
+         [](WatermarkPage& f) { EXPECT_EQ(f.ComboBox1.itemIndex(), 0); EXPECT_EQ(f.ComboBox2.itemIndex(), 2); }},
         // A font line too short to read changes nothing.
         {{{"waterfont", "000000FFFFFFFFF40009006000110005"}},
-         [](TForm1& f) { EXPECT_EQ(f.Edit32.textFont().face, "宋体"); EXPECT_EQ(f.Edit32.textFont().color, RGB(0, 0x80, 0x80)); }},
+         [](WatermarkPage& f) { EXPECT_EQ(f.Edit32.textFont().face, "宋体"); EXPECT_EQ(f.Edit32.textFont().color, RGB(0, 0x80, 0x80)); }},
         // One that breaks at the style keeps the fields before it.
         {{{"waterfont", "000000FFFFFFFFF400090060001Z0005Arial"}},
-         [](TForm1& f) {
+         [](WatermarkPage& f) {
              const forms::FontChoice font = f.Edit32.textFont();
              EXPECT_EQ(font.color, RGB(0xFF, 0, 0));
              EXPECT_EQ(font.height, -12);
@@ -576,7 +576,7 @@ TEST_F(SettingsTest, StoredWatermarkTextsReadBackByTheirRules) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.stored.front().first) + " = '" + c.stored.front().second + "'");
         testsupport::removeSettingsKey();
-        TForm1& f = *form_;
+        WatermarkPage& f = form_->watermarkPage;
         f.Edit35.setText("1");
         f.Edit36.setText("1");
         f.UpDown10.setPosition(5);
@@ -607,20 +607,20 @@ TEST_F(SettingsTest, ViewerAndWatermarkValuesOfAnotherTypeAreLeftAlone) {
         key.text("waterweb", "http://after.example/");  // read after the others
         key.text("appwebsite", "http://viewer.example/");
     }
-    f.Edit23.setText("title");
-    f.CheckBox19.setChecked(false);
-    f.Edit32.setText("text");
-    f.CheckBox28.setChecked(false);
-    f.Edit35.setText("45");
-    f.Button11Click();
-    f.LoadViewerOptions();
-    EXPECT_EQ(f.Edit23.text(), "title");
-    EXPECT_FALSE(f.CheckBox19.checked());
-    EXPECT_EQ(f.Edit32.text(), "text");
-    EXPECT_FALSE(f.CheckBox28.checked());
-    EXPECT_EQ(f.Edit35.text(), "45");
-    EXPECT_EQ(f.Edit31.text(), "http://after.example/");
-    EXPECT_EQ(f.Edit24.text(), "http://viewer.example/");
+    f.convertPage.options.Edit23.setText("title");
+    f.convertPage.options.CheckBox19.setChecked(false);
+    f.watermarkPage.Edit32.setText("text");
+    f.watermarkPage.CheckBox28.setChecked(false);
+    f.watermarkPage.Edit35.setText("45");
+    f.watermarkPage.Button11Click();
+    f.convertPage.options.LoadViewerOptions();
+    EXPECT_EQ(f.convertPage.options.Edit23.text(), "title");
+    EXPECT_FALSE(f.convertPage.options.CheckBox19.checked());
+    EXPECT_EQ(f.watermarkPage.Edit32.text(), "text");
+    EXPECT_FALSE(f.watermarkPage.CheckBox28.checked());
+    EXPECT_EQ(f.watermarkPage.Edit35.text(), "45");
+    EXPECT_EQ(f.watermarkPage.Edit31.text(), "http://after.example/");
+    EXPECT_EQ(f.convertPage.options.Edit24.text(), "http://viewer.example/");
     StoredKey key;
     EXPECT_EQ(key.read("appcaptions")->type, static_cast<DWORD>(REG_DWORD)) << "not repaired";
     EXPECT_EQ(key.read("watertext")->type, static_cast<DWORD>(REG_DWORD));

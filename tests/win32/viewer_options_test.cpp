@@ -21,11 +21,11 @@ protected:
     void SetUp() override {
         main_ = std::make_unique<TForm1>();
         forms::application().setMainForm(main_.get());
-        dialog_ = std::make_unique<TForm2>(*main_);
+        dialog_ = std::make_unique<TForm2>(main_->convertPage);
         main_->show();
-        main_->currentSourcePath = scratch_.path() / "Annual Report.final.pdf";
-        main_->currentOutputPath = scratch_.path() / "Annual Report.final.exe";
-        testsupport::writePdfLike(main_->currentSourcePath, 2048, 3);
+        main_->convertPage.currentSourcePath = scratch_.path() / "Annual Report.final.pdf";
+        main_->convertPage.currentOutputPath = scratch_.path() / "Annual Report.final.exe";
+        testsupport::writePdfLike(main_->convertPage.currentSourcePath, 2048, 3);
     }
     void TearDown() override {
         dialog_.reset();
@@ -36,7 +36,7 @@ protected:
     std::vector<std::string> viewerOptionLines() {
         dialog_->progress.cancel = false;
         dialog_->showModal();
-        folio::ContainerReader reader(main_->currentOutputPath);
+        folio::ContainerReader reader(main_->convertPage.currentOutputPath);
         EXPECT_TRUE(reader.ok()) << reader.error();
         auto bytes = reader.readEntry("option\\winoptions.dll");
         if (!bytes) return {};
@@ -53,11 +53,11 @@ protected:
 };
 
 TEST_F(ViewerOptionsTest, StartsWithItsDefaults) {
-    EXPECT_EQ(main_->GroupBox3.text(), "选项：");
-    EXPECT_EQ(main_->Label6.text(), "应用标题：");
-    EXPECT_EQ(main_->Edit23.text(), "-为您提供有用的知识");
-    EXPECT_EQ(main_->Edit24.text(), folio::product::kWebSite);
-    for (auto* box : {&main_->CheckBox19, &main_->CheckBox26, &main_->CheckBox29, &main_->CheckBox3})
+    EXPECT_EQ(main_->convertPage.GroupBox3.text(), "选项：");
+    EXPECT_EQ(main_->convertPage.options.Label6.text(), "应用标题：");
+    EXPECT_EQ(main_->convertPage.options.Edit23.text(), "-为您提供有用的知识");
+    EXPECT_EQ(main_->convertPage.options.Edit24.text(), folio::product::kWebSite);
+    for (auto* box : {&main_->convertPage.options.CheckBox19, &main_->convertPage.options.CheckBox26, &main_->convertPage.options.CheckBox29, &main_->convertPage.options.CheckBox3})
         EXPECT_FALSE(box->checked()) << box->text();
 }
 
@@ -65,7 +65,7 @@ TEST_F(ViewerOptionsTest, StartsWithItsDefaults) {
 RECT inGroup(const TForm1& form, const forms::Control& control) {
     RECT r;
     GetWindowRect(control.hwnd(), &r);
-    MapWindowPoints(nullptr, form.GroupBox3.hwnd(), reinterpret_cast<POINT*>(&r), 2);
+    MapWindowPoints(nullptr, form.convertPage.GroupBox3.hwnd(), reinterpret_cast<POINT*>(&r), 2);
     return r;
 }
 
@@ -83,8 +83,8 @@ int captionWidth(const forms::Control& control) {
 TEST_F(ViewerOptionsTest, TheTitleRowHoldsItsLabelTheFileNameBoxAndTheTitleSideBySide) {
     TForm1& f = *main_;
     RECT group;
-    GetClientRect(f.GroupBox3.hwnd(), &group);
-    const RECT label = inGroup(f, f.Label6), box = inGroup(f, f.CheckBox19), title = inGroup(f, f.Edit23);
+    GetClientRect(f.convertPage.GroupBox3.hwnd(), &group);
+    const RECT label = inGroup(f, f.convertPage.options.Label6), box = inGroup(f, f.convertPage.options.CheckBox19), title = inGroup(f, f.convertPage.options.Edit23);
     // Left to right, none over another, all inside the group.
     EXPECT_GE(label.left, 0);
     EXPECT_LE(label.right, box.left);
@@ -102,13 +102,13 @@ TEST_F(ViewerOptionsTest, TheTitleRowHoldsItsLabelTheFileNameBoxAndTheTitleSideB
     // Every check box of the group shows its whole caption beside its box, and no two
     // controls of the group cover one another.
     const int boxSide = GetSystemMetrics(SM_CXMENUCHECK);
-    for (const forms::CheckBox* check : {&f.CheckBox19, &f.CheckBox26, &f.CheckBox29, &f.CheckBox3}) {
+    for (const forms::CheckBox* check : {&f.convertPage.options.CheckBox19, &f.convertPage.options.CheckBox26, &f.convertPage.options.CheckBox29, &f.convertPage.options.CheckBox3}) {
         const RECT r = inGroup(f, *check);
         EXPECT_GE(r.right - r.left, boxSide + 4 + captionWidth(*check)) << check->text();
         EXPECT_LE(r.right, group.right) << check->text();
     }
-    const forms::Control* controls[] = {&f.Label6, &f.CheckBox19, &f.Edit23, &f.CheckBox26,
-                                        &f.CheckBox29, &f.CheckBox3, &f.Edit24};
+    const forms::Control* controls[] = {&f.convertPage.options.Label6, &f.convertPage.options.CheckBox19, &f.convertPage.options.Edit23, &f.convertPage.options.CheckBox26,
+                                        &f.convertPage.options.CheckBox29, &f.convertPage.options.CheckBox3, &f.convertPage.options.Edit24};
     for (const forms::Control* a : controls)
         for (const forms::Control* b : controls) {
             if (a >= b) continue;
@@ -135,12 +135,12 @@ TEST_F(ViewerOptionsTest, TheOptionFileCarriesTheTitleAndTheFlags) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        main_->CheckBox19.setChecked(c.fileName);
-        main_->CheckBox26.setChecked(c.fullScreen);
-        main_->CheckBox29.setChecked(c.contextMenu);
-        main_->CheckBox3.setChecked(c.web);
-        main_->Edit23.setText(c.title);
-        main_->Edit24.setText(c.address);
+        main_->convertPage.options.CheckBox19.setChecked(c.fileName);
+        main_->convertPage.options.CheckBox26.setChecked(c.fullScreen);
+        main_->convertPage.options.CheckBox29.setChecked(c.contextMenu);
+        main_->convertPage.options.CheckBox3.setChecked(c.web);
+        main_->convertPage.options.Edit23.setText(c.title);
+        main_->convertPage.options.Edit24.setText(c.address);
         EXPECT_EQ(viewerOptionLines(), c.lines);
     }
 }

@@ -41,7 +41,7 @@ protected:
     // Leaves `edit` the way the user does: the focus moves on to another control.
     void leave(forms::Edit& edit) {
         edit.setFocus();
-        form_->Edit31.setFocus();
+        form_->watermarkPage.Edit31.setFocus();
     }
 
     forms::ScriptedDialogs user_;
@@ -50,39 +50,39 @@ protected:
 
 TEST_F(WatermarkPageTest, StartsAsDesigned) {
     TForm1& f = *form_;
-    EXPECT_TRUE(f.RadioButton16.checked());
-    EXPECT_FALSE(f.RadioButton14.checked());
-    EXPECT_FALSE(f.RadioButton15.checked());
-    EXPECT_TRUE(f.RadioButton21.checked());
-    EXPECT_EQ(f.Edit32.text(), "请在这里输入你的水印！");
-    EXPECT_EQ(f.Edit32.color(), kYellow);
-    const forms::FontChoice font = f.Edit32.textFont();
+    EXPECT_TRUE(f.watermarkPage.RadioButton16.checked());
+    EXPECT_FALSE(f.watermarkPage.RadioButton14.checked());
+    EXPECT_FALSE(f.watermarkPage.RadioButton15.checked());
+    EXPECT_TRUE(f.watermarkPage.RadioButton21.checked());
+    EXPECT_EQ(f.watermarkPage.Edit32.text(), "请在这里输入你的水印！");
+    EXPECT_EQ(f.watermarkPage.Edit32.color(), kYellow);
+    const forms::FontChoice font = f.watermarkPage.Edit32.textFont();
     EXPECT_EQ(font.face, "宋体");
     EXPECT_EQ(font.height, -16);
     EXPECT_TRUE(font.bold);
     EXPECT_EQ(font.color, kTeal);
     EXPECT_EQ(font.charset, 134);
-    EXPECT_EQ(f.ComboBox1.items(), (std::vector<std::string>{"左", "中", "右"}));
-    EXPECT_EQ(f.ComboBox2.items(), (std::vector<std::string>{"顶", "中", "底"}));
-    for (const forms::UpDown* upDown : {&f.UpDown10, &f.UpDown11}) {
+    EXPECT_EQ(f.watermarkPage.ComboBox1.items(), (std::vector<std::string>{"左", "中", "右"}));
+    EXPECT_EQ(f.watermarkPage.ComboBox2.items(), (std::vector<std::string>{"顶", "中", "底"}));
+    for (const forms::UpDown* upDown : {&f.watermarkPage.UpDown10, &f.watermarkPage.UpDown11}) {
         EXPECT_EQ(upDown->min(), 0);
         EXPECT_EQ(upDown->max(), 10000);
     }
-    for (const forms::UpDown* upDown : {&f.UpDown14, &f.UpDown15}) {
+    for (const forms::UpDown* upDown : {&f.watermarkPage.UpDown14, &f.watermarkPage.UpDown15}) {
         EXPECT_EQ(upDown->min(), 0);
         EXPECT_EQ(upDown->max(), 32767);
     }
     // Start-up presses the load button, whose refresh finds no stored image.
-    EXPECT_EQ(f.Edit37.text(), "Please click right button to select a image file->");
-    EXPECT_TRUE(f.Edit37.readOnly());
-    EXPECT_EQ(f.Label60.text(), "Width: 0");
-    EXPECT_EQ(f.Label61.text(), "Height: 0");
-    EXPECT_FALSE(f.TrackBar1.visible());
-    EXPECT_FALSE(f.Label70.visible());
-    EXPECT_FALSE(f.Label71.visible());
-    EXPECT_EQ(f.TrackBar1.position(), 0);
-    EXPECT_EQ(f.TrackBar1.max(), 100);
-    for (const forms::Control* c : {&f.Button10, &f.Button11, &f.Button12}) EXPECT_TRUE(c->visible());
+    EXPECT_EQ(f.watermarkPage.Edit37.text(), "Please click right button to select a image file->");
+    EXPECT_TRUE(f.watermarkPage.Edit37.readOnly());
+    EXPECT_EQ(f.watermarkPage.Label60.text(), "Width: 0");
+    EXPECT_EQ(f.watermarkPage.Label61.text(), "Height: 0");
+    EXPECT_FALSE(f.watermarkPage.TrackBar1.visible());
+    EXPECT_FALSE(f.watermarkPage.Label70.visible());
+    EXPECT_FALSE(f.watermarkPage.Label71.visible());
+    EXPECT_EQ(f.watermarkPage.TrackBar1.position(), 0);
+    EXPECT_EQ(f.watermarkPage.TrackBar1.max(), 100);
+    for (const forms::Control* c : {&f.watermarkPage.Button10, &f.watermarkPage.Button11, &f.watermarkPage.Button12}) EXPECT_TRUE(c->visible());
 
     // What the controls hold at first is what the outputs got before the page existed.
     folio::WatermarkSettings read = f.gatherBuildSettings().watermark;
@@ -92,7 +92,7 @@ TEST_F(WatermarkPageTest, StartsAsDesigned) {
 }
 
 TEST_F(WatermarkPageTest, NumberBoxesTakeOnlyDigitsBackspaceAndEnter) {
-    TForm1& f = *form_;
+    WatermarkPage& f = form_->watermarkPage;
     for (forms::Edit* edit : {&f.Edit33, &f.Edit34, &f.Edit35, &f.Edit36, &f.Edit38, &f.Edit39}) {
         edit->setText("");
         type(*edit, L"1a-2 .3\x4E00" L"4");
@@ -107,7 +107,7 @@ TEST_F(WatermarkPageTest, NumberBoxesTakeOnlyDigitsBackspaceAndEnter) {
 }
 
 TEST_F(WatermarkPageTest, BoxesAreRepairedWhenLeft) {
-    TForm1& f = *form_;
+    WatermarkPage& f = form_->watermarkPage;
     struct Case {
         forms::Edit* edit;
         const char* typed;
@@ -137,7 +137,7 @@ TEST_F(WatermarkPageTest, BoxesAreRepairedWhenLeft) {
 }
 
 TEST_F(WatermarkPageTest, ChoosingAnImageShowsItsSizeOrComplainsAndStillTakesThePath) {
-    TForm1& f = *form_;
+    WatermarkPage& f = form_->watermarkPage;
     user_.fileAnswers.push_back({kJpeg});
     f.SpeedButton1.click();
     ASSERT_EQ(user_.fileRequests.size(), 1u);
@@ -173,7 +173,7 @@ TEST_F(WatermarkPageTest, ChoosingAnImageShowsItsSizeOrComplainsAndStillTakesThe
 }
 
 TEST_F(WatermarkPageTest, RefreshFollowsTheStoredImage) {
-    TForm1& f = *form_;
+    WatermarkPage& f = form_->watermarkPage;
     struct Case {
         std::filesystem::path file;
         const char* field;  // nullptr: the path stays
@@ -199,7 +199,7 @@ TEST_F(WatermarkPageTest, RefreshFollowsTheStoredImage) {
 }
 
 TEST_F(WatermarkPageTest, FontDialogKeepsItsOwnFontAndBringsItsColour) {
-    TForm1& f = *form_;
+    WatermarkPage& f = form_->watermarkPage;
     const forms::FontChoice arial{.face = "Arial", .height = -20, .charset = 0, .bold = true, .italic = true,
                                   .color = RGB(0xFF, 0, 0)};
     user_.fontAnswers.push_back(arial);
@@ -222,7 +222,7 @@ TEST_F(WatermarkPageTest, FontDialogKeepsItsOwnFontAndBringsItsColour) {
 }
 
 TEST_F(WatermarkPageTest, ColourDialogsOpenAtTheBoxsColours) {
-    TForm1& f = *form_;
+    WatermarkPage& f = form_->watermarkPage;
     struct Case {
         forms::Button* button;
         std::optional<COLORREF> answer;
@@ -261,11 +261,11 @@ TEST_F(WatermarkPageTest, ColourDialogsOpenAtTheBoxsColours) {
 
 TEST_F(WatermarkPageTest, HiddenTransparencyFollowsItsPosition) {
     TForm1& f = *form_;
-    f.TrackBar1.setPosition(35);
-    EXPECT_EQ(f.Label71.text(), "35%");
+    f.watermarkPage.TrackBar1.setPosition(35);
+    EXPECT_EQ(f.watermarkPage.Label71.text(), "35%");
     EXPECT_EQ(f.gatherBuildSettings().watermark.imageTransparency, 35);
-    f.TrackBar1.setPosition(250);  // held by the range
-    EXPECT_EQ(f.Label71.text(), "100%");
+    f.watermarkPage.TrackBar1.setPosition(250);  // held by the range
+    EXPECT_EQ(f.watermarkPage.Label71.text(), "100%");
 }
 
 TEST_F(WatermarkPageTest, ConvertCheckAsksForTheImageOnlyWhenItIsMissing) {
@@ -276,23 +276,23 @@ TEST_F(WatermarkPageTest, ConvertCheckAsksForTheImageOnlyWhenItIsMissing) {
         bool missing;
     };
     const Case cases[] = {
-        {&f.RadioButton16, kData / "gone.jpg", false},
-        {&f.RadioButton14, kData / "gone.jpg", false},
-        {&f.RadioButton15, kData / "gone.jpg", true},
-        {&f.RadioButton15, kData, true},
-        {&f.RadioButton15, kPngNamedJpg, false},  // any existing file will do
-        {&f.RadioButton15, kJpeg, false},
+        {&f.watermarkPage.RadioButton16, kData / "gone.jpg", false},
+        {&f.watermarkPage.RadioButton14, kData / "gone.jpg", false},
+        {&f.watermarkPage.RadioButton15, kData / "gone.jpg", true},
+        {&f.watermarkPage.RadioButton15, kData, true},
+        {&f.watermarkPage.RadioButton15, kPngNamedJpg, false},  // any existing file will do
+        {&f.watermarkPage.RadioButton15, kJpeg, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(folio::utf8FromPath(c.file));
         c.kind->setChecked(true);
-        f.Edit37.setText(folio::utf8FromPath(c.file));
-        EXPECT_EQ(f.imageWatermarkMissing(), c.missing);
+        f.watermarkPage.Edit37.setText(folio::utf8FromPath(c.file));
+        EXPECT_EQ(f.watermarkPage.imageWatermarkMissing(), c.missing);
     }
     f.PageControl1.setActivePage(f.TabSheet1);
     f.showWatermarkImageField();
     EXPECT_EQ(f.PageControl1.activePage(), &f.TabSheet11);
-    EXPECT_EQ(GetFocus(), f.Edit37.hwnd());
+    EXPECT_EQ(GetFocus(), f.watermarkPage.Edit37.hwnd());
 }
 
 // Output EXEs built through the progress dialog, one per kind of watermark.
@@ -300,10 +300,10 @@ class WatermarkOutputTest : public WatermarkPageTest {
 protected:
     void SetUp() override {
         WatermarkPageTest::SetUp();
-        dialog_ = std::make_unique<TForm2>(*form_);
-        form_->currentSourcePath = scratch_.path() / "guide.pdf";
-        testsupport::writePdfLike(form_->currentSourcePath, 64 * 1024, 3);
-        form_->currentOutputPath = scratch_.path() / "guide.exe";
+        dialog_ = std::make_unique<TForm2>(form_->convertPage);
+        form_->convertPage.currentSourcePath = scratch_.path() / "guide.pdf";
+        testsupport::writePdfLike(form_->convertPage.currentSourcePath, 64 * 1024, 3);
+        form_->convertPage.currentOutputPath = scratch_.path() / "guide.exe";
     }
     void TearDown() override {
         dialog_.reset();
@@ -318,7 +318,7 @@ protected:
         dialog_->progress.cancel = false;
         dialog_->showModal();
         Output out;
-        folio::ContainerReader reader(form_->currentOutputPath);
+        folio::ContainerReader reader(form_->convertPage.currentOutputPath);
         EXPECT_TRUE(reader.ok()) << reader.error();
         if (!reader.ok()) return out;
         for (const auto& entry : reader.layout().entries) out.names.push_back(entry.name);
@@ -344,7 +344,7 @@ const std::vector<std::string> kWithoutImage = {"option\\winsetbrower.dll", "opt
                                                 "option\\winoptions.dll"};
 
 TEST_F(WatermarkOutputTest, NoWatermarkAndAMissingImageWriteOneZeroLine) {
-    TForm1& f = *form_;
+    WatermarkPage& f = form_->watermarkPage;
     struct Case {
         forms::RadioButton* kind;
         std::filesystem::path file;
@@ -361,7 +361,7 @@ TEST_F(WatermarkOutputTest, NoWatermarkAndAMissingImageWriteOneZeroLine) {
 }
 
 TEST_F(WatermarkOutputTest, TextWatermarkCarriesThePageValues) {
-    TForm1& f = *form_;
+    WatermarkPage& f = form_->watermarkPage;
     f.RadioButton14.setChecked(true);
     f.Edit31.setText("");
     f.Edit32.setText("Draft copy");
@@ -407,7 +407,7 @@ TEST_F(WatermarkOutputTest, TextWatermarkCarriesThePageValues) {
 }
 
 TEST_F(WatermarkOutputTest, ImageWatermarkPacksThePictureBeforeItsOptionFile) {
-    TForm1& f = *form_;
+    WatermarkPage& f = form_->watermarkPage;
     f.RadioButton15.setChecked(true);
     user_.fileAnswers.push_back({kJpeg});
     f.SpeedButton1.click();

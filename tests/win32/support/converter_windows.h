@@ -20,12 +20,12 @@ protected:
     void SetUp() override {
         main_ = std::make_unique<TForm1>();
         forms::application().setMainForm(main_.get());
-        progress_ = std::make_unique<TForm2>(*main_);
+        progress_ = std::make_unique<TForm2>(main_->convertPage);
         log_ = std::make_unique<TForm7>();
         scan_ = std::make_unique<TForm8>();
-        main_->Form2 = progress_.get();
-        main_->Form7 = log_.get();
-        main_->Form8 = scan_.get();
+        main_->convertPage.Form2 = progress_.get();
+        main_->convertPage.Form7 = log_.get();
+        main_->convertPage.sources.Form8 = scan_.get();
         main_->show();
     }
     void TearDown() override {
@@ -39,7 +39,7 @@ protected:
     // The source list's rows, top to bottom.
     std::vector<std::string> rows() const {
         std::vector<std::string> list;
-        for (int i = 0; i < main_->ListView1.itemCount(); ++i) list.push_back(main_->ListView1.itemText(i));
+        for (int i = 0; i < main_->convertPage.sources.ListView1.itemCount(); ++i) list.push_back(main_->convertPage.sources.ListView1.itemText(i));
         return list;
     }
 
