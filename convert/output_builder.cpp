@@ -31,13 +31,6 @@ void writeOption(const std::filesystem::path& file, const Lines& lines, unsigned
     if (Status saved = saveLines(file, lines, codePage); !saved) throw OptionFileError(saved.message());
 }
 
-// A path field names a choice only when it names an existing file; hint texts and
-// folders do not.
-bool isExistingFile(const std::filesystem::path& file) {
-    std::error_code error;
-    return !file.empty() && std::filesystem::is_regular_file(file, error);
-}
-
 struct PackList {
     std::vector<std::filesystem::path> paths;
     std::vector<std::string> names;

@@ -15,6 +15,7 @@
 #include "customise/splash_rules.h"
 #include "customise/unit5_win.h"
 #include "forms/picture_fit.h"
+#include "platform/file.h"
 #include "platform/text.h"
 #include "settings/registry_key_win.h"
 #include "settings/stored_values.h"
@@ -29,11 +30,8 @@ constexpr char kNoPicture[] = "Please select an image file!";
 constexpr char kPreviewBadPicture[] = "Image file cannot be shown,please select another one!";
 constexpr char kPreviewBadSeconds[] = "Please enter the number of seconds as a whole number!";
 
-bool isExistingFile(const std::string& text) {
-    if (text.empty()) return false;
-    std::error_code error;
-    return std::filesystem::is_regular_file(folio::pathFromUtf8(text), error);
-}
+// The text of a path field names a choice only when it names an existing file.
+bool isExistingFile(const std::string& text) { return folio::isExistingFile(folio::pathFromUtf8(text)); }
 
 // The picture of the choose-file buttons: three dots, as an ellipsis button shows them.
 forms::BitmapHandle ellipsisPicture(int dpi) {

@@ -17,6 +17,7 @@
 #include "format/font_text.h"
 #include "customise/number_box.h"
 #include "forms/picture.h"
+#include "platform/file.h"
 #include "platform/text.h"
 #include "settings/settings_store_win.h"
 
@@ -40,11 +41,8 @@ std::optional<PictureSize> jpegSize(const std::filesystem::path& file) {
     return PictureSize{picture.width(), picture.height()};
 }
 
-bool isExistingFile(const std::string& text) {
-    if (text.empty()) return false;
-    std::error_code error;
-    return std::filesystem::is_regular_file(folio::pathFromUtf8(text), error);
-}
+// The text of a path field names a choice only when it names an existing file.
+bool isExistingFile(const std::string& text) { return folio::isExistingFile(folio::pathFromUtf8(text)); }
 
 // The picture of SpeedButton1: a small landscape in a frame, for "choose an image".
 forms::BitmapHandle imagePicture(int dpi) {

@@ -1,6 +1,8 @@
 #include "platform/file.h"
 
-// What the two backends share: built on their readSome.
+#include <system_error>
+
+// What the two backends share.
 
 namespace folio {
 
@@ -13,6 +15,11 @@ bool File::readExact(void* buffer, std::size_t count) {
         count -= *got;
     }
     return true;
+}
+
+bool isExistingFile(const std::filesystem::path& file) {
+    std::error_code error;
+    return !file.empty() && std::filesystem::is_regular_file(file, error);
 }
 
 }  // namespace folio

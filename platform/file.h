@@ -70,6 +70,10 @@ private:
 std::string lastFileErrorText();
 void clearFileError();
 
+// A path field names a choice only when it names an existing file: hint texts, folders and
+// missing files do not.
+bool isExistingFile(const std::filesystem::path& file);
+
 // True when both paths name one existing file, by identity (device and inode; volume serial
 // number and file index on Windows), whatever the names, links or letter case.
 bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b);
