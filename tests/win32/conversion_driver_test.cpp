@@ -66,9 +66,7 @@ protected:
         fs::create_directories(output_);
     }
     fs::path source(const std::string& relative, std::size_t size = 40 * 1024, unsigned seed = 1) {
-        const fs::path path = (scratch_.path() / "in" / folio::pathFromUtf8(relative)).make_preferred();
-        fs::create_directories(path.parent_path());
-        testsupport::writePdfLike(path, size, seed);
+        const fs::path path = testsupport::pdfFileIn(scratch_.path() / "in", relative, size, seed);
         main_->convertPage.sources.sourceList.Append(u8(path));
         return path;
     }

@@ -25,12 +25,7 @@ std::string u8(const fs::path& path) { return folio::utf8FromPath(path); }
 
 class DropFilesTest : public testsupport::ConverterWindowsTest {
 protected:
-    fs::path file(const std::string& relative) {
-        const fs::path path = (scratch_.path() / folio::pathFromUtf8(relative)).make_preferred();
-        fs::create_directories(path.parent_path());
-        testsupport::writePdfLike(path, 32, 1);
-        return path;
-    }
+    fs::path file(const std::string& relative) { return testsupport::pdfFileIn(scratch_.path(), relative); }
     // What the shell does when files are let go over the list: a DROPFILES block with the
     // wide paths, each ended by a zero, the list ended by another, posted as WM_DROPFILES.
     void drop(const std::vector<fs::path>& paths) {

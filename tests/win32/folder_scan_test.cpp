@@ -23,12 +23,7 @@ std::string u8(const fs::path& path) { return folio::utf8FromPath(path); }
 
 class FolderScanTest : public testsupport::ConverterWindowsTest {
 protected:
-    fs::path file(const std::string& relative) {
-        const fs::path path = (scratch_.path() / folio::pathFromUtf8(relative)).make_preferred();
-        fs::create_directories(path.parent_path());
-        testsupport::writePdfLike(path, 32, 1);
-        return path;
-    }
+    fs::path file(const std::string& relative) { return testsupport::pdfFileIn(scratch_.path(), relative); }
     void addTree(const fs::path& folder) {
         user_.folderAnswers.push_back(folder);
         testsupport::click(main_->convertPage.sources.BitBtn9);

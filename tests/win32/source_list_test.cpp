@@ -30,12 +30,7 @@ protected:
     void fill(const std::vector<std::string>& paths) {
         for (const auto& p : paths) form_->convertPage.sources.sourceList.Append(p);
     }
-    fs::path file(const std::string& relative) {
-        const fs::path path = (scratch_.path() / folio::pathFromUtf8(relative)).make_preferred();
-        fs::create_directories(path.parent_path());
-        testsupport::writePdfLike(path, 64, 1);
-        return path;
-    }
+    fs::path file(const std::string& relative) { return testsupport::pdfFileIn(scratch_.path(), relative, 64); }
     // A double-click as the mouse gives it, at the middle of row `index` or below the rows.
     void doubleClick(int index) {
         RECT rect{};

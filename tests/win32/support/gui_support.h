@@ -51,6 +51,16 @@ inline void writePdfLike(const std::filesystem::path& file, std::size_t size, un
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+// A PDF-like document at `relative` (UTF-8, either separator) below `folder`, its folders
+// made as needed; its full path.
+inline std::filesystem::path pdfFileIn(const std::filesystem::path& folder, const std::string& relative,
+                                       std::size_t size = 32, unsigned seed = 1) {
+    const std::filesystem::path path = (folder / folio::pathFromUtf8(relative)).make_preferred();
+    std::filesystem::create_directories(path.parent_path());
+    writePdfLike(path, size, seed);
+    return path;
+}
+
 // A click as the mouse gives it: the control handles it and notifies its parent.
 inline void click(const forms::Control& control) { SendMessageW(control.hwnd(), BM_CLICK, 0, 0); }
 
