@@ -63,6 +63,10 @@ int runConvert(const ConvertCommand& command, const std::atomic<bool>& stop) {
     // Every output starts with the same stub: inflate it once for the whole batch instead of
     // once per document (small documents spend most of their time there).
     BuildEnvironment environment = BuildEnvironment::platformDefault();
+    // A folder made and deleted in the temporary folder for every output costs more than
+    // the small option files it would hold, and the builds of a batch would queue on their
+    // common parent folder: they are packed from memory.
+    environment.optionFilesInMemory = true;
     std::optional<std::vector<std::uint8_t>> stub;
     if (auto resource = ownResource("exefile", "head")) stub = InflateStub(*resource);
     if (stub)

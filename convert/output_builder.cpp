@@ -32,14 +32,26 @@ void writeOption(const std::filesystem::path& file, const Lines& lines, unsigned
 }
 
 struct PackList {
-    std::vector<std::filesystem::path> paths;
-    std::vector<std::string> names;
+    std::vector<PackSource> entries;
     std::int64_t byteTotal = 0;
+    std::filesystem::path working;  // where option files are saved; empty: kept in memory
+    unsigned codePage = 0;
 
     void add(const std::filesystem::path& file, const std::string& name) {
-        paths.push_back(file);
-        names.push_back(name);
+        entries.push_back({file, name, std::nullopt});
         byteTotal += FileSizeOf(file);
+    }
+    // An option file: saved in the working folder and packed from there, or packed from
+    // memory with the same bytes.
+    void addOptionFile(const char* file, const std::string& name, const Lines& lines) {
+        if (!working.empty()) {
+            writeOption(working / file, lines, codePage);
+            add(working / file, name);
+            return;
+        }
+        std::string text = linesText(lines, codePage);
+        byteTotal += static_cast<std::int64_t>(text.size());
+        entries.push_back({pathFromUtf8(file), name, std::move(text)});
     }
 };
 
@@ -188,8 +200,10 @@ BuildOutcome BuildOutput(const BuildRequest& request, BuildProgress& progress, B
 
         if (!refused && !progress.cancel) {
             PackList pack;
-            working = makeWorkingFolder(environment);
+            if (!environment.optionFilesInMemory) working = makeWorkingFolder(environment);
             outcome.workingFolder = working;
+            pack.working = working;
+            pack.codePage = codePage;
             pack.byteTotal = FileSizeOf(request.source);
 
             const bool beforeShown = settings.before.show && isExistingFile(settings.before.file);
@@ -197,22 +211,18 @@ BuildOutcome BuildOutput(const BuildRequest& request, BuildProgress& progress, B
             const bool watermarkImage =
                 settings.watermark.kind == WatermarkKind::Image && isExistingFile(settings.watermark.imageFile);
 
-            writeOption(working / kMainOptionFile, mainOptionLines(request.source, beforeShown, afterShown), codePage);
-            pack.add(working / kMainOptionFile, kMainOptionName);
+            pack.addOptionFile(kMainOptionFile, kMainOptionName, mainOptionLines(request.source, beforeShown, afterShown));
 
             // The watermark picture precedes its option file in the archive.
             if (watermarkImage) pack.add(settings.watermark.imageFile, kWatermarkImageName);
-            writeOption(working / kWatermarkOptionFile, watermarkOptionLines(settings.watermark, watermarkImage, codePage),
-                      codePage);
-            pack.add(working / kWatermarkOptionFile, kWatermarkOptionName);
+            pack.addOptionFile(kWatermarkOptionFile, kWatermarkOptionName,
+                               watermarkOptionLines(settings.watermark, watermarkImage, codePage));
 
-            writeOption(working / kWindowOptionFile, viewerOptionLines(request.source, settings.viewer), codePage);
-            pack.add(working / kWindowOptionFile, kWindowOptionName);
+            pack.addOptionFile(kWindowOptionFile, kWindowOptionName, viewerOptionLines(request.source, settings.viewer));
 
             if (afterShown) {
                 pack.add(settings.after.file, splashImageName(kAfterDigit, imageExtension(settings.after.file)));
-                writeOption(working / kAfterOptionFile, splashOptionLines(kAfterDigit, settings.after), codePage);
-                pack.add(working / kAfterOptionFile, kAfterOptionName);
+                pack.addOptionFile(kAfterOptionFile, kAfterOptionName, splashOptionLines(kAfterDigit, settings.after));
             }
 
             if (!progress.cancel) {
@@ -239,8 +249,7 @@ BuildOutcome BuildOutput(const BuildRequest& request, BuildProgress& progress, B
             // follow those of the picture after it.
             if (beforeShown) {
                 pack.add(settings.before.file, splashImageName(kBeforeDigit, imageExtension(settings.before.file)));
-                writeOption(working / kBeforeOptionFile, splashOptionLines(kBeforeDigit, settings.before), codePage);
-                pack.add(working / kBeforeOptionFile, kBeforeOptionName);
+                pack.addOptionFile(kBeforeOptionFile, kBeforeOptionName, splashOptionLines(kBeforeDigit, settings.before));
             }
 
             std::int64_t maximum = kibRoundHalfEven(pack.byteTotal);
@@ -259,7 +268,7 @@ BuildOutcome BuildOutput(const BuildRequest& request, BuildProgress& progress, B
             observer.stage(BuildStage::BeforeArchive, "");
             clearFileError();
             if (outcome.buildResult)
-                outcome.buildResult = AppendArchive(partial, pack.paths, &pack.names, progress, codePage);
+                outcome.buildResult = AppendArchive(partial, pack.entries, progress, codePage);
             observer.stage(BuildStage::BeforeTrailer, "");
             clearFileError();
             if (outcome.buildResult && !progress.cancel) {
@@ -267,7 +276,7 @@ BuildOutcome BuildOutput(const BuildRequest& request, BuildProgress& progress, B
                 if (!outcome.buildResult) outcome.reason = withSystemReason("the output could not be written");
             }
             observer.stage(BuildStage::BeforeCleanup, "");
-            DeleteWorkingFolder(working);
+            if (!working.empty()) DeleteWorkingFolder(working);
             working.clear();
 
             observer.stage(BuildStage::BeforeCommit, "");

@@ -44,6 +44,11 @@ struct BuildEnvironment {
     // Temporary folder (TempFolderPath) and GUID source (NewGuidText).
     std::function<std::string()> tempFolder;
     std::function<std::string()> newGuid;
+    // The option files are packed from memory and no working folder is made: the archive
+    // is the same, without a folder and files made and deleted in the temporary folder for
+    // every output. For callers that build many outputs (folioexe-cli); the converter keeps
+    // its working folder.
+    bool optionFilesInMemory = false;
     static BuildEnvironment platformDefault();
 };
 
@@ -53,7 +58,7 @@ struct BuildOutcome {
     bool built = false;            // stub written, every append succeeded, not cancelled
     std::string error;             // an unexpected error that ended the build, if any
     std::string reason;            // why the output was not built (empty when built or cancelled)
-    std::filesystem::path workingFolder;  // the folder used (gone afterwards)
+    std::filesystem::path workingFolder;  // the folder used (gone afterwards); none with optionFilesInMemory
 };
 
 // What keeps a source from being converted: "" when it is a readable file that starts like a

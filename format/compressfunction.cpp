@@ -3,6 +3,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <limits>
@@ -169,6 +170,28 @@ void CopyInChunks(File& source, Compressor& compressor, std::uint64_t count, Bui
     }
 }
 
+// The size word and zlib stream of contents held in memory; returns the entry's length.
+std::int32_t PackBytes(const std::string& contents, File& target, BuildProgress& progress) {
+    if (contents.size() > std::numeric_limits<std::uint32_t>::max()) throw PackError("A packed entry is too large");
+    auto start = target.position();
+    if (!start) throw packFailure("Write error in the archive");
+    if (!writeWord(target, static_cast<std::uint32_t>(contents.size()))) throw packFailure("Write error in the archive");
+    {
+        Compressor compressor(target, progress);
+        // In the chunks a file is read in, with the same look at Cancel before each.
+        const auto* data = reinterpret_cast<const std::uint8_t*>(contents.data());
+        for (std::size_t done = 0; done < contents.size() && !progress.cancel;) {
+            std::size_t chunk = std::min(contents.size() - done, kTransferChunk);
+            compressor.write(data + done, chunk);
+            done += chunk;
+        }
+        compressor.finish();
+    }
+    auto end = target.position();
+    if (!end) throw packFailure("Write error in the archive");
+    return static_cast<std::int32_t>(*end - *start);
+}
+
 // Appends one archive entry (size word and zlib stream) and returns its length n(k).
 std::int32_t PackFile(const std::filesystem::path& file, File& target, BuildProgress& progress) {
     File source(file, File::Mode::Read);
@@ -199,21 +222,19 @@ std::int32_t PackFile(const std::filesystem::path& file, File& target, BuildProg
 
 // Appends every entry, then the directory, its length and the marker (unless cancelled).
 // Returns the number of entries written.
-int PackFiles(const std::vector<std::filesystem::path>& files, const std::vector<std::string>* names, File& target,
-              BuildProgress& progress, unsigned codePage) {
+int PackFiles(const std::vector<PackSource>& entries, File& target, BuildProgress& progress, unsigned codePage) {
     std::vector<std::string> directory;
     int count = 0;
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        std::string name;
-        if (names && i < names->size()) name = (*names)[i];
-        if (name.empty()) name = fileNameOf(files[i]);
+    for (const PackSource& entry : entries) {
+        std::string name = entry.name.empty() ? fileNameOf(entry.file) : entry.name;
         name = directoryName(std::move(name));
         if (progress.cancel) break;
-        std::int32_t length = PackFile(files[i], target, progress);
+        std::int32_t length = entry.contents ? PackBytes(*entry.contents, target, progress)
+                                             : PackFile(entry.file, target, progress);
         directory.push_back(name + "|" + std::to_string(length));
         ++count;
         if (progress.cancel) break;
-        progress.addPackedFile(FileSizeOf(files[i]));
+        progress.addPackedFile(entry.contents ? static_cast<std::int32_t>(entry.contents->size()) : FileSizeOf(entry.file));
     }
     if (progress.cancel) return count;
 
@@ -357,13 +378,21 @@ bool AppendDocument(const std::filesystem::path& document, const std::filesystem
 
 bool AppendArchive(const std::filesystem::path& output, const std::vector<std::filesystem::path>& files,
                    const std::vector<std::string>* names, BuildProgress& progress, unsigned codePage) {
+    std::vector<PackSource> entries;
+    for (std::size_t i = 0; i < files.size(); ++i)
+        entries.push_back({files[i], names && i < names->size() ? (*names)[i] : std::string(), std::nullopt});
+    return AppendArchive(output, entries, progress, codePage);
+}
+
+bool AppendArchive(const std::filesystem::path& output, const std::vector<PackSource>& entries,
+                   BuildProgress& progress, unsigned codePage) {
     File target(output, File::Mode::Write, File::Share::Exclusive);
     if (!target.isOpen()) return false;
     auto start = target.seekEnd();
     if (!start) return false;
     // Errors of a packed file or of the archive writes leave here as PackError, with the
     // packed file and the output already closed by their owners.
-    PackFiles(files, names, target, progress, codePage);
+    PackFiles(entries, target, progress, codePage);
     if (progress.cancel) return false;
     auto end = target.position();
     if (!end) throw packFailure("Write error in the archive");

@@ -46,6 +46,15 @@ bool AppendDocument(const std::filesystem::path& document, const std::filesystem
 // codePage (0: the system's ANSI code page), the one the option files use.
 bool AppendArchive(const std::filesystem::path& output, const std::vector<std::filesystem::path>& files,
                    const std::vector<std::string>* names, BuildProgress& progress, unsigned codePage = 0);
+// One archive entry: a file, or contents already in memory, packed exactly as a file holding
+// those bytes would be.
+struct PackSource {
+    std::filesystem::path file;
+    std::string name;                     // "": the file's own name
+    std::optional<std::string> contents;  // set: packed instead of the file
+};
+bool AppendArchive(const std::filesystem::path& output, const std::vector<PackSource>& entries,
+                   BuildProgress& progress, unsigned codePage = 0);
 bool AppendTrailerFiller(const std::filesystem::path& output);
 bool DeleteFolderTree(const std::filesystem::path& folder);
 

@@ -104,7 +104,7 @@ Lines splashOptionLines(char digit, const SplashImage& image) {
             yesNo(image.fadeOut)};
 }
 
-Status saveLines(const std::filesystem::path& file, const Lines& lines, unsigned codePage) {
+std::string linesText(const Lines& lines, unsigned codePage) {
     std::string text;
     for (const std::string& line : lines) {
         // A value is one line: text from outside (a file name in the title, an address)
@@ -112,6 +112,11 @@ Status saveLines(const std::filesystem::path& file, const Lines& lines, unsigned
         text += toAnsi(oneLine(line), codePage);
         text += "\r\n";
     }
+    return text;
+}
+
+Status saveLines(const std::filesystem::path& file, const Lines& lines, unsigned codePage) {
+    const std::string text = linesText(lines, codePage);
     File out(file, File::Mode::Create);
     if (!out.isOpen()) return Status::failed("Cannot create file \"" + utf8FromPath(file) + "\"");
     if (!out.writeAll(text.data(), text.size()) || !out.close())

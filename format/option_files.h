@@ -33,5 +33,7 @@ Lines splashOptionLines(char digit, const SplashImage& image);
 
 // Writes the lines in the code page, CR LF after each.
 Status saveLines(const std::filesystem::path& file, const Lines& lines, unsigned codePage);
+// The bytes saveLines writes: each line in the code page, ended by CR LF.
+std::string linesText(const Lines& lines, unsigned codePage);
 
 }  // namespace folio

@@ -465,7 +465,9 @@ void ListView::applyDpi() {
 
 void ListView::showRowCount() {
     if (static_cast<std::size_t>(SendMessageW(hwnd(), LVM_GETITEMCOUNT, 0, 0)) == rows_.size()) return;
-    SendMessageW(hwnd(), LVM_SETITEMCOUNT, rows_.size(), LVSICF_NOSCROLL);
+    // Rows only ever join at the end here (deletions go through the control itself): only
+    // those that come into view need painting, not the whole list.
+    SendMessageW(hwnd(), LVM_SETITEMCOUNT, rows_.size(), LVSICF_NOSCROLL | LVSICF_NOINVALIDATEALL);
 }
 
 void ListView::holdRows(bool hold) {

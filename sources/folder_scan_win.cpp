@@ -9,13 +9,13 @@ namespace {
 // The scan's view of the dialog: its status line, its message pump and its Cancel flag.
 //
 // The walk offers to pump messages before every entry and around every append. Taking
-// every offer costs several times the walk itself, and showing every found row costs more
-// still (the list redraws, the scroll bar moves), so: the first offers of a scan, which
-// cover a small folder's entries, are all taken, and after them messages are pumped when
-// 16 ms have passed since the last pump, with the status line naming the folder entered
-// last. The rows found since the last showing are shown at most every 100 ms; they count
-// in the list as soon as they are appended. Cancel, the title bar's close and every other
-// message wait at most 16 ms.
+// every offer costs several times the walk itself (each pump is a round trip to the window
+// system), and showing every found row costs more still (the list redraws, the scroll bar
+// moves), so: the first offers of a scan, which cover a small folder's entries, are all
+// taken, and after them messages are pumped when 16 ms have passed since the last pump,
+// with the status line naming the folder entered last. The rows found since the last showing
+// are shown at most every 250 ms; they count in the list as soon as they are appended.
+// Cancel, the title bar's close and every other message wait at most 16 ms.
 class DialogScanHost : public folio::ScanHost {
 public:
     explicit DialogScanHost(TForm8& dialog) : dialog_(dialog) { list().HoldDisplay(true); }
@@ -58,8 +58,8 @@ private:
     static constexpr int kOffersPerClock = 64;
     static constexpr auto kPumpBudget = std::chrono::milliseconds(16);
     // Showing new rows moves the list's scroll bar and redraws it, which costs about as much
-    // as 16 ms of walking: ten times a second is enough to watch the list grow.
-    static constexpr auto kShowBudget = std::chrono::milliseconds(100);
+    // as 16 ms of walking: four times a second is enough to watch the list grow.
+    static constexpr auto kShowBudget = std::chrono::milliseconds(250);
 
     void showStatus() {
         if (!statusPending_) return;

@@ -4,8 +4,11 @@
 # in which one file in a hundred is a PDF and one in which every file is, and runs the
 # converter's folder scan on each under Wine (folio_scan_bench.exe from BUILD_DIR, a win32
 # build): the whole scan next to a bare FindFirstFileExW walk of the same tree in the same
-# run, how long the dialog takes to close after Cancel, and selecting and scrolling in the
-# list it filled. `find` over the tree is shown for scale.
+# run (five rounds, walk and scan back to back; the ratio of the fastest of each, and each
+# round's own), how long the dialog takes to close after Cancel, and selecting and
+# scrolling in the list it filled. `find` over the tree is shown for scale. The scan's time
+# is the user's: from the command to the dialog closed, the dialog's 100 ms start timer
+# included.
 set -eu
 build=$(realpath "$1")
 files=${2:-100000}
@@ -43,7 +46,9 @@ PY
   printf '  find:                       %.3f s\n' "$(echo "$t1 - $t0" | bc -l)"
   printf '  bare FindFirstFileExW walk: %s s (%s files)\n' "$(get walk_seconds)" "$(get walked_files)"
   printf '  folder scan (TForm8):       %s s, %s entries added\n' "$(get scan_seconds)" "$(get entries)"
-  printf '  ratio scan / walk:          %s (target <= %s)\n' "$(get ratio)" "$target"
+  printf '  ratio scan / walk:          %s (target <= %s); per round: %s\n' "$(get ratio)" "$target" "$(get round_ratios)"
+  printf '  processor time of the process: walk %s s, scan %s s, ratio %s (for a shared machine; leaves out the Wine server)\n' \
+    "$(get walk_cpu_seconds)" "$(get scan_cpu_seconds)" "$(get cpu_ratio)"
   echo "$out" | grep '^cancel_after' | sed 's/^/  /'
   printf '  Cancel to dialog closed:    median %s ms, max %s ms (target <= 100 ms)\n' "$(get cancel_ms_median)" "$(get cancel_ms_max)"
   printf '  select + scroll a row of the full list: %s ms\n' "$(get select_scroll_ms)"

@@ -1,6 +1,6 @@
 // The folder scan on a large tree, through the Convert page's BitBtn9 and the real TForm8:
 // how long a whole scan takes, and how long the dialog takes to close after Cancel.
-//   folio_scan_bench.exe TREE [CANCEL_RUNS]
+//   folio_scan_bench.exe TREE [CANCEL_RUNS] [ROUNDS]
 // Prints one "key=value" line per figure; scan_bench.sh turns them into a report.
 #include <algorithm>
 #include <cstdio>
@@ -23,6 +23,18 @@ double now() {
     LARGE_INTEGER counter;
     QueryPerformanceCounter(&counter);
     return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+// Processor time of this process so far (user and kernel), in seconds: less sensitive than
+// the wall clock to other programs on a shared machine, though it leaves out the work the
+// window system's server does for us.
+double processorSeconds() {
+    FILETIME created, exited, kernel, user;
+    GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+    auto value = [](const FILETIME& t) {
+        return static_cast<double>((static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 1e7;
+    };
+    return value(kernel) + value(user);
 }
 
 // The least a walk of the tree takes on this system: every folder listed with
@@ -65,11 +77,12 @@ void CALLBACK clickCancel(HWND, UINT, UINT_PTR, DWORD) {
 
 int wmain(int argc, wchar_t** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: folio_scan_bench TREE [CANCEL_RUNS]\n");
+        std::fprintf(stderr, "usage: folio_scan_bench TREE [CANCEL_RUNS] [ROUNDS]\n");
         return 2;
     }
     const std::filesystem::path tree(argv[1]);
     const int cancelRuns = argc > 2 ? std::max(1, _wtoi(argv[2])) : 5;
+    const int rounds = argc > 3 ? std::max(1, _wtoi(argv[3])) : 5;
 
     forms::Application& app = forms::application();
     app.initialize();
@@ -82,24 +95,36 @@ int wmain(int argc, wchar_t** argv) {
         form.show();
         forms::ScriptedDialogs user;
 
-        // The bare walk and the scan in turns, three times each; the fastest of each counts
-        // (the machine may be shared), and both meet the same warm caches.
-        double walk = 1e9, seconds = 1e9;
+        // The bare walk and the scan in turns, `rounds` times each; the fastest of each counts
+        // (the machine may be shared), and both meet the same warm caches. Each round's own
+        // ratio is shown too: its walk and scan ran back to back, under the same load.
+        double walk = 1e9, seconds = 1e9, walkCpu = 1e9, scanCpu = 1e9;
         long long walked = 0;
         int entries = 0;
-        for (int round = 0; round < 3; ++round) {
+        std::string roundRatios;
+        for (int round = 0; round < rounds; ++round) {
+            const double walkCpuStart = processorSeconds();
             double walkStart = now();
             walked = bareWalk(tree.native());
-            walk = std::min(walk, now() - walkStart);
+            const double walkRound = now() - walkStart;
+            walk = std::min(walk, walkRound);
+            walkCpu = std::min(walkCpu, processorSeconds() - walkCpuStart);
             form.convertPage.sources.bitb4Click();
             user.folderAnswers.push_back(tree);
+            const double scanCpuStart = processorSeconds();
             const double start = now();
             form.convertPage.sources.BitBtn9Click();
-            seconds = std::min(seconds, now() - start);
+            const double scanRound = now() - start;
+            scanCpu = std::min(scanCpu, processorSeconds() - scanCpuStart);
+            seconds = std::min(seconds, scanRound);
             entries = form.convertPage.sources.ListView1.itemCount();
+            char text[32];
+            std::snprintf(text, sizeof text, "%s%.2f", round ? " " : "", scanRound / walkRound);
+            roundRatios += text;
         }
-        std::printf("entries=%d\nscan_seconds=%.3f\nwalked_files=%lld\nwalk_seconds=%.3f\nratio=%.2f\n", entries, seconds,
-                    walked, walk, seconds / walk);
+        std::printf("entries=%d\nscan_seconds=%.3f\nwalked_files=%lld\nwalk_seconds=%.3f\nratio=%.2f\nround_ratios=%s\n",
+                    entries, seconds, walked, walk, seconds / walk, roundRatios.c_str());
+        std::printf("walk_cpu_seconds=%.3f\nscan_cpu_seconds=%.3f\ncpu_ratio=%.2f\n", walkCpu, scanCpu, scanCpu / walkCpu);
 
         // The list of that many rows: scrolling from end to end and choosing rows.
         const double scrollStart = now();

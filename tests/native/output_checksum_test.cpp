@@ -115,37 +115,46 @@ TEST_F(OutputChecksumGuard, EveryKindOfSettingGivesTheStoredBytes) {
     environment.replaceIcon = [](const std::filesystem::path& exe, const std::filesystem::path& icon) {
         EXPECT_TRUE(ReplaceMainIcon(exe, icon)) << "the icon case must really replace the icon";
     };
-    std::filesystem::create_directories(dir / "tmp");
-    environment.tempFolder = [&] { return (dir / "tmp").string() + "/"; };
     environment.newGuid = [] { return NewGuidText(); };
 
-    for (const GuardCase& c : kCases) {
-        SCOPED_TRACE(c.name);
-        // Each output in a folder of its own, as the autorun option lays it out.
-        std::filesystem::path folder = dir / "out" / c.name;
-        std::filesystem::create_directories(folder);
-        BuildRequest request;
-        request.source = kData / c.source;
-        request.output = folder / c.name;
-        request.settings = initialBuildSettings();
-        request.settings.codePage = 936;
-        c.configure(request.settings);
+    // The option files saved in a working folder (the converter) or packed from memory
+    // (folioexe-cli): the same bytes, and from memory nothing in the temporary folder.
+    for (const bool inMemory : {false, true}) {
+        SCOPED_TRACE(inMemory ? "option files in memory" : "option files in a working folder");
+        const std::filesystem::path temp = dir / (inMemory ? "tmp-memory" : "tmp");
+        std::filesystem::create_directories(temp);
+        environment.tempFolder = [temp] { return temp.string() + "/"; };
+        environment.optionFilesInMemory = inMemory;
+        for (const GuardCase& c : kCases) {
+            SCOPED_TRACE(c.name);
+            // Each output in a folder of its own, as the autorun option lays it out.
+            std::filesystem::path folder = dir / (inMemory ? "out-memory" : "out") / c.name;
+            std::filesystem::create_directories(folder);
+            BuildRequest request;
+            request.source = kData / c.source;
+            request.output = folder / c.name;
+            request.settings = initialBuildSettings();
+            request.settings.codePage = 936;
+            c.configure(request.settings);
 
-        test::RecordingView view;
-        BuildProgress progress{&view};
-        BuildObserver observer;
-        BuildOutcome outcome = BuildOutput(request, progress, observer, environment);
-        ASSERT_TRUE(outcome.built) << outcome.error;
+            test::RecordingView view;
+            BuildProgress progress{&view};
+            BuildObserver observer;
+            BuildOutcome outcome = BuildOutput(request, progress, observer, environment);
+            ASSERT_TRUE(outcome.built) << outcome.error;
 
-        std::vector<std::pair<std::string, std::filesystem::path>> files = {{c.name, request.output}};
-        if (request.settings.autorun) files.push_back({std::string(c.name) + "/Autorun.inf", folder / "Autorun.inf"});
-        for (const auto& [key, file] : files) {
-            // On a mismatch the message carries the sums-file line of what was built.
-            const std::string actual = sha256Of(file);
-            auto stored = expected.find(key);
-            const std::string want = stored == expected.end() ? std::string("(none stored)") : stored->second;
-            EXPECT_EQ(actual, want) << "built: " << actual << "  " << key;
+            std::vector<std::pair<std::string, std::filesystem::path>> files = {{c.name, request.output}};
+            if (request.settings.autorun) files.push_back({std::string(c.name) + "/Autorun.inf", folder / "Autorun.inf"});
+            for (const auto& [key, file] : files) {
+                // On a mismatch the message carries the sums-file line of what was built.
+                const std::string actual = sha256Of(file);
+                auto stored = expected.find(key);
+                const std::string want = stored == expected.end() ? std::string("(none stored)") : stored->second;
+                EXPECT_EQ(actual, want) << "built: " << actual << "  " << key;
+            }
+            if (inMemory) EXPECT_TRUE(outcome.workingFolder.empty());
         }
+        if (inMemory) EXPECT_TRUE(std::filesystem::is_empty(temp));
     }
 }
 
