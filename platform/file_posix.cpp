@@ -38,7 +38,10 @@ File::File(const std::filesystem::path& path, Mode mode, Share /*share*/) {
     switch (mode) {
     case Mode::Read: flags |= O_RDONLY; break;
     case Mode::Write: flags |= O_WRONLY; break;
-    case Mode::Create: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
+    // Emptied below, and only when it holds something: on ext4, truncating a file that is
+    // already empty (the temporary output the builder has just made) marks it for write-back
+    // as soon as it is closed, so every build would wait for the disk with its own data.
+    case Mode::Create: flags |= O_WRONLY | O_CREAT; break;
     case Mode::CreateNew: flags |= O_WRONLY | O_CREAT | O_EXCL; break;
     }
     do {
@@ -57,6 +60,11 @@ File::File(const std::filesystem::path& path, Mode mode, Share /*share*/) {
         return;
     }
     regular_ = S_ISREG(st.st_mode);
+    if (mode == Mode::Create && regular_ && st.st_size != 0 && ::ftruncate(fd_, 0) != 0) {
+        lastError = errno;
+        ::close(fd_);
+        fd_ = -1;
+    }
 }
 
 File::~File() { close(); }

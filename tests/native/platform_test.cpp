@@ -79,6 +79,21 @@ TEST_F(FileSystemTest, FileReportsShortReadsAndSizes) {
     EXPECT_EQ(test::readAll(dir / "f"), (test::Bytes{1, 2, 3, 4}));
 }
 
+TEST_F(FileSystemTest, CreateStartsEveryFileEmpty) {
+    // A file that holds something, one that is empty (the builder's fresh temporary output)
+    // and one that does not exist yet: each holds only what is written after Create.
+    test::writeAll(dir / "full", test::Bytes(5000, 7));
+    test::writeAll(dir / "empty", {});
+    for (const char* name : {"full", "empty", "new"}) {
+        File out(dir / name, File::Mode::Create);
+        ASSERT_TRUE(out.isOpen()) << name;
+        EXPECT_TRUE(out.writeAll("ab", 2)) << name;
+        EXPECT_TRUE(out.close()) << name;
+        EXPECT_EQ(test::readAll(dir / name), (test::Bytes{'a', 'b'})) << name;
+    }
+    EXPECT_FALSE(File(dir, File::Mode::Create).isOpen());  // a folder is never a file
+}
+
 TEST_F(FileSystemTest, ResourcesAreFoundWithoutCase) {
     static const std::uint8_t data[] = {1, 2, 3};
     registerOwnResource("IconFile", "KesIcon", data);
