@@ -292,15 +292,8 @@ TEST(ViewerDocument, DrawsPageOneExactlyAsMuPdfRendersIt) {
     Scratch dir("render");
     fs::path source = copyOfFixture(dir, L"doc.pdf");
     fs::path output = buildOutput(source, dir.path() / L"doc.exe");
-    fs::path shotDir = dir.path() / L"shot";
-    fs::create_directories(shotDir);
-
-    Viewer viewer(output, shotDir);
-    HWND frame = viewer.waitForWindow(L"FolioViewerWindow");
-    ASSERT_TRUE(frame);
     Snapshot shot;
-    ASSERT_TRUE(waitForSnapshot(shotDir, shot));
-    closeViewer(viewer, frame);
+    ASSERT_TRUE(firstViewOf(output, dir.path(), shot));
 
     // The same page through MuPDF alone, at the scale the viewer chose.
     wchar_t self[MAX_PATH];
@@ -779,14 +772,8 @@ TEST(ViewerDocument, DrawsTheImageWatermarkAtItsPlace) {
         s.watermark.imageLeft = "25";
         s.watermark.imageTop = "12";
     });
-    fs::path shotDir = dir.path() / L"shot";
-    fs::create_directories(shotDir);
-    Viewer viewer(output, shotDir);
-    HWND frame = viewer.waitForWindow(L"FolioViewerWindow");
-    ASSERT_TRUE(frame);
     Snapshot shot;
-    ASSERT_TRUE(waitForSnapshot(shotDir, shot));
-    closeViewer(viewer, frame);
+    ASSERT_TRUE(firstViewOf(output, dir.path(), shot));
 
     EXPECT_EQ(shot.numbers("watermark"), (std::vector<int>{25, 12, 62, 35}));
     // The picture covers the white top of page 1 there; beside it the page stays white.
