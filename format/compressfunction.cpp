@@ -170,29 +170,42 @@ void CopyInChunks(File& source, Compressor& compressor, std::uint64_t count, Bui
     }
 }
 
-// The size word and zlib stream of contents held in memory; returns the entry's length.
-std::int32_t PackBytes(const std::string& contents, File& target, BuildProgress& progress) {
-    if (contents.size() > std::numeric_limits<std::uint32_t>::max()) throw PackError("A packed entry is too large");
+// One archive entry: the size word, then the zlib stream of the `size` bytes that `feed`
+// gives the compressor. Returns the entry's length n(k); `what` names it in errors.
+template <class Feed>
+std::int32_t PackEntry(std::uint64_t size, const std::string& what, File& target, BuildProgress& progress, Feed&& feed) {
+    // The entry's size word holds 32 bits; anything larger cannot be represented.
+    if (size > std::numeric_limits<std::uint32_t>::max()) throw PackError("The packed file is too large: " + what);
     auto start = target.position();
     if (!start) throw packFailure("Write error in the archive");
-    if (!writeWord(target, static_cast<std::uint32_t>(contents.size()))) throw packFailure("Write error in the archive");
+    if (!writeWord(target, static_cast<std::uint32_t>(size))) throw packFailure("Write error in the archive");
     {
         Compressor compressor(target, progress);
-        // In the chunks a file is read in, with the same look at Cancel before each.
+        feed(compressor);
+        compressor.finish();  // a cancelled entry still ends as a complete stream
+    }
+    auto end = target.position();
+    if (!end) throw packFailure("Write error in the archive");
+    std::uint64_t length = *end - *start;
+    if (length > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
+        throw PackError("The archive entry is too large: " + what);
+    return static_cast<std::int32_t>(length);
+}
+
+// An entry of contents held in memory, fed in the chunks a file is read in, with the same
+// look at Cancel before each.
+std::int32_t PackBytes(const std::string& contents, const std::string& what, File& target, BuildProgress& progress) {
+    return PackEntry(contents.size(), what, target, progress, [&](Compressor& compressor) {
         const auto* data = reinterpret_cast<const std::uint8_t*>(contents.data());
         for (std::size_t done = 0; done < contents.size() && !progress.cancel;) {
             std::size_t chunk = std::min(contents.size() - done, kTransferChunk);
             compressor.write(data + done, chunk);
             done += chunk;
         }
-        compressor.finish();
-    }
-    auto end = target.position();
-    if (!end) throw packFailure("Write error in the archive");
-    return static_cast<std::int32_t>(*end - *start);
+    });
 }
 
-// Appends one archive entry (size word and zlib stream) and returns its length n(k).
+// An entry of a file's contents.
 std::int32_t PackFile(const std::filesystem::path& file, File& target, BuildProgress& progress) {
     File source(file, File::Mode::Read);
     if (!source.isOpen()) throw packFailure("Cannot open the packed file " + utf8FromPath(file));
@@ -200,24 +213,10 @@ std::int32_t PackFile(const std::filesystem::path& file, File& target, BuildProg
     if (!source.isRegular()) throw PackError("The packed file is not a file: " + utf8FromPath(file));
     auto size = source.size();
     if (!size) throw PackError("Cannot read the size of " + utf8FromPath(file));
-    // The entry's size word holds 32 bits; a larger file cannot be represented.
-    if (*size > std::numeric_limits<std::uint32_t>::max())
-        throw PackError("The packed file is too large: " + utf8FromPath(file));
-    auto start = target.position();
-    if (!start) throw packFailure("Write error in the archive");
-    if (!writeWord(target, static_cast<std::uint32_t>(*size))) throw packFailure("Write error in the archive");
-    {
-        Compressor compressor(target, progress);
-        CopyInChunks(source, compressor, *size, progress);
-        compressor.finish();  // a cancelled file still ends as a complete stream
-    }
+    std::int32_t length = PackEntry(*size, utf8FromPath(file), target, progress,
+                                    [&](Compressor& compressor) { CopyInChunks(source, compressor, *size, progress); });
     if (!source.close()) throw packFailure("Read error in a packed file");
-    auto end = target.position();
-    if (!end) throw packFailure("Write error in the archive");
-    std::uint64_t length = *end - *start;
-    if (length > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
-        throw PackError("The archive entry is too large: " + utf8FromPath(file));
-    return static_cast<std::int32_t>(length);
+    return length;
 }
 
 // Appends every entry, then the directory, its length and the marker (unless cancelled).
@@ -229,7 +228,7 @@ int PackFiles(const std::vector<PackSource>& entries, File& target, BuildProgres
         std::string name = entry.name.empty() ? fileNameOf(entry.file) : entry.name;
         name = directoryName(std::move(name));
         if (progress.cancel) break;
-        std::int32_t length = entry.contents ? PackBytes(*entry.contents, target, progress)
+        std::int32_t length = entry.contents ? PackBytes(*entry.contents, name, target, progress)
                                              : PackFile(entry.file, target, progress);
         directory.push_back(name + "|" + std::to_string(length));
         ++count;
