@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "customise/icon_split.h"
+#include "customise/number_box.h"
 #include "customise/splash_rules.h"
 #include "customise/unit5_win.h"
 #include "forms/picture_fit.h"
@@ -350,12 +351,8 @@ void LogoPage::SpeedButton6Click() {
 
 void LogoPage::Edit3DblClick() { SpeedButton3Click(); }
 
-void LogoPage::Edit5KeyPress(wchar_t& key) {
-    if (!folio::acceptsNumberKey(key)) key = 0;
-}
-void LogoPage::Edit8KeyPress(wchar_t& key) {
-    if (!folio::acceptsNumberKey(key)) key = 0;
-}
+void LogoPage::Edit5KeyPress(wchar_t& key) { folio::keepNumberKey(key); }
+void LogoPage::Edit8KeyPress(wchar_t& key) { folio::keepNumberKey(key); }
 
 void LogoPage::Edit5Exit() {
     if (Edit5.text().empty()) Edit5.setText("3");

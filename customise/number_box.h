@@ -10,7 +10,11 @@
 namespace folio {
 
 // The keys a box takes are acceptsNumberKey's, and its text reads as readWholeNumber
-// reads it (platform/text_rules.h).
+// reads it (platform/text_rules.h). A key the box does not take becomes 0, which the edit
+// then drops.
+inline void keepNumberKey(wchar_t& key) {
+    if (!acceptsNumberKey(key)) key = 0;
+}
 
 // A pixel box with an up-down: an unreadable text counts as 0, then the up-down's range holds it.
 int positionAfterExit(const std::string& text, int minimum, int maximum);

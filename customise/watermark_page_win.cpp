@@ -66,9 +66,6 @@ forms::BitmapHandle imagePicture(int dpi) {
     });
 }
 
-void digitsOnly(wchar_t& key) {
-    if (!folio::acceptsNumberKey(key)) key = 0;
-}
 
 }  // namespace
 
@@ -196,12 +193,12 @@ void WatermarkPage::SpeedButton1Click() {
 
 void WatermarkPage::TrackBar1Change() { Label71.setText(std::to_string(TrackBar1.position()) + "%"); }
 
-void WatermarkPage::Edit33KeyPress(wchar_t& key) { digitsOnly(key); }
-void WatermarkPage::Edit34KeyPress(wchar_t& key) { digitsOnly(key); }
-void WatermarkPage::Edit35KeyPress(wchar_t& key) { digitsOnly(key); }
-void WatermarkPage::Edit36KeyPress(wchar_t& key) { digitsOnly(key); }
-void WatermarkPage::Edit38KeyPress(wchar_t& key) { digitsOnly(key); }
-void WatermarkPage::Edit39KeyPress(wchar_t& key) { digitsOnly(key); }
+void WatermarkPage::Edit33KeyPress(wchar_t& key) { folio::keepNumberKey(key); }
+void WatermarkPage::Edit34KeyPress(wchar_t& key) { folio::keepNumberKey(key); }
+void WatermarkPage::Edit35KeyPress(wchar_t& key) { folio::keepNumberKey(key); }
+void WatermarkPage::Edit36KeyPress(wchar_t& key) { folio::keepNumberKey(key); }
+void WatermarkPage::Edit38KeyPress(wchar_t& key) { folio::keepNumberKey(key); }
+void WatermarkPage::Edit39KeyPress(wchar_t& key) { folio::keepNumberKey(key); }
 
 // The up-downs hold the value within their range and write it back into the box.
 void WatermarkPage::Edit33Exit() { UpDown10.setPosition(folio::positionAfterExit(Edit33.text(), UpDown10.min(), UpDown10.max())); }
