@@ -174,7 +174,6 @@ bool RadioButton::onCommand(WORD code) {
     return true;
 }
 
-
 // ---------------------------------------------------------------- Edit, Memo
 
 void Edit::createEdit(Control& parent, const std::string& text, const Rect& bounds, DWORD style, bool border,

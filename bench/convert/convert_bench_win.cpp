@@ -29,21 +29,13 @@
 #include "forms/scripted_dialogs.h"
 #include "platform/text.h"
 #include "sources/folder_scan_win.h"
+#include "wall_clock_win.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-double now() {
-    static const LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER counter;
-    QueryPerformanceCounter(&counter);
-    return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
+using bench::now;
 
 // The moments of one build, in the order they happen.
 enum Moment {

@@ -11,19 +11,11 @@
 #include "platform/product.h"
 #include "forms/scripted_dialogs.h"
 #include "sources/folder_scan_win.h"
+#include "wall_clock_win.h"
 
 namespace {
 
-double now() {
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER counter;
-    QueryPerformanceCounter(&counter);
-    return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
+using bench::now;
 
 // Processor time of this process so far (user and kernel), in seconds: less sensitive than
 // the wall clock to other programs on a shared machine, though it leaves out the work the
