@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iomanip>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -25,6 +26,7 @@
 #include "viewer/gdiplus_session_win.h"
 #include "viewer/navigation_win.h"
 #include "viewer/page_layout.h"
+#include "viewer/page_tiles.h"
 #include "viewer/pdf_renderer_win.h"
 #include "viewer/startup_trace_win.h"
 #include "viewer/viewer_texts.h"
@@ -115,6 +117,7 @@ private:
     void updatePageDisplay();
     void goToPage(int index);
     void paint(HDC dc, int width, int height);
+    void paintPage(HDC dc, int index, int width, int height);
     void paintWatermark(HDC dc, int width, int height);
     RECT watermarkRect(HDC dc, int width, int height);
     bool handleKey(WPARAM key);
@@ -458,20 +461,10 @@ void DocumentWindow::scrollTo(int x, int y) {
 
 void DocumentWindow::requestPages() {
     if (!opened_ || !renderer_) return;
-    auto [first, last] = layout_.visiblePages(scrollY_, clientHeight());
-    std::vector<int> order;
-    if (first < 0) {
-        first = last = layout_.currentPage(scrollY_, clientHeight());
-    }
-    for (int i = first; i <= last; ++i) order.push_back(i);
-    // Then the neighbours, for the next Page Down or Page Up; not before the first view is
-    // on screen, which must not wait for pages nobody sees yet (or for reading them from a
-    // slow disc).
-    for (int d = 1; d <= 2 && firstViewShown_; ++d) {
-        if (last + d < layout_.pageCount()) order.push_back(last + d);
-        if (first - d >= 0) order.push_back(first - d);
-    }
-    renderer_->request(layout_.pixelsPerPoint(), order);
+    // The tiles in view, then those of the next Page Down and Page Up; not before the first
+    // view is on screen, which must not wait for tiles nobody sees yet (or for reading them
+    // from a slow disc).
+    renderer_->request(tilesForView(layout_, scrollX_, scrollY_, clientWidth(), clientHeight(), firstViewShown_));
     if (nav_) nav_->pagesInView();
 }
 
@@ -498,11 +491,16 @@ bool DocumentWindow::allVisibleSharp() const {
     if (markPending_) return false;
     auto [first, last] = layout_.visiblePages(scrollY_, clientHeight());
     if (first < 0) return false;
-    for (int i = first; i <= last; ++i) {
-        bool exact = false;
-        if (!renderer_->find(i, layout_.pixelsPerPoint(), &exact) || !exact) return false;
+    // Every tile in view drawn at the view's size (or found undrawable: its note is what
+    // the page shows).
+    std::vector<TileRequest> wanted = tilesForView(layout_, scrollX_, scrollY_, clientWidth(), clientHeight(), false);
+    std::map<int, std::vector<std::shared_ptr<const RenderedTile>>> drawn;
+    for (const TileRequest& r : wanted) {
+        auto it = drawn.find(r.id.page);
+        if (it == drawn.end()) it = drawn.emplace(r.id.page, renderer_->tilesOf(r.id.page)).first;
+        if (std::none_of(it->second.begin(), it->second.end(), [&](const auto& t) { return t->id == r.id; })) return false;
     }
-    return true;
+    return !wanted.empty();
 }
 
 std::pair<int, int> DocumentWindow::measureInk(const std::wstring& text, SIZE extent) const {
@@ -620,6 +618,69 @@ void DocumentWindow::paintWatermark(HDC dc, int width, int height) {
     }
 }
 
+void DocumentWindow::paintPage(HDC dc, int index, int width, int height) {
+    PixelRect p = layout_.pageRect(index);
+    // In the window's pixels, in 64 bits: a page may be far larger than the window.
+    const std::int64_t left = std::int64_t(p.left) - scrollX_, top = std::int64_t(p.top) - scrollY_;
+    RECT r{static_cast<LONG>(std::max<std::int64_t>(left, -1)), static_cast<LONG>(std::max<std::int64_t>(top, -1)),
+           static_cast<LONG>(std::min<std::int64_t>(left + p.width(), width + 1)),
+           static_cast<LONG>(std::min<std::int64_t>(top + p.height(), height + 1))};
+    FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    auto tiles = renderer_->tilesOf(index);
+    // Tiles drawn at another size first, scaled (only the part that meets the window), while
+    // the sharp ones are made; then the sharp ones over them.
+    SetStretchBltMode(dc, HALFTONE);
+    SetBrushOrgEx(dc, 0, 0, nullptr);
+    bool failed = false;
+    for (int pass = 0; pass < 2; ++pass)
+        for (const auto& tile : tiles) {
+            const bool sharp = tile->id.pageWidth == p.width() && tile->id.pageHeight == p.height();
+            if (sharp != (pass == 1)) continue;
+            if (tile->failed) {
+                failed = failed || sharp;
+                continue;
+            }
+            const int tw = tile->rect.width(), th = tile->rect.height();
+            bi.bmiHeader.biWidth = tw;
+            bi.bmiHeader.biHeight = -th;
+            if (sharp) {
+                std::int64_t x = left + tile->rect.left, y = top + tile->rect.top;
+                if (x >= width || y >= height || x + tw <= 0 || y + th <= 0) continue;
+                SetDIBitsToDevice(dc, static_cast<int>(x), static_cast<int>(y), tw, th, 0, 0, 0, th, tile->pixels.data(), &bi,
+                                  DIB_RGB_COLORS);
+                continue;
+            }
+            // Where this tile lies at the page's present size; skipped when it misses the
+            // window or would be stretched past any sensible size (a far zoom: the sharp
+            // tiles come soon enough).
+            const double sx = double(p.width()) / tile->id.pageWidth, sy = double(p.height()) / tile->id.pageHeight;
+            const double x0 = left + tile->rect.left * sx, y0 = top + tile->rect.top * sy;
+            const double x1 = left + tile->rect.right * sx, y1 = top + tile->rect.bottom * sy;
+            if (x1 <= 0 || y1 <= 0 || x0 >= width || y0 >= height || x1 - x0 > 16384 || y1 - y0 > 16384) continue;
+            const int dx = static_cast<int>(std::lround(x0)), dy = static_cast<int>(std::lround(y0));
+            StretchDIBits(dc, dx, dy, static_cast<int>(std::lround(x1)) - dx, static_cast<int>(std::lround(y1)) - dy, 0, 0, tw, th,
+                          tile->pixels.data(), &bi, DIB_RGB_COLORS, SRCCOPY);
+        }
+    if (failed) {
+        // A page that cannot be drawn (damaged, or too much for this machine) says so on
+        // its white, where it is in view.
+        RECT note{std::max<LONG>(r.left, 0) + 12, std::max<LONG>(r.top, 0) + 12, std::min<LONG>(r.right, width) - 12,
+                  std::min<LONG>(r.bottom, height) - 12};
+        if (note.right > note.left && note.bottom > note.top) {
+            win::SelectScope font(dc, GetStockObject(DEFAULT_GUI_FONT));
+            SetBkMode(dc, TRANSPARENT);
+            SetTextColor(dc, RGB(96, 96, 96));
+            std::wstring message = text(Text::PageNotShown);
+            DrawTextW(dc, message.c_str(), static_cast<int>(message.size()), &note, DT_LEFT | DT_TOP | DT_WORDBREAK | DT_NOPREFIX);
+        }
+    }
+}
+
 void DocumentWindow::paint(HDC dc, int width, int height) {
     RECT all{0, 0, width, height};
     {
@@ -628,33 +689,7 @@ void DocumentWindow::paint(HDC dc, int width, int height) {
     }
     if (opened_) {
         auto [first, last] = layout_.visiblePages(scrollY_, height);
-        SetStretchBltMode(dc, HALFTONE);
-        for (int i = first; first >= 0 && i <= last; ++i) {
-            PixelRect p = layout_.pageRect(i);
-            RECT r{p.left - scrollX_, p.top - scrollY_, p.right - scrollX_, p.bottom - scrollY_};
-            bool exact = false;
-            auto page = renderer_->find(i, layout_.pixelsPerPoint(), &exact);
-            BITMAPINFO bi{};
-            bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-            bi.bmiHeader.biPlanes = 1;
-            bi.bmiHeader.biBitCount = 32;
-            bi.bmiHeader.biCompression = BI_RGB;
-            // A page the renderer could not draw (too large, damaged) comes without pixels:
-            // it shows as a white page like one not drawn yet.
-            if (page && !page->pixels.empty()) {
-                bi.bmiHeader.biWidth = page->width;
-                bi.bmiHeader.biHeight = -page->height;
-                if (exact) {
-                    SetDIBitsToDevice(dc, r.left, r.top, page->width, page->height, 0, 0, 0, page->height,
-                                      page->pixels.data(), &bi, DIB_RGB_COLORS);
-                } else {
-                    StretchDIBits(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, 0, 0, page->width, page->height,
-                                  page->pixels.data(), &bi, DIB_RGB_COLORS, SRCCOPY);
-                }
-            } else {
-                FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-            }
-        }
+        for (int i = first; first >= 0 && i <= last; ++i) paintPage(dc, i, width, height);
     }
     if (nav_) nav_->paint(dc);
     paintWatermark(dc, width, height);
@@ -747,8 +782,8 @@ void DocumentWindow::onRenderer(WPARAM event, LPARAM lp) {
             relayout(true);
         }
         break;
-    case PdfRenderer::PageReady: {
-        traceMark("window: page ready");
+    case PdfRenderer::TileReady: {
+        traceMark("window: tile ready");
         PixelRect p = layout_.pageRect(static_cast<int>(lp));
         RECT r{p.left - scrollX_, p.top - scrollY_, p.right - scrollX_, p.bottom - scrollY_};
         InvalidateRect(canvas_, &r, FALSE);

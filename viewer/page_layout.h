@@ -38,6 +38,9 @@ public:
     void setViewWidth(int width) { viewWidth_ = width; relayout(); }
     float zoom() const { return zoom_; }
     int pageCount() const { return static_cast<int>(pages_.size()); }
+    PageSize pageSize(int index) const {
+        return index >= 0 && index < pageCount() ? pages_[static_cast<std::size_t>(index)] : PageSize{};
+    }
 
     // Zoom that makes the widest page fill the view's width / the tallest page fit whole.
     float fitWidthZoom(int viewWidth) const;

@@ -19,9 +19,6 @@ namespace folio::viewer {
 
 namespace {
 
-// Rendered pages kept for scrolling back and zooming: about 40 full-screen pages.
-constexpr std::size_t kCacheBudget = 160u * 1024u * 1024u;
-
 fz_font* loadFirst(fz_context* ctx, const std::vector<FontFile>& files, const char* name) {
     for (const auto& file : files) {
         fz_font* font = nullptr;
@@ -131,6 +128,64 @@ std::mutex mupdfLocks[FZ_LOCK_MAX];
 fz_locks_context mupdfLocking{
     nullptr, [](void*, int lock) { mupdfLocks[lock].lock(); }, [](void*, int lock) { mupdfLocks[lock].unlock(); }};
 
+// Reads one page into a display list (its drawing instructions, independent of scale) and
+// its bounds. False when the page cannot be read; `list` is set either way (maybe null).
+bool readPage(fz_context* ctx, fz_document* doc, int index, fz_display_list** list, fz_rect* bounds, fz_cookie* cookie) {
+    fz_page* page = nullptr;
+    fz_device* device = nullptr;
+    fz_display_list* made = nullptr;
+    bool ok = false;
+    fz_var(page);
+    fz_var(device);
+    fz_var(made);
+    fz_var(ok);
+    fz_try(ctx) {
+        page = fz_load_page(ctx, doc, index);
+        *bounds = fz_bound_page(ctx, page);
+        made = fz_new_display_list(ctx, *bounds);
+        device = fz_new_list_device(ctx, made);
+        fz_run_page(ctx, page, device, fz_identity, cookie);
+        fz_close_device(ctx, device);
+        ok = true;
+    }
+    fz_always(ctx) {
+        fz_drop_device(ctx, device);
+        fz_drop_page(ctx, page);
+    }
+    fz_catch(ctx) ok = false;
+    *list = made;
+    return ok;
+}
+
+// Draws the part `rect` (page pixels) of a page's display list into `pixels` (opaque white,
+// rect's size), at the request's scale. Only plain values here: MuPDF's error jump passes
+// over no destructor.
+bool drawInto(fz_context* ctx, fz_display_list* list, fz_rect bounds, const TileRequest& request, PixelRect rect,
+              std::uint32_t* pixels, fz_cookie* cookie) {
+    const int w = rect.width(), h = rect.height();
+    fz_pixmap* pixmap = nullptr;
+    fz_device* device = nullptr;
+    bool ok = false;
+    fz_var(pixmap);
+    fz_var(device);
+    fz_var(ok);
+    fz_try(ctx) {
+        pixmap = fz_new_pixmap_with_data(ctx, fz_device_bgr(ctx), w, h, nullptr, 1, w * 4, reinterpret_cast<unsigned char*>(pixels));
+        device = fz_new_draw_device(ctx, fz_identity, pixmap);
+        fz_matrix ctm{request.scaleX, 0, 0, request.scaleY, -bounds.x0 * request.scaleX - static_cast<float>(rect.left),
+                      -bounds.y0 * request.scaleY - static_cast<float>(rect.top)};
+        fz_run_display_list(ctx, list, device, ctm, fz_make_rect(0, 0, static_cast<float>(w), static_cast<float>(h)), cookie);
+        fz_close_device(ctx, device);
+        ok = true;
+    }
+    fz_always(ctx) {
+        fz_drop_device(ctx, device);
+        fz_drop_pixmap(ctx, pixmap);  // the pixels stay the caller's
+    }
+    fz_catch(ctx) ok = false;
+    return ok;
+}
+
 }  // namespace
 
 void installWindowsFontLoader(fz_context* ctx) {
@@ -139,24 +194,44 @@ void installWindowsFontLoader(fz_context* ctx) {
 
 // ---------------------------------------------------------------- renderer
 
+struct PdfRenderer::PageList {
+    int index = -1;
+    bool failed = false;  // the page cannot be read
+    fz_rect bounds{};
+    DisplayListOwner list;
+};
+
 PdfRenderer::PdfRenderer(HWND notify, UINT message) : notify_(notify), message_(message) {
-    thread_ = std::thread([this] {
+    thread_.start([this] {
         {
             std::lock_guard lock(mutex_);
             running_ = true;
         }
         wake_.notify_all();
-        run();
+        try {
+            run();
+        } catch (...) {
+            // Nothing of the document can be shown any more; the window hears of it, if it
+            // has not yet, instead of waiting for an answer that never comes.
+            bool told;
+            {
+                std::lock_guard lock(mutex_);
+                told = opened_ || openFailed_;
+                if (!told) error_ = narrow(text(Text::OutOfMemory));
+            }
+            if (!told) post(OpenFailed, 0);
+            throw;
+        }
     });
     // A new thread starts only once it holds the loader lock, and loading a DLL holds it:
     // the caller is about to load user32, which would keep MuPDF from starting until then.
     std::unique_lock lock(mutex_);
-    wake_.wait(lock, [this] { return running_; });
+    wake_.wait(lock, [this] { return running_ || !thread_.joinable(); });
 }
 
 PdfRenderer::~PdfRenderer() {
     stop();
-    if (thread_.joinable()) thread_.join();
+    thread_.join();
 }
 
 void PdfRenderer::stop() {
@@ -231,112 +306,130 @@ std::string PdfRenderer::error() const {
     return error_;
 }
 
-void PdfRenderer::request(float pixelsPerPoint, const std::vector<int>& order) {
+void PdfRenderer::request(std::vector<TileRequest> order) {
     {
         std::lock_guard lock(mutex_);
-        // A page being drawn at another scale is no longer wanted: stop it.
-        if (abortFlag_ && std::fabs(pixelsPerPoint - wantedScale_) > 1e-4f) *abortFlag_ = 1;
-        wantedScale_ = pixelsPerPoint;
-        wanted_ = order;
+        firstViewAsked_ = true;
+        if (abortFlag_ && std::none_of(order.begin(), order.end(), [&](const TileRequest& r) { return r.id == drawing_; }))
+            *abortFlag_ = 1;
+        wanted_ = std::move(order);
     }
     wake_.notify_all();
 }
 
-std::shared_ptr<const RenderedPage> PdfRenderer::find(int index, float pixelsPerPoint, bool* exact) const {
+std::vector<std::shared_ptr<const RenderedTile>> PdfRenderer::tilesOf(int page) const {
     std::lock_guard lock(mutex_);
-    std::shared_ptr<const RenderedPage> best;
-    float bestDistance = 1e9f;
-    for (const auto& page : cache_) {
-        if (page->index != index) continue;
-        float d = std::fabs(page->pixelsPerPoint - pixelsPerPoint);
-        if (d < 1e-4f) {
-            if (exact) *exact = true;
-            return page;
-        }
-        if (d < bestDistance) {
-            bestDistance = d;
-            best = page;
-        }
-    }
-    if (exact) *exact = false;
-    return best;
+    std::vector<std::shared_ptr<const RenderedTile>> found;
+    for (const auto& tile : cache_)
+        if (tile->id.page == page) found.push_back(tile);
+    return found;
 }
 
-void PdfRenderer::store(std::shared_ptr<RenderedPage> page) {
+bool PdfRenderer::cached(const TileId& id) const {
+    for (const auto& tile : cache_)
+        if (tile->id == id) return true;
+    return false;
+}
+
+void PdfRenderer::store(std::shared_ptr<RenderedTile> tile) {
     std::lock_guard lock(mutex_);
-    cacheBytes_ += page->pixels.size() * 4;
-    cache_.push_front(std::move(page));
+    cacheBytes_ += tile->pixels.size() * 4;
+    cache_.push_front(std::move(tile));
     while (cacheBytes_ > kCacheBudget && cache_.size() > 1) {
         cacheBytes_ -= cache_.back()->pixels.size() * 4;
         cache_.pop_back();
     }
 }
 
-void PdfRenderer::renderOne(fz_context* ctx, fz_document* doc, fz_display_list* firstPage, int index, float ppp) {
+// The page read into a display list once, and drawn from it tile by tile. A page that cannot
+// be read is remembered as such (its tiles fail at once); a reading that was abandoned is not
+// kept. Null only when the reading was abandoned.
+const PdfRenderer::PageList* PdfRenderer::pageList(fz_context* ctx, fz_document* doc, int index, int* abort) {
+    for (auto it = lists_.begin(); it != lists_.end(); ++it)
+        if ((*it)->index == index) {
+            lists_.splice(lists_.begin(), lists_, it);
+            return lists_.front().get();
+        }
+    fz_cookie cookie{};
+    {
+        // The cookie's abort is the caller's for now: a stop or a new request ends the reading too.
+        std::lock_guard lock(mutex_);
+        abortFlag_ = &cookie.abort;
+        if (stop_ || *abort) cookie.abort = 1;
+    }
+    fz_rect bounds{};
+    fz_display_list* list = nullptr;
+    const bool failed = !readPage(ctx, doc, index, &list, &bounds, &cookie);
+    {
+        std::lock_guard lock(mutex_);
+        abortFlag_ = abort;
+        if (cookie.abort) *abort = 1;
+    }
+    auto made = std::make_unique<PageList>();
+    made->index = index;
+    made->list = DisplayListOwner(nullptr, {ctx});
+    if (*abort) {
+        fz_drop_display_list(ctx, list);
+        return nullptr;
+    }
+    made->failed = failed || !(bounds.x1 > bounds.x0 && bounds.y1 > bounds.y0);
+    made->bounds = bounds;
+    if (!made->failed) made->list.reset(list);
+    else fz_drop_display_list(ctx, list);
+    lists_.push_front(std::move(made));
+    while (lists_.size() > kListsKept) lists_.pop_back();
+    if (!lists_.front()->failed) {
+        std::lock_guard lock(mutex_);
+        if (index < static_cast<int>(sizes_.size())) sizes_[index] = PageSize{bounds.x1 - bounds.x0, bounds.y1 - bounds.y0};
+    }
+    return lists_.front().get();
+}
+
+// Draws one tile into pixels of our own (MuPDF draws straight into them: one copy of a tile,
+// in the 32-bit rows that Windows draws fastest). Null when the drawing was abandoned.
+std::shared_ptr<RenderedTile> PdfRenderer::drawTile(fz_context* ctx, fz_document* doc, const TileRequest& request, int* abort) {
+    auto tile = std::make_shared<RenderedTile>();
+    tile->id = request.id;
+    TileGrid grid = TileGrid::of(request.id.pageWidth, request.id.pageHeight);
+    tile->rect = grid.rect(request.id.column, request.id.row);
+    const int w = tile->rect.width(), h = tile->rect.height();
+    if (w <= 0 || h <= 0) {
+        tile->failed = true;
+        return tile;
+    }
+    const PageList* page = pageList(ctx, doc, request.id.page, abort);
+    if (!page) return nullptr;
+    if (page->failed) {
+        tile->failed = true;
+        return tile;
+    }
+    // Allocated outside MuPDF's error handling: a C++ exception must never cross an fz_try.
+    try {
+        tile->pixels.assign(static_cast<std::size_t>(w) * h, 0xFFFFFFFFu);  // opaque white, as MuPDF draws a page
+    } catch (const std::bad_alloc&) {
+        tile->failed = true;
+        return tile;
+    }
     fz_cookie cookie{};
     {
         std::lock_guard lock(mutex_);
         abortFlag_ = &cookie.abort;
-        if (stop_) return;
+        if (stop_ || *abort) cookie.abort = 1;
     }
-    auto page = std::make_shared<RenderedPage>();
-    page->index = index;
-    page->pixelsPerPoint = ppp;
-    fz_page* fzPage = nullptr;
-    fz_device* device = nullptr;
-    fz_pixmap* pixmap = nullptr;
-    PageSize size;
-    bool ok = false;
-    fz_var(fzPage);
-    fz_var(device);
-    fz_var(pixmap);
-    fz_try(ctx) {
-        fz_display_list* list = index == 0 ? firstPage : nullptr;
-        if (!list) fzPage = fz_load_page(ctx, doc, index);
-        fz_rect bounds = list ? fz_bound_display_list(ctx, list) : fz_bound_page(ctx, fzPage);
-        size = {bounds.x1 - bounds.x0, bounds.y1 - bounds.y0};
-        fz_matrix ctm = fz_scale(ppp, ppp);
-        fz_irect box = fz_round_rect(fz_transform_rect(bounds, ctm));
-        page->width = std::max(1, box.x1 - box.x0);
-        page->height = std::max(1, box.y1 - box.y0);
-        box.x1 = box.x0 + page->width;
-        box.y1 = box.y0 + page->height;
-        // Drawn as MuPDF draws a page by itself (opaque, on white), then widened to the
-        // 32-bit rows that Windows draws fastest.
-        pixmap = fz_new_pixmap_with_bbox(ctx, fz_device_bgr(ctx), box, nullptr, 0);
-        fz_clear_pixmap_with_value(ctx, pixmap, 255);
-        device = fz_new_draw_device(ctx, fz_identity, pixmap);
-        if (list) fz_run_display_list(ctx, list, device, ctm, fz_infinite_rect, &cookie);
-        else fz_run_page(ctx, fzPage, device, ctm, &cookie);
-        fz_close_device(ctx, device);
-        page->pixels.resize(static_cast<std::size_t>(page->width) * page->height);
-        const unsigned char* samples = fz_pixmap_samples(ctx, pixmap);
-        std::ptrdiff_t stride = fz_pixmap_stride(ctx, pixmap);
-        for (int y = 0; y < page->height; ++y) {
-            const unsigned char* src = samples + y * stride;
-            std::uint32_t* dst = page->pixels.data() + static_cast<std::size_t>(y) * page->width;
-            for (int x = 0; x < page->width; ++x, src += 3)
-                dst[x] = 0xFF000000u | (std::uint32_t(src[2]) << 16) | (std::uint32_t(src[1]) << 8) | src[0];
-        }
-        ok = !cookie.abort;
-    }
-    fz_always(ctx) {
-        fz_drop_device(ctx, device);
-        fz_drop_pixmap(ctx, pixmap);
-        fz_drop_page(ctx, fzPage);
-    }
-    fz_catch(ctx) {
-        // A page that cannot be drawn stays white; the others still show.
-        ok = !cookie.abort;
-    }
+    const bool ok = drawInto(ctx, page->list.get(), page->bounds, request, tile->rect, tile->pixels.data(), &cookie);
     {
         std::lock_guard lock(mutex_);
-        abortFlag_ = nullptr;
-        if (index < static_cast<int>(sizes_.size()) && size.width > 0 && size.height > 0) sizes_[index] = size;
+        abortFlag_ = abort;
+        if (cookie.abort) *abort = 1;
     }
-    if (!ok) return;
-    store(std::move(page));
-    post(PageReady, index);
+    if (*abort) return nullptr;
+    if (!ok) {
+        // A page that cannot be drawn shows white with a note; the others still show.
+        tile->pixels.clear();
+        tile->pixels.shrink_to_fit();
+        tile->failed = true;
+    }
+    return tile;
 }
 
 void PdfRenderer::run() {
@@ -360,10 +453,8 @@ void PdfRenderer::run() {
     installWindowsFontLoader(ctx);
     // After the context: dropped before it.
     DocumentOwner doc(nullptr, {ctx});
-    DisplayListOwner firstPage(nullptr, {ctx});  // page 1, read ahead of the window's sizes
     fz_stream* stream = nullptr;
     fz_var(doc);
-    fz_var(firstPage);
     fz_var(stream);
     int count = 0;
     fz_var(count);
@@ -376,25 +467,11 @@ void PdfRenderer::run() {
         count = fz_count_pages(ctx, doc.get());
         traceMark("renderer: pages counted");
         if (count <= 0) fz_throw(ctx, FZ_ERROR_GENERIC, "%s", narrow(text(Text::NoPages)).c_str());
-        // Page 1 is read into a display list now: the scale of the first view is known
-        // only once the window's sizes are (user32 may still be loading), and what is
-        // left to do then is drawing the list, not reading the page.
-        fz_page* first = fz_load_page(ctx, doc.get(), 0);
-        fz_rect b = fz_bound_page(ctx, first);
-        fz_try(ctx) firstPage.reset(fz_new_display_list_from_page(ctx, first));
-        fz_always(ctx) fz_drop_page(ctx, first);
-        fz_catch(ctx) firstPage.reset();  // drawn from the page itself later
-        traceMark("renderer: page 1 read");
-        PageSize size{b.x1 - b.x0, b.y1 - b.y0};
-        if (!(size.width > 0 && size.height > 0)) size = PageSize{};
-        std::lock_guard lock(mutex_);
-        sizes_.assign(static_cast<std::size_t>(count), size);
     }
     fz_always(ctx) fz_drop_stream(ctx, stream);  // the document holds its own reference
     fz_catch(ctx) {
         std::string message = fz_caught_message(ctx);
         // All of MuPDF goes before the window hears of the failure.
-        firstPage.reset();
         doc.reset();
         context.reset();
         {
@@ -405,19 +482,46 @@ void PdfRenderer::run() {
         return;
     }
     {
+        std::lock_guard lock(mutex_);
+        sizes_.assign(static_cast<std::size_t>(count), PageSize{});
+    }
+    // Page 1 is read into a display list now: the scale of the first view is known only once
+    // the window's sizes are (user32 may still be loading), and what is left to do then is
+    // drawing the list, not reading the page. A page 1 that cannot be read is shown as such;
+    // the document still opens.
+    int noAbort = 0;
+    const PageList* first = pageList(ctx, doc.get(), 0, &noAbort);
+    {
+        std::lock_guard lock(mutex_);
+        abortFlag_ = nullptr;
+        // Every page has the size of page 1 until the sizes of the others are read.
+        if (first && !first->failed) sizes_.assign(static_cast<std::size_t>(count), sizes_[0]);
+    }
+    traceMark("renderer: page 1 read");
+    {
         ContextOwner worker(fz_clone_context(ctx));
         std::lock_guard lock(mutex_);
         workerContext_ = std::move(worker);
     }
     post(Opened, 0);
+    serve(ctx, doc.get(), count);
+    lists_.clear();
+    doc.reset();
+    {
+        std::lock_guard lock(mutex_);
+        workerContext_.reset();  // never taken: the navigation did not start
+    }
+}
 
+void PdfRenderer::serve(fz_context* ctx, fz_document* doc, int count) {
     int sizesDone = 1;  // page sizes are read while nothing else is wanted
     for (;;) {
-        int next = -1;
-        float scale = 0;
+        TileRequest next;
+        bool have = false;
+        int abort = 0;
         {
             std::unique_lock lock(mutex_);
-            auto firstViewDue = [&] { return hintWidth_ > 0 && hintHeight_ > 0 && wantedScale_ == 0; };
+            auto firstViewDue = [&] { return hintWidth_ > 0 && hintHeight_ > 0 && !firstViewAsked_; };
             wake_.wait(lock, [&] { return stop_ || !wanted_.empty() || firstViewDue() || (sizesWanted_ && sizesDone < count); });
             if (stop_) break;
             if (firstViewDue()) {
@@ -426,32 +530,37 @@ void PdfRenderer::run() {
                 first.setPages(sizes_);
                 first.setZoom(first.fitWidthZoom(hintWidth_));
                 first.setViewWidth(hintWidth_);
-                auto [from, to] = first.visiblePages(0, hintHeight_);
-                for (int i = from; from >= 0 && i <= to; ++i) wanted_.push_back(i);
-                wantedScale_ = first.pixelsPerPoint();
+                wanted_ = tilesForView(first, 0, 0, hintWidth_, hintHeight_, false);
+                firstViewAsked_ = true;
                 char text[128];
-                std::snprintf(text, sizeof text, "renderer: first view %dx%d at %.6f, pages %d-%d", hintWidth_, hintHeight_,
-                              wantedScale_, from, to);
+                std::snprintf(text, sizeof text, "renderer: first view %dx%d at %.6f, %d tiles", hintWidth_, hintHeight_,
+                              first.pixelsPerPoint(), static_cast<int>(wanted_.size()));
                 traceMark(text);
             }
             while (!wanted_.empty()) {
-                int candidate = wanted_.front();
+                TileRequest candidate = wanted_.front();
                 wanted_.erase(wanted_.begin());
-                if (candidate < 0 || candidate >= count) continue;
-                bool cached = false;
-                for (const auto& p : cache_)
-                    if (p->index == candidate && std::fabs(p->pixelsPerPoint - wantedScale_) < 1e-4f) cached = true;
-                if (!cached) {
-                    next = candidate;
-                    scale = wantedScale_;
-                    break;
-                }
+                if (candidate.id.page < 0 || candidate.id.page >= count || cached(candidate.id)) continue;
+                next = candidate;
+                have = true;
+                drawing_ = next.id;
+                abortFlag_ = &abort;
+                break;
             }
         }
-        if (next >= 0) {
-            traceMark("renderer: drawing a page");
-            renderOne(ctx, doc.get(), firstPage.get(), next, scale);
-            traceMark("renderer: page drawn");
+        if (have) {
+            traceMark("renderer: drawing a tile");
+            std::shared_ptr<RenderedTile> tile = drawTile(ctx, doc, next, &abort);
+            {
+                std::lock_guard lock(mutex_);
+                abortFlag_ = nullptr;
+                drawing_ = TileId{-1};
+            }
+            if (tile) {
+                traceMark("renderer: tile drawn");
+                store(std::move(tile));
+                post(TileReady, next.id.page);
+            }
             continue;
         }
         if (sizesDone < count && sizesWanted()) {
@@ -460,7 +569,7 @@ void PdfRenderer::run() {
             std::vector<std::pair<int, PageSize>> found;
             for (int i = sizesDone; i < end && !stopping_; ++i) {
                 PageSize found1;
-                if (boundPage(ctx, doc.get(), i, &found1)) found.push_back({i, found1});
+                if (boundPage(ctx, doc, i, &found1)) found.push_back({i, found1});
             }
             sizesDone = end;
             bool changed = false;
@@ -474,12 +583,6 @@ void PdfRenderer::run() {
             }
             if (changed || sizesDone >= count) post(SizesKnown, changed ? 1 : 0);
         }
-    }
-    firstPage.reset();
-    doc.reset();
-    {
-        std::lock_guard lock(mutex_);
-        workerContext_.reset();  // never taken: the navigation did not start
     }
 }
 

@@ -1,8 +1,13 @@
 #pragma once
 // Renders the document's pages with MuPDF on a thread of its own, so that the window never
 // waits for a page. Only that thread touches MuPDF: it owns the one context and the
-// document. The window asks for pages (the visible ones first) and is told by a posted
-// message when a page is ready, when the document is open, or when it could not be opened.
+// document. The window asks for the tiles of the pages in view (page_tiles.h), most urgent
+// first, and is told by a posted message when a tile is ready, when the document is open, or
+// when it could not be opened.
+//
+// Memory: the drawn tiles kept are at most kCacheBudget bytes plus the one being drawn (at
+// most 2 MiB), whatever the size of the pages or the zoom; MuPDF's own store is bounded by
+// FZ_STORE_DEFAULT, and the display lists of at most kListsKept pages are kept.
 #include <windows.h>
 
 #include <atomic>
@@ -12,27 +17,32 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "viewer/document_stream_win.h"
 #include "viewer/mupdf_objects_win.h"
 #include "viewer/page_layout.h"
+#include "viewer/page_tiles.h"
+#include "viewer/worker_thread_win.h"
 
 namespace folio::viewer {
 
-struct RenderedPage {
-    int index = 0;
-    float pixelsPerPoint = 0;
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint32_t> pixels;  // top-down BGRA, opaque
+struct RenderedTile {
+    TileId id;
+    PixelRect rect;  // in the page's pixels
+    // The page (or this part of it) could not be drawn: no pixels, and the window says so
+    // instead of waiting for it.
+    bool failed = false;
+    std::vector<std::uint32_t> pixels;  // top-down BGRA, opaque, rect.width() x rect.height()
 };
 
 class PdfRenderer {
 public:
-    // Posted to `notify` with message `message`; lParam unused.
-    enum Event : WPARAM { Opened = 1, OpenFailed = 2, PageReady = 3, SizesKnown = 4 };
+    // Posted to `notify` with message `message`; lParam: the page of a TileReady.
+    enum Event : WPARAM { Opened = 1, OpenFailed = 2, TileReady = 3, SizesKnown = 4 };
+
+    static constexpr std::size_t kCacheBudget = 160u * 1024u * 1024u;  // about 40 full screens
+    static constexpr std::size_t kListsKept = 6;
 
     // `notify` may be null until the window exists (see setNotify).
     PdfRenderer(HWND notify, UINT message);
@@ -63,11 +73,12 @@ public:
     // it: closing the window must not wait for work whose result nobody will see.
     void stop();
 
-    // Replaces the wanted pages: `order` lists page indices, most urgent first.
-    void request(float pixelsPerPoint, const std::vector<int>& order);
-    // The page rendered at exactly this scale, or else the one nearest to it (to show
-    // scaled while the sharp one is made), or nothing.
-    std::shared_ptr<const RenderedPage> find(int index, float pixelsPerPoint, bool* exact) const;
+    // Replaces the wanted tiles: `order` lists them most urgent first. A tile being drawn that
+    // is no longer wanted is abandoned.
+    void request(std::vector<TileRequest> order);
+    // The drawn tiles of a page, at any size: the window shows those of its size sharp and
+    // the others scaled while the sharp ones are made.
+    std::vector<std::shared_ptr<const RenderedTile>> tilesOf(int page) const;
 
     // For one more thread that reads the document (outline, links, search): after Opened, a
     // MuPDF context of its own that shares the renderer's caches (once; null afterwards or
@@ -79,10 +90,14 @@ public:
     DocumentOwner openAnother(fz_context* ctx, const std::atomic<bool>* stop) const;
 
 private:
+    struct PageList;  // a page read into a display list (or found unreadable)
+
     void run();
-    // `firstPage`, when not null, is page 1 as a display list.
-    void renderOne(fz_context* ctx, fz_document* doc, fz_display_list* firstPage, int index, float ppp);
-    void store(std::shared_ptr<RenderedPage> page);
+    void serve(fz_context* ctx, fz_document* doc, int count);
+    const PageList* pageList(fz_context* ctx, fz_document* doc, int index, int* abort);
+    std::shared_ptr<RenderedTile> drawTile(fz_context* ctx, fz_document* doc, const TileRequest& request, int* abort);
+    bool cached(const TileId& id) const;  // under mutex_
+    void store(std::shared_ptr<RenderedTile> tile);
     void post(Event event, LPARAM lp);
     bool sizesWanted() const;
 
@@ -102,14 +117,16 @@ private:
     std::vector<PageSize> sizes_;
     bool sizesComplete_ = false;
     std::string error_;
-    float wantedScale_ = 0;
-    std::vector<int> wanted_;
-    int* abortFlag_ = nullptr;  // the cookie of the page being drawn
+    bool firstViewAsked_ = false;  // the window or the first view has asked for tiles
+    std::vector<TileRequest> wanted_;
+    TileId drawing_{-1};
+    int* abortFlag_ = nullptr;  // the cookie of the tile being drawn
     ContextOwner workerContext_;  // cloned from the renderer's context, until taken
-    std::list<std::shared_ptr<RenderedPage>> cache_;  // most recently used first
+    std::list<std::shared_ptr<RenderedTile>> cache_;  // most recently used first
     std::size_t cacheBytes_ = 0;
+    std::list<std::unique_ptr<PageList>> lists_;  // the renderer's thread only; most recent first
 
-    std::thread thread_;
+    WorkerThread thread_;
 };
 
 // Loads fonts that a document names without embedding them from the Windows fonts folder

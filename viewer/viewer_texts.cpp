@@ -27,6 +27,7 @@ constexpr Entry kTexts[] = {
     {Text::PasswordProtected, "The document is protected by a password.", "文档受密码保护。"},
     {Text::NoPages, "The document has no pages.", "文档没有页面。"},
     {Text::OutOfMemory, "There is not enough memory to show the document.", "内存不足，无法显示文档。"},
+    {Text::PageNotShown, "This page cannot be shown.", "此页无法显示。"},
     {Text::OutlineButton, "Outline", "目录"},
     {Text::OutlineTip, "Show or hide the outline (F9)", "显示或隐藏目录 (F9)"},
     {Text::FindButton, "Find", "查找"},

@@ -22,6 +22,7 @@ enum class Text {
     PasswordProtected,
     NoPages,
     OutOfMemory,
+    PageNotShown,
     // the outline panel and the find bar
     OutlineButton,
     OutlineTip,
