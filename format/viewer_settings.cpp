@@ -83,18 +83,74 @@ WindowOptions parseWindowOptions(const Lines& lines) {
     return options;
 }
 
+namespace {
+
+bool isHostCharacter(unsigned char c) {
+    // Letters, digits, '-' and '.', and the bytes of an international name.
+    return std::isalnum(c) || c == '-' || c == '.' || c >= 0x80;
+}
+
+// host[:port], where host is a name of labels or a bracketed IPv6 address; no user part
+// (an "@" lets an address show one host and go to another).
+bool isWellFormedAuthority(std::string_view authority) {
+    std::string_view host = authority, port;
+    if (host.starts_with('[')) {
+        std::size_t close = host.find(']');
+        if (close == std::string_view::npos || close == 1) return false;
+        for (char c : host.substr(1, close - 1))
+            if (!std::isxdigit(static_cast<unsigned char>(c)) && c != ':' && c != '.') return false;
+        port = host.substr(close + 1);
+        if (!port.empty() && port.front() != ':') return false;
+    } else {
+        if (std::size_t colon = host.find(':'); colon != std::string_view::npos) {
+            port = host.substr(colon);
+            host = host.substr(0, colon);
+        }
+        if (host.empty() || host.front() == '.' || host.front() == '-' || host.back() == '-') return false;
+        if (host.find("..") != std::string_view::npos) return false;
+        for (unsigned char c : host)
+            if (!isHostCharacter(c)) return false;
+    }
+    if (!port.empty()) {
+        port.remove_prefix(1);
+        if (port.empty() || port.size() > 5) return false;
+        for (char c : port)
+            if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+    }
+    return true;
+}
+
+// A mailto: address whose parameters ask a mail program to attach a file of the reader's.
+bool asksForAttachment(std::string_view lowered) {
+    std::size_t query = lowered.find('?');
+    while (query != std::string_view::npos) {
+        std::string_view name = lowered.substr(query + 1);
+        name = name.substr(0, name.find_first_of("=&"));
+        if (name.find("attach") != std::string_view::npos) return true;
+        query = lowered.find('&', query + 1);
+    }
+    return false;
+}
+
+}  // namespace
+
 bool isSafeWebAddress(std::string_view address) {
-    address = trim(address);
+    // Blanks around an address typed into the converter are not part of it; nothing else is
+    // taken away (a trailing control character of a document's link is refused below).
+    while (address.starts_with(' ')) address.remove_prefix(1);
+    while (address.ends_with(' ')) address.remove_suffix(1);
+    if (address.empty() || address.size() > kMaxWebAddressLength) return false;
     for (unsigned char c : address)
-        if (c < 0x20 || c == 0x7F || c == ' ' || c == '"') return false;
+        if (c < 0x20 || c == 0x7F || c == ' ' || c == '"' || c == '\\') return false;
     std::string low = lower(address);
     for (std::string_view scheme : {std::string_view("http://"), std::string_view("https://")}) {
         if (low.starts_with(scheme)) {
-            std::string_view host = std::string_view(low).substr(scheme.size());
-            return !host.empty() && host.front() != '/' && host.front() != '\\';
+            std::string_view rest = std::string_view(low).substr(scheme.size());
+            return isWellFormedAuthority(rest.substr(0, rest.find_first_of("/?#")));
         }
     }
-    return low.starts_with("mailto:") && low.size() > 7;
+    if (!low.starts_with("mailto:") || low.size() <= 7) return false;
+    return !asksForAttachment(std::string_view(low).substr(7));
 }
 
 PictureKind pictureKindOf(std::string_view name) {

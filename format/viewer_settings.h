@@ -2,6 +2,7 @@
 // What the viewer takes from the option files packed into its own file. Every reader
 // accepts any bytes: a missing or short file, a line that is not a number or an unknown
 // mode falls back to the default of that value, never to an error.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -45,8 +46,15 @@ struct WindowOptions {
 };
 WindowOptions parseWindowOptions(const Lines& lines);
 
-// Only web and mail addresses are handed to the shell: a converter setting must never be
-// able to start a program or open a file on the reader's machine.
+// Only web and mail addresses are handed to the shell: a converter setting or a document's
+// link must never be able to start a program or open a file on the reader's machine. A web
+// address is http or https with a real host (no user part, no backslash, no blank or control
+// character anywhere); a mail address may not ask for an attachment. Neither may be longer
+// than kMaxWebAddressLength: the shell copies addresses into buffers of its own, and Wine's
+// overflows at 990 characters (the document's text becoming a return address) and hangs the
+// process past 4,100; half of the first is still more than any address a reader types or a
+// page needs.
+inline constexpr std::size_t kMaxWebAddressLength = 500;
 bool isSafeWebAddress(std::string_view address);
 
 enum class PictureKind { Other, Png, Gif, Metafile };

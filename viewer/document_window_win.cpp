@@ -45,6 +45,8 @@ constexpr UINT_PTR kFirstViewTimer = 2;  // a page that cannot be drawn holds no
 constexpr const wchar_t* kWatermarkShownProp = L"FolioViewer.WatermarkShown";
 constexpr const wchar_t* kScrollXProp = L"FolioViewer.ScrollX";
 constexpr const wchar_t* kScrollYProp = L"FolioViewer.ScrollY";
+// 1 when every tile in view is drawn at the view's size, 2 while some are being drawn.
+constexpr const wchar_t* kViewSharpProp = L"FolioViewer.ViewSharp";
 constexpr int kToolbarHeight = 34;
 constexpr int kLineStep = 40;
 constexpr COLORREF kBackdrop = RGB(96, 96, 96);
@@ -136,6 +138,7 @@ private:
     void writeSnapshot();
     void onFirstViewShown();
     bool allVisibleSharp() const;
+    void publishSharpness();
     int clientWidth() const;
     int clientHeight() const;
     // NavigationHost
@@ -465,7 +468,14 @@ void DocumentWindow::requestPages() {
     // view is on screen, which must not wait for tiles nobody sees yet (or for reading them
     // from a slow disc).
     renderer_->request(tilesForView(layout_, scrollX_, scrollY_, clientWidth(), clientHeight(), firstViewShown_));
+    publishSharpness();
     if (nav_) nav_->pagesInView();
+}
+
+void DocumentWindow::publishSharpness() {
+    // Readable from outside with GetProp: how a test knows that a zoom or a scroll has been
+    // drawn in full.
+    SetPropW(canvas_, kViewSharpProp, reinterpret_cast<HANDLE>(static_cast<INT_PTR>(allVisibleSharp() ? 1 : 2)));
 }
 
 void DocumentWindow::updatePageDisplay() {
@@ -784,6 +794,7 @@ void DocumentWindow::onRenderer(WPARAM event, LPARAM lp) {
         break;
     case PdfRenderer::TileReady: {
         traceMark("window: tile ready");
+        publishSharpness();
         PixelRect p = layout_.pageRect(static_cast<int>(lp));
         RECT r{p.left - scrollX_, p.top - scrollY_, p.right - scrollX_, p.bottom - scrollY_};
         InvalidateRect(canvas_, &r, FALSE);
@@ -945,6 +956,7 @@ LRESULT CALLBACK DocumentWindow::frameProc(HWND hwnd, UINT msg, WPARAM wp, LPARA
     case WM_DESTROY:
         RemovePropW(w->canvas_, kWatermarkShownProp);
         RemovePropW(w->canvas_, kScrollXProp);
+        RemovePropW(w->canvas_, kViewSharpProp);
         RemovePropW(w->canvas_, kScrollYProp);
         PostQuitMessage(w->failed_ ? 1 : 0);
         return 0;

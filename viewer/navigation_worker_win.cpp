@@ -2,14 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <utility>
 
 extern "C" {
 #include <mupdf/fitz.h>
+#include <mupdf/pdf.h>
 }
 
+#include <unordered_set>
+
 #include "viewer/pdf_renderer_win.h"
+#include "viewer/startup_trace_win.h"
 
 namespace folio::viewer {
 
@@ -17,44 +20,6 @@ namespace {
 
 // A match is at most this many boxes on a page; a page keeps at most this many matches.
 constexpr int kMaxQuads = 4096;
-
-// The page's top-left corner in MuPDF's page space; (0, 0) when the page cannot be read.
-fz_point pageOrigin(fz_context* ctx, fz_document* doc, int index, std::map<int, std::pair<float, float>>& cache) {
-    if (auto it = cache.find(index); it != cache.end()) return fz_make_point(it->second.first, it->second.second);
-    fz_point origin{0, 0};
-    fz_page* page = nullptr;
-    fz_var(page);
-    fz_var(origin);
-    fz_try(ctx) {
-        page = fz_load_page(ctx, doc, index);
-        fz_rect b = fz_bound_page(ctx, page);
-        origin = fz_make_point(b.x0, b.y0);
-    }
-    fz_always(ctx) fz_drop_page(ctx, page);
-    fz_catch(ctx) {}
-    cache[index] = {origin.x, origin.y};
-    return origin;
-}
-
-// Where a link or outline entry inside the document leads: a page and a place on it.
-int resolve(fz_context* ctx, fz_document* doc, const char* uri, float* x, float* y, std::map<int, std::pair<float, float>>& origins) {
-    int page = -1;
-    float px = 0, py = 0;
-    fz_var(page);
-    fz_var(px);
-    fz_var(py);
-    fz_try(ctx) {
-        fz_location loc = fz_resolve_link(ctx, doc, uri, &px, &py);
-        page = loc.page < 0 ? -1 : fz_page_number_from_location(ctx, doc, loc);
-    }
-    fz_catch(ctx) page = -1;
-    if (page >= 0) {
-        fz_point o = pageOrigin(ctx, doc, page, origins);
-        *x = std::isfinite(px) ? std::max(0.0f, px - o.x) : 0.0f;
-        *y = std::isfinite(py) ? std::max(0.0f, py - o.y) : 0.0f;
-    }
-    return page;
-}
 
 // The matches on one page, in reading order; none on a page that cannot be read, or whose
 // reading was aborted through the cookie.
@@ -101,12 +66,12 @@ std::vector<SearchHit> searchPage(fz_context* ctx, fz_document* doc, int index, 
 
 NavigationWorker::NavigationWorker(PdfRenderer& renderer, HWND notify, UINT message)
     : renderer_(renderer), notify_(notify), message_(message) {
-    thread_ = std::thread([this] { run(); });
+    thread_.start([this] { run(); });
 }
 
 NavigationWorker::~NavigationWorker() {
     stop();
-    if (thread_.joinable()) thread_.join();
+    thread_.join();
 }
 
 void NavigationWorker::stop() {
@@ -205,7 +170,7 @@ bool NavigationWorker::serveLinks(fz_context* ctx, fz_document* doc) {
                 link.area = PointRect{l->rect.x0 - b.x0, l->rect.y0 - b.y0, l->rect.x1 - b.x0, l->rect.y1 - b.y0};
                 link.uri = l->uri;
                 if (!fz_is_external_link(ctx, l->uri))
-                    link.targetPage = resolve(ctx, doc, l->uri, &link.targetX, &link.targetY, origins_);
+                    link.targetPage = resolveTarget(ctx, doc, l->uri, &link.targetX, &link.targetY, origins_);
                 else
                     link.targetPage = -1;
                 // An inside link that leads nowhere must not count as an address outside.
@@ -271,63 +236,73 @@ void NavigationWorker::run() {
         return;
     }
     DocumentOwner doc(nullptr, {ctx});  // after the context: dropped before it
-    fz_outline* outline = nullptr;
-    std::vector<OutlineEntry> entries;
-    fz_var(doc);
-    fz_var(outline);
-    // Outside the fz_try: a MuPDF error jumps out of it past the destructors of its locals.
-    std::function<void(fz_outline*, int)> walk = [&](fz_outline* item, int level) {
-        for (; item; item = item->next) {
-            OutlineEntry e;
-            e.title = item->title ? item->title : "";
-            e.level = level;
-            if (item->uri && !fz_is_external_link(ctx, item->uri)) e.page = resolve(ctx, doc.get(), item->uri, &e.x, &e.y, origins_);
-            entries.push_back(std::move(e));
-            if (item->down && level < 64) walk(item->down, level + 1);
-        }
-    };
+    doc = renderer_.openAnother(ctx, &abandon_);
     int count = 0;
     fz_var(count);
-    doc = renderer_.openAnother(ctx, &abandon_);
-    fz_try(ctx) {
-        if (!doc) fz_throw(ctx, FZ_ERROR_GENERIC, "the document did not open again");
-        count = fz_count_pages(ctx, doc.get());
-        outline = fz_load_outline(ctx, doc.get());
-        walk(outline, 0);
+    if (doc) {
+        fz_try(ctx) count = fz_count_pages(ctx, doc.get());
+        fz_catch(ctx) count = 0;
     }
-    fz_always(ctx) fz_drop_outline(ctx, outline);
-    fz_catch(ctx) {}  // no outline; a document that did not open again offers nothing
     {
         std::lock_guard lock(mutex_);
         pageCount_ = count;
+        searchState_.pageCount = count;
+    }
+    if (!doc) {  // a document that did not open again offers nothing
+        post(OutlineReady);
+        return;
+    }
+    // Destinations of links, bookmarks and search are found through the page map from now on.
+    PageMap pageMap(ctx, doc.get());
+    // The outline a slice at a time, whenever the window asks for nothing: links and a search
+    // go first, and a stop ends it between two entries.
+    OutlineReader outline(ctx, doc.get(), &abandon_);
+    traceMark("outline: reading");
+    for (;;) {
+        if (!serveRequests(ctx, doc.get(), false)) return;
+        if (!outline.step(256)) break;
+    }
+    std::vector<OutlineEntry> entries;
+    if (outline.state() != OutlineReader::State::Refused) entries = outline.take();
+    // Why an outline is not shown (too deep, stopped) or cut short, in the trace.
+    std::string note = "outline: " + std::to_string(entries.size()) + " entries";
+    if (!outline.note().empty()) note += ", " + outline.note();
+    traceMark(note.c_str());
+    {
+        std::lock_guard lock(mutex_);
         outline_ = std::move(entries);
     }
     post(OutlineReady);
+    serveRequests(ctx, doc.get(), true);
+}
 
-    while (doc) {
+bool NavigationWorker::serveRequests(fz_context* ctx, fz_document* doc, bool wait) {
+    for (;;) {
         std::string text;
         int from = 0, generation = 0;
         {
             std::unique_lock lock(mutex_);
-            wake_.wait(lock, [&] { return stop_ || searchPending_ || !linkQueue_.empty(); });
-            if (stop_) break;
+            if (wait) wake_.wait(lock, [&] { return stop_ || searchPending_ || !linkQueue_.empty(); });
+            if (stop_) return false;
             if (searchPending_) {
                 searchPending_ = false;
                 text = searchText_;
                 from = searchFrom_;
                 generation = searchGeneration_;
                 searchState_.pageCount = pageCount_;
+            } else if (linkQueue_.empty()) {
+                return true;  // nothing asked (only when not waiting)
             }
         }
         if (generation) {
-            if (pageCount_ > 0) runSearch(ctx, doc.get(), text, std::clamp(from, 0, pageCount_ - 1), generation);
+            if (pageCount_ > 0) runSearch(ctx, doc, text, std::clamp(from, 0, pageCount_ - 1), generation);
             else {
                 std::lock_guard lock(mutex_);
                 searchState_.running = false;
             }
             post(SearchProgress);
         } else {
-            serveLinks(ctx, doc.get());
+            serveLinks(ctx, doc);
         }
     }
 }

@@ -11,23 +11,17 @@
 #include <map>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "viewer/mupdf_objects_win.h"
+#include "viewer/outline_mupdf.h"
 #include "viewer/page_links.h"
 #include "viewer/text_search.h"
+#include "viewer/worker_thread_win.h"
 
 namespace folio::viewer {
 
 class PdfRenderer;
-
-struct OutlineEntry {
-    std::string title;  // UTF-8
-    int level = 0;      // 0 for the top level
-    int page = -1;      // -1: goes nowhere inside the document
-    float x = 0, y = 0; // points from the page's top-left
-};
 
 class NavigationWorker {
 public:
@@ -66,6 +60,9 @@ public:
 
 private:
     void run();
+    // Serves what the window asks (links, then a search) until there is nothing to serve or
+    // it stops; false when it stops.
+    bool serveRequests(fz_context* ctx, fz_document* doc, bool wait);
     bool serveLinks(fz_context* ctx, fz_document* doc);  // true when it did something
     void runSearch(fz_context* ctx, fz_document* doc, const std::string& text, int from, int generation);
     void post(Event event);
@@ -89,9 +86,9 @@ private:
     bool searchPending_ = false;
     SearchState searchState_;
     int pageCount_ = 0;
-    std::map<int, std::pair<float, float>> origins_;  // pages' top-left corners; the worker's thread only
+    PageOrigins origins_;  // pages' top-left corners; the worker's thread only
 
-    std::thread thread_;
+    WorkerThread thread_;
 };
 
 }  // namespace folio::viewer

@@ -2,13 +2,16 @@
 // layout and the watermark's place and periodic visibility.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "viewer/page_layout.h"
+#include "viewer/page_tiles.h"
 #include "viewer/splash_fade.h"
 
 using namespace folio::viewer;
@@ -246,4 +249,76 @@ TEST(ViewerWatermarkPlace, PeriodicVisibility) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(watermarkVisibleAt(c.periodic, c.every, c.stay, c.ms), c.visible) << c.every << "/" << c.stay << "@" << c.ms;
+}
+
+// Pages are drawn in tiles: the tiles of a view cover exactly what is in view of each page,
+// and how many there are depends on the window, never on the page or the zoom.
+TEST(ViewerTiles, TilesCoverTheViewAndStayBoundedWhateverThePage) {
+    struct Case {
+        const char* what;
+        std::vector<PageSize> pages;
+        float zoom;
+        int scrollX, scrollY;
+    };
+    const Case cases[] = {
+        {"letter pages at fit width", {{612, 792}, {612, 792}, {612, 792}}, 1.5f, 0, 900},
+        {"a square page of the largest size at the largest zoom", {{14400, 14400}}, PageLayout::kMaxZoom, 70000, 90000},
+        {"a page 1e8 points tall, capped by the layout", {{612, 1e8f}}, PageLayout::kMaxZoom, 2000, 16000000},
+        {"a wide page", {{100000, 500}}, 2.0f, 123456, 10},
+    };
+    const int viewW = 1280, viewH = 1024;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PageLayout layout;
+        layout.setPages(c.pages);
+        layout.setZoom(c.zoom);
+        layout.setViewWidth(viewW);
+        std::vector<TileRequest> tiles = tilesForView(layout, c.scrollX, c.scrollY, viewW, viewH, false);
+        ASSERT_FALSE(tiles.empty());
+        // Bounded by the view: at most one partial tile more than fits across and down.
+        EXPECT_LE(tiles.size(), std::size_t((viewW / TileGrid::kColumnWidth + 2) * (viewH / TileGrid::kTileHeight + 2)) * c.pages.size());
+        std::int64_t pixels = 0;
+        for (const TileRequest& t : tiles) {
+            TileGrid grid = TileGrid::of(t.id.pageWidth, t.id.pageHeight);
+            PixelRect r = grid.rect(t.id.column, t.id.row);
+            EXPECT_LE(r.width(), TileGrid::kBandWidth);
+            EXPECT_LE(r.height(), TileGrid::kTileHeight);
+            pixels += std::int64_t(r.width()) * r.height();
+            // The scale fills the page's laid-out size.
+            PageSize size = layout.pageSize(t.id.page);
+            EXPECT_NEAR(size.width * t.scaleX, t.id.pageWidth, 1.0);
+            EXPECT_NEAR(size.height * t.scaleY, t.id.pageHeight, 1.0);
+        }
+        EXPECT_LE(pixels, std::int64_t(viewW + 2 * TileGrid::kBandWidth) * (viewH + 2 * TileGrid::kTileHeight));
+        // Every pixel of the view that shows a page is in some tile.
+        for (int y = 0; y < viewH; y += 37)
+            for (int x = 0; x < viewW; x += 41) {
+                int docX = c.scrollX + x, docY = c.scrollY + y;
+                for (int i = 0; i < layout.pageCount(); ++i) {
+                    PixelRect p = layout.pageRect(i);
+                    if (docX < p.left || docX >= p.right || docY < p.top || docY >= p.bottom) continue;
+                    bool covered = std::any_of(tiles.begin(), tiles.end(), [&](const TileRequest& t) {
+                        PixelRect r = TileGrid::of(t.id.pageWidth, t.id.pageHeight).rect(t.id.column, t.id.row);
+                        return t.id.page == i && docX - p.left >= r.left && docX - p.left < r.right && docY - p.top >= r.top &&
+                               docY - p.top < r.bottom;
+                    });
+                    EXPECT_TRUE(covered) << x << "," << y;
+                }
+            }
+    }
+}
+
+TEST(ViewerTiles, APageLaidOutAtTheViewsScaleIsDrawnAtExactlyThatScale) {
+    PageLayout layout;
+    layout.setPages({{612, 792}, {612, 1e8f}});
+    layout.setZoom(1.3f);
+    layout.setViewWidth(1000);
+    TileRequest normal = tileRequest(layout, 0, 0, 0);
+    EXPECT_EQ(normal.scaleX, layout.pixelsPerPoint());
+    EXPECT_EQ(normal.scaleY, layout.pixelsPerPoint());
+    // Capped by the layout: drawn squeezed to the height it is shown at.
+    TileRequest capped = tileRequest(layout, 1, 0, 0);
+    EXPECT_EQ(capped.scaleX, layout.pixelsPerPoint());
+    EXPECT_LT(capped.scaleY, layout.pixelsPerPoint());
+    EXPECT_EQ(capped.id.pageHeight, PageLayout::kMaxPageExtent);
 }

@@ -118,8 +118,28 @@ TEST(ViewerWindowOptions, OnlyWebAndMailAddressesAreOpened) {
         {"C:\\Windows\\System32\\calc.exe", false}, {"calc.exe", false}, {"file:///C:/x.exe", false},
         {"\\\\server\\share\\x.exe", false}, {"javascript:alert(1)", false}, {"www.example.com", false},
         {"https://example.com\" calc", false}, {"ftp://example.com", false},
+        // The shell's own reading of what reaches it: UNC paths behind a user part or a
+        // backslash, control characters, hosts that are not hosts.
+        {"http://x@\\\\host\\share\\y.exe", false}, {"http://example.com/\\\\host\\share", false},
+        {"http://user:pw@example.com/", false}, {"http://example.com\x0b", false}, {"http://exa\tmple.com", false},
+        {"http://example.com\x7f", false}, {"http://.example.com", false}, {"http://exa..mple.com", false},
+        {"http://-example.com", false}, {"http://example.com:80/", true}, {"http://example.com:/", false},
+        {"http://example.com:123456/", false}, {"http://[::1]:8080/x", true}, {"http://[zz]/", false},
+        {"https://例子.中国/路径", true}, {"http://example.com?q=1#top", true},
+        // Mail programs attach a file named by such parameters.
+        {"mailto:a@example.com?subject=hi", true}, {"mailto:a@example.com?attach=C:\\boot.ini", false},
+        {"mailto:a@example.com?subject=x&Attachment=%22C:/x%22", false},
     };
     for (const auto& c : cases) EXPECT_EQ(isSafeWebAddress(c.address), c.safe) << c.address;
+}
+
+TEST(ViewerWindowOptions, WebAddressesLongerThanTheLimitAreRefused) {
+    const std::string start = "https://example.com/";
+    for (std::size_t length : {kMaxWebAddressLength - 1, kMaxWebAddressLength, kMaxWebAddressLength + 1, std::size_t(990),
+                               std::size_t(4100), std::size_t(40000)}) {
+        std::string address = start + std::string(length - start.size(), 'a');
+        EXPECT_EQ(isSafeWebAddress(address), length <= kMaxWebAddressLength) << length;
+    }
 }
 
 TEST(ViewerSplashOptions, ReadsTheLinesAndDropsFadesForTransparentAndVectorPictures) {
