@@ -510,7 +510,7 @@ bool DocumentWindow::allVisibleSharp() const {
         if (it == drawn.end()) it = drawn.emplace(r.id.page, renderer_->tilesOf(r.id.page)).first;
         if (std::none_of(it->second.begin(), it->second.end(), [&](const auto& t) { return t->id == r.id; })) return false;
     }
-    return !wanted.empty();
+    return true;  // (none at all when the view shows only the backdrop beside a narrow page)
 }
 
 std::pair<int, int> DocumentWindow::measureInk(const std::wstring& text, SIZE extent) const {
@@ -642,40 +642,50 @@ void DocumentWindow::paintPage(HDC dc, int index, int width, int height) {
     bi.bmiHeader.biBitCount = 32;
     bi.bmiHeader.biCompression = BI_RGB;
     auto tiles = renderer_->tilesOf(index);
-    // Tiles drawn at another size first, scaled (only the part that meets the window), while
-    // the sharp ones are made; then the sharp ones over them.
-    SetStretchBltMode(dc, HALFTONE);
-    SetBrushOrgEx(dc, 0, 0, nullptr);
+    // The sharp tiles first; then, only where none is yet, the tiles drawn at another size,
+    // scaled, nearest size first, each pixel once (a wheel of zooms leaves many sizes).
+    const int saved = SaveDC(dc);
     bool failed = false;
-    for (int pass = 0; pass < 2; ++pass)
-        for (const auto& tile : tiles) {
-            const bool sharp = tile->id.pageWidth == p.width() && tile->id.pageHeight == p.height();
-            if (sharp != (pass == 1)) continue;
-            if (tile->failed) {
-                failed = failed || sharp;
-                continue;
-            }
-            const int tw = tile->rect.width(), th = tile->rect.height();
-            bi.bmiHeader.biWidth = tw;
-            bi.bmiHeader.biHeight = -th;
-            if (sharp) {
-                std::int64_t x = left + tile->rect.left, y = top + tile->rect.top;
-                if (x >= width || y >= height || x + tw <= 0 || y + th <= 0) continue;
-                SetDIBitsToDevice(dc, static_cast<int>(x), static_cast<int>(y), tw, th, 0, 0, 0, th, tile->pixels.data(), &bi,
-                                  DIB_RGB_COLORS);
-                continue;
-            }
-            // Where this tile lies at the page's present size; skipped when it misses the
-            // window or would be stretched past any sensible size (a far zoom: the sharp
-            // tiles come soon enough).
-            const double sx = double(p.width()) / tile->id.pageWidth, sy = double(p.height()) / tile->id.pageHeight;
-            const double x0 = left + tile->rect.left * sx, y0 = top + tile->rect.top * sy;
-            const double x1 = left + tile->rect.right * sx, y1 = top + tile->rect.bottom * sy;
-            if (x1 <= 0 || y1 <= 0 || x0 >= width || y0 >= height || x1 - x0 > 16384 || y1 - y0 > 16384) continue;
-            const int dx = static_cast<int>(std::lround(x0)), dy = static_cast<int>(std::lround(y0));
-            StretchDIBits(dc, dx, dy, static_cast<int>(std::lround(x1)) - dx, static_cast<int>(std::lround(y1)) - dy, 0, 0, tw, th,
-                          tile->pixels.data(), &bi, DIB_RGB_COLORS, SRCCOPY);
+    for (const auto& tile : tiles) {
+        if (tile->id.pageWidth != p.width() || tile->id.pageHeight != p.height()) continue;
+        if (tile->failed) {
+            failed = true;
+            continue;
         }
+        const int tw = tile->rect.width(), th = tile->rect.height();
+        const std::int64_t x = left + tile->rect.left, y = top + tile->rect.top;
+        if (x >= width || y >= height || x + tw <= 0 || y + th <= 0) continue;
+        bi.bmiHeader.biWidth = tw;
+        bi.bmiHeader.biHeight = -th;
+        SetDIBitsToDevice(dc, static_cast<int>(x), static_cast<int>(y), tw, th, 0, 0, 0, th, tile->pixels.data(), &bi,
+                          DIB_RGB_COLORS);
+        ExcludeClipRect(dc, static_cast<int>(x), static_cast<int>(y), static_cast<int>(x + tw), static_cast<int>(y + th));
+    }
+    std::vector<std::shared_ptr<const RenderedTile>> others;
+    for (const auto& tile : tiles)
+        if (!tile->failed && (tile->id.pageWidth != p.width() || tile->id.pageHeight != p.height())) others.push_back(tile);
+    std::stable_sort(others.begin(), others.end(), [&](const auto& a, const auto& b) {
+        return std::abs(a->id.pageWidth - p.width()) < std::abs(b->id.pageWidth - p.width());
+    });
+    for (const auto& tile : others) {
+        const int tw = tile->rect.width(), th = tile->rect.height();
+        // Where this tile lies at the page's present size; skipped when it misses the window
+        // or would be stretched past any sensible size (a far zoom: the sharp tiles come soon).
+        const double sx = double(p.width()) / tile->id.pageWidth, sy = double(p.height()) / tile->id.pageHeight;
+        const double x0 = left + tile->rect.left * sx, y0 = top + tile->rect.top * sy;
+        const double x1 = left + tile->rect.right * sx, y1 = top + tile->rect.bottom * sy;
+        if (x1 <= 0 || y1 <= 0 || x0 >= width || y0 >= height || x1 - x0 > 16384 || y1 - y0 > 16384) continue;
+        const int dx = static_cast<int>(std::lround(x0)), dy = static_cast<int>(std::lround(y0));
+        const int dw = static_cast<int>(std::lround(x1)) - dx, dh = static_cast<int>(std::lround(y1)) - dy;
+        // Smooth when made smaller; plain (and fast) when made larger, for the moment it shows.
+        SetStretchBltMode(dc, sx < 1 ? HALFTONE : COLORONCOLOR);
+        SetBrushOrgEx(dc, 0, 0, nullptr);
+        bi.bmiHeader.biWidth = tw;
+        bi.bmiHeader.biHeight = -th;
+        StretchDIBits(dc, dx, dy, dw, dh, 0, 0, tw, th, tile->pixels.data(), &bi, DIB_RGB_COLORS, SRCCOPY);
+        ExcludeClipRect(dc, dx, dy, dx + dw, dy + dh);
+    }
+    RestoreDC(dc, saved);
     if (failed) {
         // A page that cannot be drawn (damaged, or too much for this machine) says so on
         // its white, where it is in view.
@@ -798,7 +808,9 @@ void DocumentWindow::onRenderer(WPARAM event, LPARAM lp) {
         PixelRect p = layout_.pageRect(static_cast<int>(lp));
         RECT r{p.left - scrollX_, p.top - scrollY_, p.right - scrollX_, p.bottom - scrollY_};
         InvalidateRect(canvas_, &r, FALSE);
-        UpdateWindow(canvas_);
+        // The first view as soon as each of its tiles is there; later tiles are painted
+        // together when the queue is empty, never one paint per tile.
+        if (!firstViewShown_) UpdateWindow(canvas_);
         maybeSnapshot();
         break;
     }

@@ -122,4 +122,101 @@ private:
     bool hadPrevious_ = false;
 };
 
+// Waits until `find` gives a window.
+inline HWND waitForChild(const std::function<HWND()>& find, std::chrono::seconds limit = std::chrono::seconds(30)) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        if (HWND h = find()) return h;
+        if (std::chrono::steady_clock::now() > deadline) return nullptr;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+inline HWND childOfClass(HWND parent, const wchar_t* cls) {
+    for (HWND h : childrenOf(parent))
+        if (className(h) == cls) return h;
+    return nullptr;
+}
+
+struct FrameVisit {
+    DWORD pid;
+    HWND found;
+};
+
+inline BOOL CALLBACK findFrame(HWND hwnd, LPARAM lp) {
+    auto* visit = reinterpret_cast<FrameVisit*>(lp);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(hwnd, &pid);
+    if (pid == visit->pid && IsWindowVisible(hwnd) && className(hwnd) == L"FolioViewerWindow") {
+        visit->found = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// A running viewer with the controls the tests use.
+class RunningViewer {
+public:
+    // `language` ("zh", "en") chooses the language of its texts, as FOLIOVIEWER_LANGUAGE does;
+    // `trace`, when given, is where it writes its trace (FOLIOVIEWER_TRACE).
+    explicit RunningViewer(const std::filesystem::path& exe, const wchar_t* language = nullptr,
+                           const std::filesystem::path& trace = {}) {
+        STARTUPINFOW si{};
+        si.cb = sizeof si;
+        std::wstring cmd = L"\"" + exe.wstring() + L"\"";
+        SetEnvironmentVariableW(L"FOLIOVIEWER_LANGUAGE", language);
+        SetEnvironmentVariableW(L"FOLIOVIEWER_TRACE", trace.empty() ? nullptr : trace.c_str());
+        started_ = CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi_) != 0;
+        SetEnvironmentVariableW(L"FOLIOVIEWER_LANGUAGE", nullptr);
+        SetEnvironmentVariableW(L"FOLIOVIEWER_TRACE", nullptr);
+        EXPECT_TRUE(started_) << "CreateProcess failed: " << GetLastError();
+        if (!started_) return;
+        frame = waitForChild([&] {
+            FrameVisit visit{pi_.dwProcessId, nullptr};
+            EnumWindows(findFrame, reinterpret_cast<LPARAM>(&visit));
+            return visit.found;
+        }, std::chrono::seconds(60));
+        if (!frame) return;
+        canvas = childOfClass(frame, L"FolioViewerPages");
+        page = childWithId(frame, 110);  // the toolbar's page number
+        HWND count = childWithId(frame, 111);  // and page count
+        // The document is open once the page count shows.
+        waitFor([&] { return windowText(count) != L"/ 0" && !windowText(count).empty(); });
+    }
+    ~RunningViewer() {
+        if (!started_) return;
+        if (frame) PostMessageW(frame, WM_CLOSE, 0, 0);
+        if (WaitForSingleObject(pi_.hProcess, 30000) != WAIT_OBJECT_0) TerminateProcess(pi_.hProcess, 99);
+        CloseHandle(pi_.hThread);
+        CloseHandle(pi_.hProcess);
+    }
+    RunningViewer(const RunningViewer&) = delete;
+    RunningViewer& operator=(const RunningViewer&) = delete;
+    bool ok() const { return frame && canvas && page; }
+    HANDLE process() const { return pi_.hProcess; }
+    bool running() const { return started_ && WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT; }
+    // Closes the window and waits for the process to end; its exit code, or -1 when it did not end.
+    long closeAndWait(std::chrono::seconds limit) {
+        if (frame) PostMessageW(frame, WM_CLOSE, 0, 0);
+        if (WaitForSingleObject(pi_.hProcess, static_cast<DWORD>(limit.count() * 1000)) != WAIT_OBJECT_0) return -1;
+        DWORD code = 0;
+        GetExitCodeProcess(pi_.hProcess, &code);
+        return static_cast<long>(code);
+    }
+    // The page number shown, once it is `want` (or the last one shown when it never is).
+    std::wstring pageShown(const std::wstring& want, std::chrono::milliseconds limit = std::chrono::seconds(20)) const {
+        waitFor([&] { return windowText(page) == want; }, limit);
+        return windowText(page);
+    }
+    void key(WPARAM vk, HWND to = nullptr) const { PostMessageW(to ? to : canvas, WM_KEYDOWN, vk, 0); }
+    void command(int id) const { PostMessageW(frame, WM_COMMAND, id, 0); }
+    int prop(const wchar_t* name) const { return static_cast<int>(reinterpret_cast<INT_PTR>(GetPropW(canvas, name))); }
+
+    HWND frame = nullptr, canvas = nullptr, page = nullptr;
+
+private:
+    PROCESS_INFORMATION pi_{};
+    bool started_ = false;
+};
+
 }  // namespace viewersupport
