@@ -4,6 +4,9 @@
 # tree. A second run with the same script finds the stamp and does nothing.
 #
 #   scripts/build-mupdf.sh            -> prints the install prefix on stdout
+#   scripts/build-mupdf.sh --fuzz     -> the same MuPDF for this machine, built by clang with
+#                                        the fuzzer's coverage, ASan and UBSan (for fuzz/),
+#                                        over Debian's freetype, jbig2dec, openjpeg, libjpeg
 #
 # Environment: FOLIO_CACHE_DIR (default /var/cache/folioexe), JOBS (default nproc).
 # Needs root only when the deb-src entries are missing or the cache folder cannot be
@@ -12,7 +15,9 @@ set -euo pipefail
 
 MUPDF_VERSION=1.21.1
 CACHE_ROOT=${FOLIO_CACHE_DIR:-/var/cache/folioexe}
-PREFIX=$CACHE_ROOT/mupdf-$MUPDF_VERSION-i686
+MODE=i686
+[ "${1:-}" = "--fuzz" ] && MODE=fuzz
+PREFIX=$CACHE_ROOT/mupdf-$MUPDF_VERSION-$MODE
 STAMP=$PREFIX/stamp
 JOBS=${JOBS:-$(nproc)}
 SELF=$(readlink -f "${BASH_SOURCE[0]}")
@@ -27,7 +32,7 @@ fi
 
 mkdir -p "$CACHE_ROOT"
 # Other builds on the same machine may ask for the libraries at the same moment.
-exec 9>"$CACHE_ROOT/.mupdf.lock"
+exec 9>"$CACHE_ROOT/.mupdf-$MODE.lock"
 flock 9
 if [ -f "$STAMP" ] && [ "$(cat "$STAMP")" = "$SCRIPT_HASH" ]; then
   echo "$PREFIX"
@@ -38,6 +43,7 @@ start=$(date +%s)
 CC=i686-w64-mingw32-gcc-posix
 CXX=i686-w64-mingw32-g++-posix
 AR=i686-w64-mingw32-ar
+[ "$MODE" = fuzz ] && CC=clang CXX=clang++ AR=ar
 for tool in $CC $CXX $AR dpkg-source cmake make python3; do
   command -v "$tool" >/dev/null || { log "missing tool $tool (run scripts/install-deps.sh)"; exit 1; }
 done
@@ -61,7 +67,7 @@ if ! have_deb_src; then
   apt-get update -o Acquire::Retries=3 >/dev/null || true
 fi
 
-WORK=$CACHE_ROOT/work-mupdf-$MUPDF_VERSION
+WORK=$CACHE_ROOT/work-mupdf-$MUPDF_VERSION-$MODE
 rm -rf "$WORK"
 mkdir -p "$WORK/src"
 cd "$WORK/src"
@@ -77,7 +83,9 @@ fetch() {
   done
   log "could not fetch the source of $pkg"; cat "$WORK/fetch-$pkg.log" >&2; exit 1
 }
-for pkg in mupdf freetype jbig2dec openjpeg2 libjpeg-turbo harfbuzz; do
+packages=(mupdf freetype jbig2dec openjpeg2 libjpeg-turbo harfbuzz)
+[ "$MODE" = fuzz ] && packages=(mupdf)
+for pkg in "${packages[@]}"; do
   fetch "$pkg"
 done
 srcdir() { find "$WORK/src" -maxdepth 1 -type d -name "$1-*" | head -n1; }
@@ -88,6 +96,68 @@ OPENJPEG=$(srcdir openjpeg2)
 LIBJPEG=$(srcdir libjpeg-turbo)
 HARFBUZZ=$(srcdir harfbuzz)
 case "$MUPDF" in *mupdf-$MUPDF_VERSION*) ;; *) log "unexpected MuPDF source $MUPDF"; exit 1 ;; esac
+
+# The HTML5 parser (gumbo) has no Debian source package here and HTML documents are
+# switched off: the one function that would use it becomes an error that is never reached.
+python3 - "$MUPDF/source/fitz/xml.c" <<'EOF'
+import re, sys
+p = sys.argv[1]
+s = open(p, encoding="utf-8").read()
+s = s.replace("#include <gumbo.h>\n", "")
+start = s.index("/*\n\tParse the contents of buffer into a tree of XML nodes, using the HTML5 syntax.")
+m = re.compile(r"\nfz_xml \*\nfz_parse_xml_from_html5\(fz_context \*ctx, fz_buffer \*buf\)\n\{.*?\n\}\n", re.S).search(s, start)
+s = s[:start] + ("fz_xml *\nfz_parse_xml_from_html5(fz_context *ctx, fz_buffer *buf)\n{\n"
+                 "\tfz_throw(ctx, FZ_ERROR_GENERIC, \"HTML5 parsing is not built in\");\n}\n") + s[m.end():]
+open(p, "w", encoding="utf-8").write(s)
+EOF
+
+# The source package carries the base-14 fonts only as generated C arrays (the font files
+# themselves were taken out), so the list of fonts to compile is given from those.
+FONT_GEN=$(cd "$MUPDF" && ls generated/resources/fonts/urw/*.cff.c | tr '\n' ' ')
+[ -n "$FONT_GEN" ] || { log "the base-14 fonts are missing from the MuPDF source"; exit 1; }
+
+FEATURES="-DFZ_ENABLE_JS=0 -DFZ_ENABLE_XPS=0 -DFZ_ENABLE_SVG=0 -DFZ_ENABLE_CBZ=0 -DFZ_ENABLE_IMG=0"
+FEATURES+=" -DFZ_ENABLE_HTML=0 -DFZ_ENABLE_EPUB=0 -DFZ_ENABLE_OCR_OUTPUT=0"
+FEATURES+=" -DFZ_ENABLE_DOCX_OUTPUT=0 -DFZ_ENABLE_ODT_OUTPUT=0 -DFZ_ENABLE_ICC=0"
+# The source package keeps the base-14 fonts but not the Noto/Droid/CJK ones; CJK text is
+# drawn with the fonts of the Windows machine, loaded by the viewer.
+FEATURES+=" -DTOFU -DTOFU_CJK -DTOFU_SIL -DTOFU_EMOJI -DTOFU_HISTORIC -DTOFU_SYMBOL"
+
+install_common() {  # the headers and licence into $PREFIX.new
+  mkdir -p "$PREFIX.new/lib" "$PREFIX.new/include" "$PREFIX.new/licences"
+  cp -r "$MUPDF/include/mupdf" "$PREFIX.new/include/"
+  cp "$MUPDF/COPYING" "$PREFIX.new/licences/mupdf-COPYING"
+}
+finish() {
+  echo "$SCRIPT_HASH" > "$PREFIX.new/stamp"
+  rm -rf "$PREFIX"
+  mv "$PREFIX.new" "$PREFIX"
+  rm -rf "$WORK"
+  log "done in $(( $(date +%s) - start )) s -> $PREFIX"
+  echo "$PREFIX"
+}
+
+if [ "$MODE" = fuzz ]; then
+  # Only MuPDF itself carries the fuzzer's instrumentation; the image and font libraries are
+  # Debian's own.
+  SAN="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -g -O1"
+  log "MuPDF $MUPDF_VERSION for fuzzing (clang, $JOBS jobs)"
+  (cd "$MUPDF" && make -j"$JOBS" build=debug FONT_GEN="$FONT_GEN" CC=clang CXX=clang++ \
+    HAVE_OBJCOPY=no HAVE_GLUT=no HAVE_X11=no HAVE_CURL=no HAVE_LIBCRYPTO=no HAVE_TESSERACT=no \
+    USE_SYSTEM_LIBS=yes USE_SYSTEM_GUMBO=yes SYS_GUMBO_CFLAGS= SYS_GUMBO_LIBS= \
+    USE_SYSTEM_LCMS2=yes SYS_LCMS2_CFLAGS= SYS_LCMS2_LIBS= USE_SYSTEM_MUJS=yes SYS_MUJS_CFLAGS= SYS_MUJS_LIBS= \
+    USE_SYSTEM_LEPTONICA=no USE_SYSTEM_TESSERACT=no USE_SYSTEM_EXTRACT=no \
+    XCFLAGS="$FEATURES $SAN" libs >"$WORK/mupdf.log" 2>&1) \
+    || { grep -E "error|Error" "$WORK/mupdf.log" | head -40 >&2; tail -20 "$WORK/mupdf.log" >&2; exit 1; }
+  rm -rf "$PREFIX.new"
+  install_common
+  cp "$(find "$MUPDF/build" -name libmupdf.a | head -n1)" "$PREFIX.new/lib/"
+  third=$(find "$MUPDF/build" -name libmupdf-third.a | head -n1)
+  [ -n "$third" ] && cp "$third" "$PREFIX.new/lib/"
+  echo "$(basename "$MUPDF") (fuzzing build)" > "$PREFIX.new/versions.txt"
+  finish
+  exit 0
+fi
 
 # ---------------------------------------------------------------- libjpeg-turbo
 # The SIMD code needs nasm and gains little for a page viewer: plain C.
@@ -127,31 +197,6 @@ cat > "$OPENJPEG/src/lib/openjp2/opj_config_private.h" <<'EOF'
 #define OPJ_BIG_ENDIAN 0
 EOF
 
-# The HTML5 parser (gumbo) has no Debian source package here and HTML documents are
-# switched off: the one function that would use it becomes an error that is never reached.
-python3 - source/fitz/xml.c <<'EOF'
-import re, sys
-p = sys.argv[1]
-s = open(p, encoding="utf-8").read()
-s = s.replace("#include <gumbo.h>\n", "")
-start = s.index("/*\n\tParse the contents of buffer into a tree of XML nodes, using the HTML5 syntax.")
-m = re.compile(r"\nfz_xml \*\nfz_parse_xml_from_html5\(fz_context \*ctx, fz_buffer \*buf\)\n\{.*?\n\}\n", re.S).search(s, start)
-s = s[:start] + ("fz_xml *\nfz_parse_xml_from_html5(fz_context *ctx, fz_buffer *buf)\n{\n"
-                 "\tfz_throw(ctx, FZ_ERROR_GENERIC, \"HTML5 parsing is not built in\");\n}\n") + s[m.end():]
-open(p, "w", encoding="utf-8").write(s)
-EOF
-
-FEATURES="-DFZ_ENABLE_JS=0 -DFZ_ENABLE_XPS=0 -DFZ_ENABLE_SVG=0 -DFZ_ENABLE_CBZ=0 -DFZ_ENABLE_IMG=0"
-FEATURES+=" -DFZ_ENABLE_HTML=0 -DFZ_ENABLE_EPUB=0 -DFZ_ENABLE_OCR_OUTPUT=0"
-FEATURES+=" -DFZ_ENABLE_DOCX_OUTPUT=0 -DFZ_ENABLE_ODT_OUTPUT=0 -DFZ_ENABLE_ICC=0"
-# The source package keeps the base-14 fonts but not the Noto/Droid/CJK ones; CJK text is
-# drawn with the fonts of the Windows machine, loaded by the viewer.
-FEATURES+=" -DTOFU -DTOFU_CJK -DTOFU_SIL -DTOFU_EMOJI -DTOFU_HISTORIC -DTOFU_SYMBOL"
-
-# The source package carries the base-14 fonts only as generated C arrays (the font files
-# themselves were taken out), so the list of fonts to compile is given from those.
-FONT_GEN=$(cd "$MUPDF" && ls generated/resources/fonts/urw/*.cff.c | tr '\n' ' ')
-[ -n "$FONT_GEN" ] || { log "the base-14 fonts are missing from the MuPDF source"; exit 1; }
 
 log "MuPDF $MUPDF_VERSION (OS=mingw32-cross build=small, $JOBS jobs)"
 make -j"$JOBS" OS=mingw32-cross build=small FONT_GEN="$FONT_GEN" \

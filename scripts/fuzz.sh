@@ -2,7 +2,8 @@
 # The libFuzzer targets of fuzz/ (built by the `fuzz` preset with clang, ASan and UBSan).
 #
 #   scripts/fuzz.sh TARGET [SECONDS [LIBFUZZER-FLAGS...]]
-#                                      fuzz one target (container, icon, pe, lines, layout)
+#                                      fuzz one target (container, icon, pe, lines, layout,
+#                                      document, stream)
 #                                      for SECONDS (default 600; 0 = until stopped), e.g.
 #                                      scripts/fuzz.sh lines 1800 -runs=10000000
 #   scripts/fuzz.sh --ci [SECONDS]     every target: replay its corpus in fuzz/corpus/, then
@@ -14,7 +15,7 @@
 # ever failed belongs in fuzz/corpus/TARGET/ as crash-<what>, so that --ci replays it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-targets=(container icon pe lines layout)
+targets=(container icon pe lines layout document stream)
 
 usage() { sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 2; }
 [ $# -ge 1 ] || usage
@@ -26,6 +27,9 @@ case "$1" in
      [[ " ${targets[*]} " == *" $1 "* ]] || { echo "fuzz.sh: unknown target '$1'" >&2; usage; } ;;
 esac
 
+# MuPDF built for this machine with the same instrumentation, for the document and stream
+# targets (once; a second run finds its cache).
+scripts/build-mupdf.sh --fuzz >/dev/null
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j"${FOLIO_JOBS:-2}" >/dev/null
 

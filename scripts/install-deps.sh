@@ -13,6 +13,7 @@ pkgs=(
   nsis groff-base bash-completion x11-utils
   fonts-wqy-microhei icoutils python3-pefile mupdf-tools dpkg-dev
   clang libclang-rt-14-dev
+  libfreetype-dev libjbig2dec0-dev libopenjp2-7-dev libjpeg62-turbo-dev libharfbuzz-dev
 )
 
 if ! dpkg --print-foreign-architectures | grep -qx i386; then

@@ -1,8 +1,6 @@
 #pragma once
-// The document as MuPDF reads it: straight from the program's own file, through a stream
-// over the document's region that undoes the transform as it reads. The transform of a
-// byte depends only on its place in the document, so any offset can be read directly and
-// no copy of the document is ever written.
+// The document as MuPDF reads it: straight from the program's own file, through the region
+// stream of document_stream_mupdf.h.
 #include <atomic>
 #include <cstdint>
 #include <filesystem>

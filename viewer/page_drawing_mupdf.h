@@ -1,0 +1,24 @@
+#pragma once
+// One page as the viewer draws it: read once into a display list (its drawing instructions,
+// independent of scale), then drawn a tile at a time into pixels of the caller's. Plain C++
+// over MuPDF; nothing here raises a MuPDF error or lets one pass over a caller's objects.
+#include <cstdint>
+
+extern "C" {
+#include <mupdf/fitz.h>
+}
+
+#include "viewer/page_tiles.h"
+
+namespace folio::viewer {
+
+// Reads page `index` into a display list and its bounds. False when the page cannot be read;
+// `list` is set either way (maybe null; the caller drops it).
+bool readPage(fz_context* ctx, fz_document* doc, int index, fz_display_list** list, fz_rect* bounds, fz_cookie* cookie);
+
+// Draws the part `rect` (page pixels) of a page's display list into `pixels` (opaque white,
+// rect's size, 32-bit BGRA rows), at the request's scale. False when it could not be drawn.
+bool drawInto(fz_context* ctx, fz_display_list* list, const fz_rect& bounds, const TileRequest& request, PixelRect rect,
+              std::uint32_t* pixels, fz_cookie* cookie);
+
+}  // namespace folio::viewer
