@@ -5,7 +5,7 @@
 #
 #   scripts/build-mupdf.sh            -> prints the install prefix on stdout
 #   scripts/build-mupdf.sh --fuzz     -> the same MuPDF for this machine, built by clang with
-#                                        the fuzzer's coverage, ASan and UBSan (for fuzz/),
+#                                        the fuzzer's coverage and ASan (for fuzz/),
 #                                        over Debian's freetype, jbig2dec, openjpeg, libjpeg
 #
 # Environment: FOLIO_CACHE_DIR (default /var/cache/folioexe), JOBS (default nproc).
@@ -111,6 +111,22 @@ s = s[:start] + ("fz_xml *\nfz_parse_xml_from_html5(fz_context *ctx, fz_buffer *
 open(p, "w", encoding="utf-8").write(s)
 EOF
 
+# MuPDF 1.21 returns the page object from pdf_lookup_page_obj with a reference its callers
+# never give back when the page map is loaded (as its outline loader and the viewer do), and a
+# borrowed one otherwise: every caller treats it as borrowed, so the page objects outlived the
+# document. Borrowed in both cases here (the cross-reference table keeps the object).
+python3 - "$MUPDF/source/pdf/pdf-page.c" <<'EOF'
+import sys
+p = sys.argv[1]
+s = open(p, encoding="utf-8").read()
+old = "\t\treturn pdf_load_object(ctx, doc, doc->fwd_page_map[needle]);\n"
+new = ("\t\t{\n\t\t\tpdf_obj *obj = pdf_load_object(ctx, doc, doc->fwd_page_map[needle]);\n"
+       "\t\t\tpdf_drop_obj(ctx, obj);\n\t\t\treturn obj;\n\t\t}\n")
+if old not in s:
+    sys.exit("pdf_lookup_page_obj is not as expected")
+open(p, "w", encoding="utf-8").write(s.replace(old, new))
+EOF
+
 # The source package carries the base-14 fonts only as generated C arrays (the font files
 # themselves were taken out), so the list of fonts to compile is given from those.
 FONT_GEN=$(cd "$MUPDF" && ls generated/resources/fonts/urw/*.cff.c | tr '\n' ' ')
@@ -139,8 +155,10 @@ finish() {
 
 if [ "$MODE" = fuzz ]; then
   # Only MuPDF itself carries the fuzzer's instrumentation; the image and font libraries are
-  # Debian's own.
-  SAN="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -g -O1"
+  # Debian's own. ASan, not UBSan: MuPDF's idioms (the address of a member of a null object
+  # handed to a function that checks for null) are undefined behaviour UBSan reports on
+  # every run; our own code keeps UBSan (the fuzz preset's flags).
+  SAN="-fsanitize=fuzzer-no-link,address -g -O1"
   log "MuPDF $MUPDF_VERSION for fuzzing (clang, $JOBS jobs)"
   (cd "$MUPDF" && make -j"$JOBS" build=debug FONT_GEN="$FONT_GEN" CC=clang CXX=clang++ \
     HAVE_OBJCOPY=no HAVE_GLUT=no HAVE_X11=no HAVE_CURL=no HAVE_LIBCRYPTO=no HAVE_TESSERACT=no \
