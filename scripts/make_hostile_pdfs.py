@@ -8,6 +8,8 @@ seeds:
   bad_bookmarks.pdf  good bookmarks around ones whose destination is out of range
   long_links.pdf     web links of 499, 990, 4,100 and 40,000 characters, and a short one
   broken_page.pdf    page 2 of 3 cannot be read
+  deep_page_tree.pdf one page under 30,000 nested page-tree nodes (MuPDF's page map recurses
+                     once per level)
 
     make_hostile_pdfs.py OUTDIR
 """
@@ -156,11 +158,25 @@ def broken_page(path):
     save_pdf(path, doc.objects, catalog)
 
 
+def deep_page_tree(path, levels=30000):
+    doc = Doc()
+    catalog, tree, font = start(doc)
+    nodes = [tree] + [doc.add(b"") for _ in range(levels - 1)]
+    page = text_page(doc, nodes[-1], font, 612, 792, [b"Under 30000 levels of page tree"])
+    for i, node in enumerate(nodes):
+        kid = nodes[i + 1] if i + 1 < len(nodes) else page
+        parent = b"/Parent %d 0 R " % nodes[i - 1] if i else b""
+        doc.set(node, b"<< /Type /Pages %s/Count 1 /Kids [%d 0 R] >>" % (parent, kid))
+    doc.set(catalog, b"<< /Type /Catalog /Pages %d 0 R >>" % tree)
+    save_pdf(path, doc.objects, catalog)
+
+
 if __name__ == "__main__":
     if len(sys.argv) != 2:
         sys.exit(__doc__)
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
     for name, make in [("tall_square", tall_square), ("deep_outline", deep_outline), ("flat_outline", flat_outline),
-                       ("bad_bookmarks", bad_bookmarks), ("long_links", long_links), ("broken_page", broken_page)]:
+                       ("bad_bookmarks", bad_bookmarks), ("long_links", long_links), ("broken_page", broken_page),
+                       ("deep_page_tree", deep_page_tree)]:
         make(os.path.join(out, name + ".pdf"))

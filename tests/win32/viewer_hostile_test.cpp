@@ -138,6 +138,20 @@ TEST(ViewerHostile, AnOutlineDeeperThanCanBeShownIsRefused) {
     EXPECT_EQ(viewer.closeAndWait(30s), 0);
 }
 
+// A page tree nested 30,000 levels deep: MuPDF's page map (loaded for the links and the
+// outline) recurses once per level, which a thread with the default stack does not survive.
+TEST(ViewerHostile, APageTreeNestedDeepIsReadOnTheWorkersStack) {
+    testsupport::ScratchFolder dir("deep-tree");
+    fs::path trace = dir.path() / L"trace.txt";
+    RunningViewer viewer(buildOutput(kHostile / L"deep_page_tree.pdf", dir.path() / L"tree.exe"), nullptr, trace);
+    ASSERT_TRUE(viewer.ok());
+    EXPECT_TRUE(waitSharp(viewer));
+    ASSERT_TRUE(traceHas(trace, "outline: 0 entries")) << lastLines(readText(trace));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(viewer.running());
+    EXPECT_EQ(viewer.closeAndWait(30s), 0);
+}
+
 // 30,000 bookmarks over 30,000 pages in a flat page tree: a search goes first and finds its
 // match while the outline is still to come; the outline then comes whole; and a window
 // closed while the outline is being read ends the process without waiting for it.
