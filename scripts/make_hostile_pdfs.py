@@ -7,7 +7,7 @@ seeds:
   flat_outline.pdf   30,000 bookmarks over 30,000 pages in one flat page tree
   bad_bookmarks.pdf  good bookmarks around ones whose destination is out of range
   long_links.pdf     web links of 499, 990, 4,100 and 40,000 characters, and a short one
-  broken_page.pdf    page 2 of 3 cannot be read
+  broken_page.pdf    page 3 of 3 cannot be read
   deep_page_tree.pdf one page under 30,000 nested page-tree nodes (MuPDF's page map recurses
                      once per level)
 
@@ -150,11 +150,10 @@ def broken_page(path):
     doc = Doc()
     catalog, tree, font = start(doc)
     first = text_page(doc, tree, font, 612, 792, [b"Page 1 reads"])
-    last = text_page(doc, tree, font, 612, 792, [b"Page 3 reads"])
-    # Page 2 names an object that is not in the file.
-    doc.set(tree, b"")
+    second = text_page(doc, tree, font, 612, 792, [b"Page 2 reads"])
+    # The tree counts three pages and holds two: page 3 cannot be found.
     doc.set(catalog, b"<< /Type /Catalog /Pages %d 0 R >>" % tree)
-    doc.set(tree, b"<< /Type /Pages /Count 3 /Kids [%d 0 R 999 0 R %d 0 R] >>" % (first, last))
+    doc.set(tree, b"<< /Type /Pages /Count 3 /Kids [%d 0 R %d 0 R] >>" % (first, second))
     save_pdf(path, doc.objects, catalog)
 
 

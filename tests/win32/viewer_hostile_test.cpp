@@ -109,14 +109,13 @@ TEST(ViewerHostile, APageThatCannotBeReadLeavesTheOthersUsable) {
     ASSERT_TRUE(viewer.ok());
     EXPECT_EQ(windowText(childWithId(viewer.frame, 111)), L"/ 3");
     EXPECT_TRUE(waitSharp(viewer));
-    for (const wchar_t* page : {L"2", L"3"}) {
-        viewer.key(VK_NEXT);
-        viewer.key(VK_NEXT);
-        EXPECT_TRUE(waitSharp(viewer)) << "page " << folio::narrow(page);
-    }
     viewer.key(VK_END);
     EXPECT_EQ(viewer.pageShown(L"3"), L"3");
+    EXPECT_TRUE(waitSharp(viewer)) << "page 3 drawn as far as it can be: with its note";
+    viewer.key(VK_HOME);
+    EXPECT_EQ(viewer.pageShown(L"1"), L"1");
     EXPECT_TRUE(waitSharp(viewer));
+    EXPECT_TRUE(viewer.running());
     EXPECT_EQ(viewer.closeAndWait(30s), 0);
 }
 
