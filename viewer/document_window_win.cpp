@@ -123,6 +123,7 @@ private:
     void paintWatermark(HDC dc, int width, int height);
     RECT watermarkRect(HDC dc, int width, int height);
     bool handleKey(WPARAM key);
+    bool documentTakesKey(HWND target, WPARAM key) const;
     // Dragging the page with the left button pans it.
     void startPan(POINT at);
     void pan(POINT at);
@@ -876,6 +877,29 @@ void DocumentWindow::contextMenu(POINT screen) {
     if (chosen) command(chosen);
 }
 
+// A control with the focus gets its keys: the edit fields (the page number, the find text)
+// their caret and typing keys, the outline its selection keys. The document takes every key
+// from the page area and the buttons, and from those controls only what they have no use for.
+bool DocumentWindow::documentTakesKey(HWND target, WPARAM key) const {
+    wchar_t cls[32] = {};
+    GetClassNameW(target, cls, 32);
+    const bool edit = _wcsicmp(cls, L"Edit") == 0;
+    const bool tree = _wcsicmp(cls, L"SysTreeView32") == 0;
+    if (!edit && !tree) return true;
+    switch (key) {
+    case VK_F11: return true;
+    case VK_PRIOR:
+    case VK_NEXT: return edit;  // a one-line field has no pages to turn
+    case VK_ESCAPE: return tree;  // (an edit field's Esc is its own)
+    case VK_ADD:
+    case VK_OEM_PLUS:
+    case VK_SUBTRACT:
+    case VK_OEM_MINUS:
+    case 'G': return GetKeyState(VK_CONTROL) < 0;
+    default: return false;
+    }
+}
+
 bool DocumentWindow::handleKey(WPARAM key) {
     bool ctrl = GetKeyState(VK_CONTROL) < 0;
     bool shift = GetKeyState(VK_SHIFT) < 0;
@@ -1187,9 +1211,7 @@ int DocumentWindow::run() {
                 updatePageDisplay();
                 continue;
             }
-            // Keys work wherever the focus is in the window, except for typing a number.
-            if (msg.hwnd != pageEdit_ || msg.wParam == VK_F11 || msg.wParam == VK_PRIOR || msg.wParam == VK_NEXT)
-                if (handleKey(msg.wParam)) continue;
+            if (documentTakesKey(msg.hwnd, msg.wParam) && handleKey(msg.wParam)) continue;
         }
         TranslateMessage(&msg);
         DispatchMessageW(&msg);

@@ -386,3 +386,42 @@ TEST(ViewerLinks, InsideLinksGoToTheirPlaceOutsideOnlyWebAndMailAddressesOpen) {
     EXPECT_EQ(windowText(viewer.page), L"1") << "an outside link leaves the view where it was";
     fs::remove(target);
 }
+
+// ----------------------------------------------------------------------------- keyboard
+
+// Real key presses: a control with the focus gets its keys. Typing into the find box types
+// (a space is a space, Home moves the caret) and leaves the document where it is; Down in
+// the outline moves its selection.
+TEST(ViewerKeyboard, TheFindBoxAndTheOutlineGetTheirOwnKeys) {
+    testsupport::ScratchFolder dir("keys");
+    Viewer viewer(buildOutput(kFixtures / L"nav.pdf", dir.path() / L"nav.exe"));
+    ASSERT_TRUE(viewer.ok());
+    HWND tree = waitForChild([&] { return childOfClass(viewer.frame, L"SysTreeView32"); });
+    ASSERT_TRUE(tree);
+    ASSERT_TRUE(waitFor([&] { return IsWindowVisible(tree) != 0; }));
+    auto scrollY = [&] { return viewer.prop(L"FolioViewer.ScrollY") - 1; };
+    HWND edit = nullptr, status = nullptr;
+    ASSERT_TRUE(openFindBar(viewer, &edit, &status));
+    std::this_thread::sleep_for(300ms);
+    const int top = scrollY();
+    pressKeys(viewer.frame, {'E', 'N', 'G', 'L', 'I', 'S', 'H', VK_SPACE, 'W', 'O', 'R', 'D', 'S'});
+    EXPECT_EQ(waitForText(edit, L"english words"), L"english words");
+    pressKeys(viewer.frame, {VK_HOME, 'X', VK_END, VK_LEFT, VK_LEFT, 'Y', VK_UP, VK_DOWN});
+    EXPECT_EQ(waitForText(edit, L"xenglish woryds"), L"xenglish woryds") << "Home, End and the arrows move the caret";
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(scrollY(), top) << "keys typed into the find box scrolled the document";
+    EXPECT_EQ(windowText(viewer.page), L"1");
+
+    // The outline: a click on its first entry gives it the focus; Down moves to the next.
+    auto caret = [&] { return reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0)); };
+    auto first = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+    auto second = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(first)));
+    ASSERT_TRUE(first && second);
+    // The first row, as high as the tree says its rows are.
+    int row = static_cast<int>(SendMessageW(tree, TVM_GETITEMHEIGHT, 0, 0));
+    PostMessageW(tree, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, row / 2));
+    PostMessageW(tree, WM_LBUTTONUP, 0, MAKELPARAM(40, row / 2));
+    ASSERT_TRUE(waitFor([&] { return caret() == first; }));
+    pressKeys(viewer.frame, {VK_DOWN});
+    EXPECT_TRUE(waitFor([&] { return caret() == second; }, 5s)) << "Down in the outline did not move its selection";
+}

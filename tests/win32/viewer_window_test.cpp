@@ -1011,24 +1011,9 @@ TEST(ViewerReading, KeysDragWheelAndResizeFollowWindowsReaders) {
     int screenful = canvasHeight(r.canvas) - 40;
 
     auto key = [&](WPARAM vk, bool shift = false, bool ctrl = false) {
-        // The viewer reads Shift and Ctrl from its own keyboard state; a test sets them
-        // through the input queue as the user's hands would.
-        std::vector<INPUT> in;
-        auto push = [&](WORD k, bool up) {
-            INPUT i{};
-            i.type = INPUT_KEYBOARD;
-            i.ki.wVk = k;
-            i.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-            in.push_back(i);
-        };
-        if (shift) push(VK_SHIFT, false);
-        if (ctrl) push(VK_CONTROL, false);
-        push(static_cast<WORD>(vk), false);
-        push(static_cast<WORD>(vk), true);
-        if (ctrl) push(VK_CONTROL, true);
-        if (shift) push(VK_SHIFT, true);
-        SetForegroundWindow(frame);
-        SendInput(static_cast<UINT>(in.size()), in.data(), sizeof(INPUT));
+        // The viewer reads Shift and Ctrl from its own keyboard state: they go through the
+        // input queue too.
+        pressKeys(frame, {static_cast<WORD>(vk)}, shift, ctrl);
         std::this_thread::sleep_for(200ms);
         settle(r.canvas);
     };

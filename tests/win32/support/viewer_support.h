@@ -122,6 +122,29 @@ private:
     bool hadPrevious_ = false;
 };
 
+// Presses and releases each key in turn through the input queue, as the user's hands would,
+// into the foreground window `to` (with Shift and Ctrl held when asked).
+inline void pressKeys(HWND to, const std::vector<WORD>& keys, bool shift = false, bool ctrl = false) {
+    std::vector<INPUT> in;
+    auto push = [&](WORD k, bool up) {
+        INPUT i{};
+        i.type = INPUT_KEYBOARD;
+        i.ki.wVk = k;
+        i.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+        in.push_back(i);
+    };
+    if (shift) push(VK_SHIFT, false);
+    if (ctrl) push(VK_CONTROL, false);
+    for (WORD k : keys) {
+        push(k, false);
+        push(k, true);
+    }
+    if (ctrl) push(VK_CONTROL, true);
+    if (shift) push(VK_SHIFT, true);
+    SetForegroundWindow(to);
+    SendInput(static_cast<UINT>(in.size()), in.data(), sizeof(INPUT));
+}
+
 // Waits until `find` gives a window.
 inline HWND waitForChild(const std::function<HWND()>& find, std::chrono::seconds limit = std::chrono::seconds(30)) {
     auto deadline = std::chrono::steady_clock::now() + limit;
