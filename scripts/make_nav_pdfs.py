@@ -4,7 +4,8 @@
   nav.pdf          6 pages with a two-level outline, links inside the document and to the
                    outside (web, a registered non-web protocol, a file), Chinese text in an
                    embedded subset of the WenQuanYi font (drawn by cairo through ctypes)
-  zh_system.pdf    Chinese text in a font that is not embedded (SimSun, GBK-EUC-H)
+  zh_system.pdf    Chinese text in a font that is not embedded (SimSun, GBK-EUC-H), one line
+                   of it with its glyphs set apart
   long.pdf         3000 plain pages, for a search that runs long enough to be stopped
 
     make_nav_pdfs.py OUTDIR
@@ -120,6 +121,10 @@ def zh_system(path: str) -> None:
         ops = ["BT /F1 28 Tf 72 700 Td 40 TL"]
         for t in texts:
             ops.append("<%s> Tj T*" % t.encode("gbk").hex())
+        if page == 2:
+            # Glyphs set apart, as some producers place Chinese text: MuPDF reads a blank
+            # between each two of them.
+            ops.append("[%s] TJ T*" % " -700 ".join("<%s>" % ch.encode("gbk").hex() for ch in "分开的文字"))
         ops.append("ET")
         content = "\n".join(ops).encode()
         stream = add(b"<< /Length %d >>\nstream\n" % len(content) + content + b"\nendstream")

@@ -13,28 +13,47 @@ extern "C" {
 
 #include "viewer/pdf_renderer_win.h"
 #include "viewer/startup_trace_win.h"
+#include "viewer/text_match.h"
 
 namespace folio::viewer {
 
 namespace {
 
-// A match is at most this many boxes on a page; a page keeps at most this many matches.
+// A page keeps at most this many matches.
 constexpr int kMaxQuads = 4096;
 
+// The page's text in reading order, each character with its box; a line break between lines
+// and blocks (a box of nothing).
+void pageText(fz_stext_page* stext, PageText& text, std::vector<fz_quad>& boxes, std::vector<int>& lines) {
+    int line = 0;
+    for (fz_stext_block* block = stext->first_block; block; block = block->next) {
+        if (block->type != FZ_STEXT_BLOCK_TEXT) continue;
+        for (fz_stext_line* l = block->u.t.first_line; l; l = l->next, ++line) {
+            for (fz_stext_char* ch = l->first_char; ch; ch = ch->next) {
+                text.push_back(static_cast<char32_t>(ch->c));
+                boxes.push_back(ch->quad);
+                lines.push_back(line);
+            }
+            text.push_back(U'\n');
+            boxes.push_back(fz_quad{});
+            lines.push_back(-1);
+        }
+    }
+}
+
 // The matches on one page, in reading order; none on a page that cannot be read, or whose
-// reading was aborted through the cookie.
-std::vector<SearchHit> searchPage(fz_context* ctx, fz_document* doc, int index, const std::string& text, std::vector<int>& marks,
-                                  std::vector<fz_quad>& quads, fz_cookie* cookie) {
+// reading was aborted through the cookie. A match is one box per line it spans.
+std::vector<SearchHit> searchPage(fz_context* ctx, fz_document* doc, int index, const std::string& text, fz_cookie* cookie) {
     std::vector<SearchHit> hits;
     fz_page* page = nullptr;
     fz_stext_page* stext = nullptr;
     fz_device* device = nullptr;
-    int n = 0;
     fz_rect b{};
+    bool read = false;
     fz_var(page);
     fz_var(stext);
     fz_var(device);
-    fz_var(n);
+    fz_var(read);
     fz_try(ctx) {
         page = fz_load_page(ctx, doc, index);
         b = fz_bound_page(ctx, page);
@@ -45,20 +64,39 @@ std::vector<SearchHit> searchPage(fz_context* ctx, fz_document* doc, int index, 
         device = fz_new_stext_device(ctx, stext, &options);
         fz_run_page_contents(ctx, page, device, fz_identity, cookie);
         fz_close_device(ctx, device);
-        if (!cookie->abort)
-            n = fz_search_stext_page(ctx, stext, text.c_str(), marks.data(), quads.data(), static_cast<int>(quads.size()));
+        read = !cookie->abort;
     }
     fz_always(ctx) {
         fz_drop_device(ctx, device);
-        fz_drop_stext_page(ctx, stext);
         fz_drop_page(ctx, page);
     }
-    fz_catch(ctx) n = 0;
-    for (int i = 0; i < n; ++i) {
-        if (marks[static_cast<std::size_t>(i)] || hits.empty()) hits.push_back(SearchHit{index, {}});
-        fz_rect r = fz_rect_from_quad(quads[static_cast<std::size_t>(i)]);
-        hits.back().parts.push_back(PointRect{r.x0 - b.x0, r.y0 - b.y0, r.x1 - b.x0, r.y1 - b.y0});
+    fz_catch(ctx) read = false;
+    if (read) {
+        PageText chars;
+        std::vector<fz_quad> boxes;
+        std::vector<int> lines;
+        pageText(stext, chars, boxes, lines);
+        for (auto [first, last] : findInText(chars, text)) {
+            if (hits.size() >= static_cast<std::size_t>(kMaxQuads)) break;
+            SearchHit hit{index, {}};
+            int line = -2;
+            for (std::size_t i = first; i < last; ++i) {
+                if (lines[i] < 0) continue;
+                fz_rect r = fz_rect_from_quad(boxes[i]);
+                PointRect box{r.x0 - b.x0, r.y0 - b.y0, r.x1 - b.x0, r.y1 - b.y0};
+                if (lines[i] != line || hit.parts.empty()) {
+                    hit.parts.push_back(box);
+                    line = lines[i];
+                    continue;
+                }
+                PointRect& part = hit.parts.back();
+                part = PointRect{std::min(part.x0, box.x0), std::min(part.y0, box.y0), std::max(part.x1, box.x1),
+                                 std::max(part.y1, box.y1)};
+            }
+            if (!hit.parts.empty()) hits.push_back(std::move(hit));
+        }
     }
+    fz_drop_stext_page(ctx, stext);
     return hits;
 }
 
@@ -193,8 +231,6 @@ bool NavigationWorker::serveLinks(fz_context* ctx, fz_document* doc) {
 }
 
 void NavigationWorker::runSearch(fz_context* ctx, fz_document* doc, const std::string& text, int from, int generation) {
-    std::vector<int> marks(kMaxQuads);
-    std::vector<fz_quad> quads(kMaxQuads);
     auto current = [&] {
         std::lock_guard lock(mutex_);
         return !stop_ && searchGeneration_ == generation;
@@ -210,7 +246,7 @@ void NavigationWorker::runSearch(fz_context* ctx, fz_document* doc, const std::s
             if (stop_ || searchGeneration_ != generation) return;
             abortFlag_ = &cookie.abort;
         }
-        std::vector<SearchHit> hits = searchPage(ctx, doc, index, text, marks, quads, &cookie);
+        std::vector<SearchHit> hits = searchPage(ctx, doc, index, text, &cookie);
         bool tell;
         {
             std::lock_guard lock(mutex_);

@@ -12,6 +12,7 @@
 
 #include "viewer/page_layout.h"
 #include "viewer/page_tiles.h"
+#include "viewer/text_match.h"
 #include "viewer/splash_fade.h"
 
 using namespace folio::viewer;
@@ -321,4 +322,33 @@ TEST(ViewerTiles, APageLaidOutAtTheViewsScaleIsDrawnAtExactlyThatScale) {
     EXPECT_EQ(capped.scaleX, layout.pixelsPerPoint());
     EXPECT_LT(capped.scaleY, layout.pixelsPerPoint());
     EXPECT_EQ(capped.id.pageHeight, PageLayout::kMaxPageExtent);
+}
+
+// What a search finds on a page: blanks between Chinese characters are not there (in the
+// text or in the query), other blank runs and line breaks match any blank run, case does not
+// count, and matches do not overlap.
+TEST(ViewerSearchText, FindsWhatTheReaderMeansAcrossBlanksBetweenChineseCharacters) {
+    auto text = [](std::u32string s) { return PageText(s.begin(), s.end()); };
+    struct Case {
+        const char* what;
+        std::u32string page;
+        const char* query;
+        std::vector<std::pair<std::size_t, std::size_t>> found;
+    };
+    const Case cases[] = {
+        {"a blank after every glyph", U"搜 索 测 试 页", "搜索测试", {{0, 7}}},
+        {"blanks in the query", U"搜索测试", "搜 索  测试", {{0, 4}}},
+        {"a line break between characters", U"搜索\n测试", "搜索测试", {{0, 5}}},
+        {"an ideographic space", U"搜\u3000索", "搜索", {{0, 3}}},
+        {"words across a line break", U"English\nwords here", "english words", {{0, 13}}},
+        {"case and repeated blanks", U"ENGLISH   Words", "english words", {{0, 15}}},
+        {"a blank between Latin words stays", U"englishwords", "english words", {}},
+        {"a blank between Chinese and Latin stays", U"中 a", "中a", {}},
+        {"Greek and Cyrillic case", U"ΑΒΓ Дом", "αβγ дом", {{0, 7}}},
+        {"not overlapping", U"aaaa", "aa", {{0, 2}, {2, 4}}},
+        {"a blank query", U"a b", "  ", {}},
+        {"an empty page", U"", "a", {}},
+        {"broken UTF-8 in the query", U"ab", "a\xff", {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(findInText(text(c.page), c.query), c.found) << c.what;
 }

@@ -198,6 +198,9 @@ TEST(ViewerSearch, FindsHighlightsAndStepsThroughMatchesAlsoInChinese) {
         {L"nav.pdf", L"中文搜索", 2, {L"3", L"5"}, Language::Chinese},            // font embedded
         {L"zh_system.pdf", L"中文搜索测试", 2, {L"1", L"2"}, Language::Chinese},  // font not embedded
         {L"zh_system.pdf", L"嵌入字体", 1, {L"2"}, Language::Chinese},
+        // Glyphs set apart come out with a blank between each two: found either way.
+        {L"zh_system.pdf", L"分开的文字", 1, {L"2"}, Language::Chinese},
+        {L"zh_system.pdf", L"中文 搜索测试", 2, {L"1", L"2"}, Language::Chinese},
         {L"nav.pdf", L"not in this document", 0, {}, Language::English},
         {L"nav.pdf", L"also not in this document", 0, {}, Language::Chinese},
     };
