@@ -1,11 +1,10 @@
 #include "cli/batch.h"
 
 #include <algorithm>
-#include <cctype>
-#include <map>
 #include <mutex>
 #include <thread>
 
+#include "convert/conversion_run.h"
 #include "format/option_files.h"
 #include "platform/file.h"
 #include "platform/text.h"
@@ -13,16 +12,6 @@
 namespace folio::cli {
 
 namespace {
-
-// Two paths name the same output when they are equal as the file system compares them:
-// without case on Windows.
-std::string outputKey(const std::filesystem::path& output) {
-    std::string key = utf8FromPath(std::filesystem::absolute(output).lexically_normal());
-#ifdef _WIN32
-    std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-#endif
-    return key;
-}
 
 // The per-build view of progress. The builder calls it on the build's own thread; this is
 // where a Ctrl-C reaches the build's Cancel flag, so the flag is only ever touched by the
@@ -76,9 +65,9 @@ std::filesystem::path outputPathFor(const std::filesystem::path& source, const s
     return autorun ? folder / pathFromUtf8(b) / e : folder / e;
 }
 
-std::vector<std::vector<BatchItem>> planBatch(const ConvertCommand& command) {
-    std::vector<std::vector<BatchItem>> groups;
-    std::map<std::string, std::size_t> groupOf;
+std::vector<BatchItem> planBatch(const ConvertCommand& command) {
+    std::vector<BatchItem> items;
+    OutputClaims claims;
     for (std::size_t i = 0; i < command.sources.size(); ++i) {
         BatchItem item;
         item.index = i;
@@ -87,20 +76,19 @@ std::vector<std::vector<BatchItem>> planBatch(const ConvertCommand& command) {
         std::error_code error;
         auto size = std::filesystem::file_size(item.source, error);
         item.sourceBytes = error ? 0 : size;
-        auto [found, added] = groupOf.emplace(outputKey(item.output), groups.size());
-        if (added) groups.emplace_back();
-        groups[found->second].push_back(std::move(item));
+        item.refusal = claims.claim(utf8FromPath(item.source), item.output);
+        items.push_back(std::move(item));
     }
-    return groups;
+    return items;
 }
 
 BatchResult runBatch(const ConvertCommand& command, const BuildEnvironment& environment,
                      const std::atomic<bool>& stop, BatchListener& listener) {
-    const auto groups = planBatch(command);
+    const auto items = planBatch(command);
     std::mutex lock;  // guards the results and serialises the listener
     std::vector<ItemResult> results;
     std::uint64_t bytesDone = 0;
-    std::atomic<std::size_t> nextGroup{0};
+    std::atomic<std::size_t> nextItem{0};
 
     auto addBytes = [&](std::uint64_t count) {
         std::lock_guard guard(lock);
@@ -117,23 +105,12 @@ BatchResult runBatch(const ConvertCommand& command, const BuildEnvironment& envi
         }
         bool madeFolder = false;
         std::error_code error;
-        bool skip = false;
-        if (command.settings.autorun) {
-            // Each output stands in its own subfolder; an earlier output there goes first,
-            // and one that cannot be deleted leaves this document unbuilt. Only a file is
-            // deleted, and never the source itself.
-            if (sameFile(item.source, item.output)) {
-                result.reason = "the source is the output itself";
-                skip = true;
-            } else if (std::filesystem::is_regular_file(item.output, error)) {
-                if (!std::filesystem::remove(item.output, error) || error) {
-                    result.reason = "the earlier output cannot be deleted";
-                    skip = true;
-                }
-            }
-            if (!skip && !std::filesystem::is_directory(item.output.parent_path(), error))
-                madeFolder = std::filesystem::create_directories(item.output.parent_path(), error);
-        }
+        const bool skip = !item.refusal.empty();
+        if (skip) result.reason = item.refusal;
+        // Each output stands in its own subfolder; an earlier output there stays until the
+        // new one is complete (the builder replaces it).
+        if (!skip && command.settings.autorun && !std::filesystem::is_directory(item.output.parent_path(), error))
+            madeFolder = std::filesystem::create_directories(item.output.parent_path(), error);
         if (!skip) {
             BuildProgress progress;
             JobView view(progress, stop, addBytes);
@@ -158,17 +135,15 @@ BatchResult runBatch(const ConvertCommand& command, const BuildEnvironment& envi
 
     auto worker = [&] {
         for (;;) {
-            std::size_t g = nextGroup.fetch_add(1);
-            if (g >= groups.size()) return;
-            for (const BatchItem& item : groups[g]) {
-                if (stop.load()) return;
-                buildOne(item);
-            }
+            if (stop.load()) return;
+            std::size_t next = nextItem.fetch_add(1);
+            if (next >= items.size()) return;
+            buildOne(items[next]);
         }
     };
 
     unsigned jobs = command.jobs ? command.jobs : std::max(1u, std::thread::hardware_concurrency());
-    jobs = static_cast<unsigned>(std::min<std::size_t>(jobs, std::max<std::size_t>(groups.size(), 1)));
+    jobs = static_cast<unsigned>(std::min<std::size_t>(jobs, std::max<std::size_t>(items.size(), 1)));
     if (jobs <= 1) {
         worker();
     } else {

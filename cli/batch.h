@@ -21,12 +21,15 @@ struct BatchItem {
     std::filesystem::path source;
     std::filesystem::path output;
     std::uint64_t sourceBytes = 0;
+    // Why the item is not built before it starts: its output is an earlier source's.
+    std::string refusal;
 };
 
-// Items grouped by output path, each group in command-line order: the groups may be built
-// side by side, the items of one group only one after the other, so that the later source
-// wins as it does in the converter.
-std::vector<std::vector<BatchItem>> planBatch(const ConvertCommand& command);
+// The items in command-line order. A source whose output an earlier source of the batch
+// has is refused, as in the converter: nothing built in the batch is replaced by a later
+// document of the same name, and so every output is built by at most one item and the
+// items may be built side by side.
+std::vector<BatchItem> planBatch(const ConvertCommand& command);
 
 struct ItemResult {
     BatchItem item;

@@ -1,7 +1,9 @@
 #pragma once
 // The batch run of the Convert command apart from its windows: one output per source
 // entry, in list order, with the names the outputs get and the failures collected.
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,23 @@ OutputNames DeriveOutputNames(const std::string& source);
 // with autorun folder text + B + separator + E, so that each document gets its own folder.
 std::string OutputPathFor(const std::string& outputFolder, const std::string& source, bool autorun);
 
+// Two output paths name one output when the file system takes them for one name: as
+// absolute, normalised paths, without letter case on Windows.
+std::string OutputPathKey(const std::filesystem::path& output);
+
+// The outputs of one run, claimed in list order: a source whose output an earlier source of
+// the run already claimed is not built, so that nothing built in the run is replaced by a
+// later document of the same name.
+class OutputClaims {
+public:
+    // "" when the output is free and now belongs to `source`; otherwise the reason, which
+    // names the earlier source.
+    std::string claim(const std::string& source, const std::filesystem::path& output);
+
+private:
+    std::map<std::string, std::string> owners_;  // output key -> source
+};
+
 struct BuildReport {
     bool cancelled = false;  // the user cancelled this build (and so the batch)
     bool built = false;      // the complete output stands at its path
@@ -35,11 +54,13 @@ struct RunResult {
     std::string lastSource, lastOutput; // the paths of the last entry handled
 };
 
-// Runs the batch. With autorun an existing output is deleted first (an output that cannot
-// be deleted is listed and its entry skipped) and the document's folder is made. A
-// cancelled build ends the run at once with nothing to report.
 // The failure log's lines: each output path, followed by its reason when there is one.
 std::vector<std::string> FailureLines(const RunResult& run);
+
+// Runs the batch. A source whose output an earlier source claimed is listed and not built.
+// With autorun the document's folder is made; an earlier output there stays until the new
+// one is complete (the builder replaces it). A cancelled build ends the run at once with
+// nothing to report.
 
 RunResult RunConversion(const std::vector<std::string>& sources, const std::string& outputFolder, bool autorun,
                         const BuildOne& build);
