@@ -1,13 +1,31 @@
 #include "sources/folder_scan.h"
 
+#include <optional>
+#include <set>
+
+#include "platform/file.h"
 #include "platform/folder_search.h"
+#include "platform/text.h"
 
 namespace folio {
 
 namespace {
 
-void scan(const std::string& folder, ScanHost& host, bool& added) {
+struct Walk {
+    ScanHost& host;
+    bool added = false;
+    // Every folder entered, by identity: links and junctions are followed wherever they
+    // lead, and one that leads to a folder already entered (an enclosing one, or one
+    // reached before by another way) is not entered again, so every walk ends.
+    std::set<FileIdentity> entered;
+};
+
+void scan(const std::string& folder, Walk& walk, bool throughLink) {
     const std::string d = WithoutTrailingSeparator(folder);
+    const std::optional<FileIdentity> identity = fileIdentityOf(pathFromUtf8(d));
+    // A link whose target cannot be told apart is left alone: it might lead back.
+    if (identity ? !walk.entered.insert(*identity).second : throughLink) return;
+    ScanHost& host = walk.host;
     host.entering(d);
     FolderSearch search(d);
     FolderEntry entry;
@@ -16,7 +34,7 @@ void scan(const std::string& folder, ScanHost& host, bool& added) {
         if (host.cancelled()) break;
         if (entry.name == "." || entry.name == "..") continue;
         if (entry.folder) {
-            if (!entry.link) scan(d + kPathSeparator + entry.name, host, added);
+            scan(d + kPathSeparator + entry.name, walk, entry.link);
             continue;
         }
         host.processMessages();
@@ -31,16 +49,16 @@ void scan(const std::string& folder, ScanHost& host, bool& added) {
         host.processMessages();
         list.Append(path);
         host.processMessages();
-        added = true;
+        walk.added = true;
     }
 }
 
 }  // namespace
 
 bool ScanFolderTree(const std::string& folder, ScanHost& host) {
-    bool added = false;
-    scan(folder, host, added);
-    return added;
+    Walk walk{host};
+    scan(folder, walk, false);
+    return walk.added;
 }
 
 }  // namespace folio
