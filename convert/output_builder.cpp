@@ -1,5 +1,6 @@
 #include "convert/output_builder.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -112,26 +113,36 @@ using NativeName = std::filesystem::path::string_type;
 constexpr std::size_t kTagDigits = 8;
 constexpr std::size_t kTagLength = 1 + kTagDigits + 4;
 
+// At most `bytes` bytes of the UTF-8 text, cut at a character's edge; at least its first
+// character.
+std::string cutToCharacter(const std::string& text, std::size_t bytes) {
+    auto continuation = [&](std::size_t at) { return (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80; };
+    std::size_t keep = std::min(bytes, text.size());
+    while (keep > 0 && keep < text.size() && continuation(keep)) --keep;
+    if (keep == 0)
+        for (keep = 1; keep < text.size() && continuation(keep);) ++keep;
+    return text.substr(0, keep);
+}
+
 // The first part of a temporary output's name: the output's own name, shortened when the
-// tag would make it longer than the folder takes (255 bytes on Linux, 255 UTF-16 units on
-// Windows, where the whole path must also stay within 259 when the output's own does), so
-// that the temporary name fits wherever the output's name fits. Cut at a character's edge.
+// tag would make the name longer than the output's may be, so that the temporary name fits
+// wherever the output's name fits. Linux counts a name's UTF-8 bytes (255 at most), Windows
+// its UTF-16 units (255, never more than the bytes; under Wine both hold), and on Windows
+// the whole path stays within 259 units when the output's own path does.
 NativeName partialPrefix(const std::filesystem::path& output) {
-    const NativeName name = output.filename().native();
-    std::size_t budget = 255;
+    const std::string name = utf8FromPath(output.filename());
+    const std::size_t bytes = std::max<std::size_t>(255, name.size());
+    std::string prefix = name.size() + kTagLength <= bytes ? name : cutToCharacter(name, bytes - kTagLength);
 #ifdef _WIN32
     constexpr std::size_t kLongestPath = 259;  // the classic path limit without its null
-    const std::size_t whole = output.native().size();
-    if (whole <= kLongestPath) budget = std::min(budget, kLongestPath - (whole - name.size()));
+    const std::size_t whole = output.native().size(), own = output.filename().native().size();
+    if (whole <= kLongestPath) {
+        const std::size_t budget = kLongestPath - (whole - own);
+        while (prefix.size() > 1 && pathFromUtf8(prefix).native().size() + kTagLength > budget)
+            prefix = cutToCharacter(prefix, prefix.size() - 1);
+    }
 #endif
-    if (name.size() + kTagLength <= std::max(budget, name.size())) return name;
-    std::size_t keep = std::min(name.size(), budget > kTagLength ? budget - kTagLength : 1);
-#ifdef _WIN32
-    if (keep < name.size() && keep > 1 && name[keep - 1] >= 0xD800 && name[keep - 1] <= 0xDBFF) --keep;
-#else
-    while (keep > 1 && keep < name.size() && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
-#endif
-    return name.substr(0, keep);
+    return pathFromUtf8(prefix).native();
 }
 
 const NativeName& tmpSuffix() {

@@ -60,6 +60,19 @@ protected:
 
     BuildOutcome run() { return BuildOutput(request, progress, observer, environment); }
 
+    // Back to a build that succeeds, after a case that arranged a failure: the document
+    // in place, the stub written, no hooks.
+    void restoreSucceedingBuild() {
+        writeAll(request.source, document);
+        environment.extractStub = [this](const std::filesystem::path& output) {
+            writeAll(output, stub);
+            return true;
+        };
+        observer.hook = nullptr;
+        view.onPump = nullptr;
+        view.position = 0;
+    }
+
     std::vector<std::string> archiveNames() {
         ContainerReader reader(request.output);
         EXPECT_TRUE(reader.ok()) << reader.error();
@@ -232,14 +245,7 @@ TEST_F(BuilderTest, AFailedBuildWritesNoAutorunFileAndKeepsTheEarlierOne) {
                 writeAll(request.output, earlier);
                 test::writeText(dir / "out" / "Autorun.inf", earlierAutorun);
             }
-            writeAll(request.source, document);
-            environment.extractStub = [this](const std::filesystem::path& output) {
-                writeAll(output, stub);
-                return true;
-            };
-            observer.hook = nullptr;
-            view.onPump = nullptr;
-            view.position = 0;
+            restoreSucceedingBuild();
             c.arrange();
             const BuildOutcome outcome = run();
             EXPECT_FALSE(outcome.built);
@@ -453,15 +459,8 @@ TEST_F(BuilderTest, AFailedOrCancelledRebuildKeepsTheEarlierOutput) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         writeAll(request.output, earlier);
-        writeAll(request.source, document);
         writeAll(dir / "start.png", test::randomBytes(100, 4));
-        environment.extractStub = [this](const std::filesystem::path& output) {
-            writeAll(output, stub);
-            return true;
-        };
-        observer.hook = nullptr;
-        view.onPump = nullptr;
-        view.position = 0;
+        restoreSucceedingBuild();
         request.settings.before.show = false;
         c.arrange();
         BuildOutcome outcome = run();
