@@ -16,6 +16,7 @@
 #include "convert/failure_log_win.h"
 #include "convert/workcompress_win.h"
 #include "forms/scripted_dialogs.h"
+#include "platform/file.h"
 #include "sources/folder_scan_win.h"
 #include "support/converter_windows.h"
 #include "support/gui_support.h"
@@ -289,6 +290,41 @@ TEST_F(ConvertCommandTest, OutputsThatCannotBeWrittenAreListedInOrder) {
             EXPECT_EQ(reason.rfind("the earlier output cannot be replaced (", 0), 0u) << reason;
         EXPECT_TRUE(user_.messages.empty()) << "no \"Convert finished!\" beside the log";
         EXPECT_TRUE(main_->convertPage.Button6.enabled());
+    }
+}
+
+TEST_F(ConvertCommandTest, TemporaryOutputsOfAKilledBuildGoUnlessSomethingHoldsThem) {
+    const fs::path a = source("a.pdf", 9000, 1);
+    chooseOutputFolder();
+    const std::string stub = "left by a build";
+    for (const char* name : {"a.exe.0123abcd.tmp", "a.exe.89abcdef.tmp", "b.exe.01234567.tmp", "a.exe.0123abc.tmp"})
+        std::ofstream(output_ / name) << stub;
+    folio::FileHold running(output_ / "a.exe.89abcdef.tmp");  // a build that is still running
+    ASSERT_TRUE(running.held());
+    HeldOpen otherProgram(output_ / "a.exe.fedcba98.tmp");   // open in another program
+    ASSERT_TRUE(otherProgram.held());
+    convert();
+    EXPECT_EQ(user_.messages, std::vector<std::string>{"Convert finished!"});
+    expectRestores(output_ / "a.exe", a);
+    EXPECT_FALSE(fs::exists(output_ / "a.exe.0123abcd.tmp"));
+    for (const char* name : {"a.exe.89abcdef.tmp", "a.exe.fedcba98.tmp", "b.exe.01234567.tmp", "a.exe.0123abc.tmp"})
+        EXPECT_TRUE(fs::exists(output_ / name)) << name;
+}
+
+TEST_F(ConvertCommandTest, AnOutputWhoseNameFitsIsBuiltThroughItsTemporaryName) {
+    std::string chinese;
+    for (int i = 0; i < 83; ++i) chinese += "\xE8\xAF\xB4";  // 说: the name is 253 bytes on Linux
+    // The longest name whose whole path stays within the classic 259 characters.
+    const std::size_t room = 259 - output_.native().size() - 1 - 4;
+    for (const std::string& stem : {chinese, std::string(room, 'x')}) {
+        SCOPED_TRACE(stem.size());
+        main_->convertPage.sources.bitb4.click();
+        user_.messages.clear();
+        const fs::path document = source(stem + ".pdf", 5000, 4);
+        chooseOutputFolder();
+        convert();
+        EXPECT_EQ(user_.messages, std::vector<std::string>{"Convert finished!"}) << (logLines_.empty() ? "" : logLines_[0]);
+        expectRestores(output_ / folio::pathFromUtf8(stem + ".exe"), document);
     }
 }
 
