@@ -206,8 +206,10 @@ PartialOutput makePartialOutput(const std::filesystem::path& output) {
         File file(candidate, File::Mode::CreateNew);
         if (!file.isOpen()) continue;  // taken (or the folder refuses us: tried again, then given up)
         // Held before the creating handle closes, so no other build's clean-up sees it free.
+        // (A file system without locks gives no hold: the build goes on all the same, and
+        // a clean-up there removes nothing, as it cannot tell a leftover from a build.)
         FileHold hold(candidate);
-        if (file.close() && hold.held()) return {candidate, std::move(hold)};
+        if (file.close()) return {candidate, std::move(hold)};
         hold.release();
         std::filesystem::remove(candidate, error);
         return {};
