@@ -5,7 +5,6 @@
 #include <thread>
 
 #include "convert/conversion_run.h"
-#include "format/option_files.h"
 #include "platform/file.h"
 #include "platform/text.h"
 
@@ -60,9 +59,11 @@ private:
 
 std::filesystem::path outputPathFor(const std::filesystem::path& source, const std::filesystem::path& folder,
                                     bool autorun) {
-    std::string b = baseNameWithoutExtension(source);
-    std::filesystem::path e = pathFromUtf8(b + ".exe");
-    return autorun ? folder / pathFromUtf8(b) / e : folder / e;
+    // The converter's naming rule, with the folder's text ending in a separator as the
+    // output folder field's does.
+    std::string folderText = utf8FromPath(folder);
+    if (!folderText.empty() && folderText.back() != '/' && folderText.back() != kPathSeparator) folderText += kPathSeparator;
+    return pathFromUtf8(OutputPathFor(folderText, utf8FromPath(source), autorun));
 }
 
 std::vector<BatchItem> planBatch(const ConvertCommand& command) {

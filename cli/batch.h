@@ -12,7 +12,8 @@
 
 namespace folio::cli {
 
-// N, B and E of a source: the output is folder/B.exe, or folder/B/B.exe with autorun.
+// N, B and E of a source: the output is folder/B.exe, or folder/B/B.exe with autorun; the
+// converter's rule (OutputPathFor).
 std::filesystem::path outputPathFor(const std::filesystem::path& source, const std::filesystem::path& folder,
                                     bool autorun);
 
