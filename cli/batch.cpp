@@ -57,27 +57,35 @@ private:
 
 }  // namespace
 
+namespace {
+
+// The output folder as the converter's field holds it: its text ending in a separator.
+std::string folderText(const std::filesystem::path& folder) {
+    std::string text = utf8FromPath(folder);
+    if (!text.empty() && text.back() != '/' && text.back() != kPathSeparator) text += kPathSeparator;
+    return text;
+}
+
+}  // namespace
+
 std::filesystem::path outputPathFor(const std::filesystem::path& source, const std::filesystem::path& folder,
                                     bool autorun) {
-    // The converter's naming rule, with the folder's text ending in a separator as the
-    // output folder field's does.
-    std::string folderText = utf8FromPath(folder);
-    if (!folderText.empty() && folderText.back() != '/' && folderText.back() != kPathSeparator) folderText += kPathSeparator;
-    return pathFromUtf8(OutputPathFor(folderText, utf8FromPath(source), autorun));
+    return pathFromUtf8(OutputPathFor(folderText(folder), utf8FromPath(source), autorun));
 }
 
 std::vector<BatchItem> planBatch(const ConvertCommand& command) {
+    std::vector<std::string> sources;
+    for (const auto& source : command.sources) sources.push_back(utf8FromPath(source));
     std::vector<BatchItem> items;
-    OutputClaims claims;
-    for (std::size_t i = 0; i < command.sources.size(); ++i) {
+    for (PlannedOutput& planned : PlanOutputs(sources, folderText(command.outputFolder), command.settings.autorun)) {
         BatchItem item;
-        item.index = i;
-        item.source = command.sources[i];
-        item.output = outputPathFor(item.source, command.outputFolder, command.settings.autorun);
+        item.index = planned.index;
+        item.source = command.sources[planned.index];
+        item.output = pathFromUtf8(planned.output);
         std::error_code error;
         auto size = std::filesystem::file_size(item.source, error);
         item.sourceBytes = error ? 0 : size;
-        item.refusal = claims.claim(utf8FromPath(item.source), item.output);
+        item.planned = std::move(planned);
         items.push_back(std::move(item));
     }
     return items;
@@ -104,31 +112,21 @@ BatchResult runBatch(const ConvertCommand& command, const BuildEnvironment& envi
             std::lock_guard guard(lock);
             listener.started(item);
         }
-        bool madeFolder = false;
-        std::error_code error;
-        const bool skip = !item.refusal.empty();
-        if (skip) result.reason = item.refusal;
-        // Each output stands in its own subfolder; an earlier output there stays until the
-        // new one is complete (the builder replaces it).
-        if (!skip && command.settings.autorun && !std::filesystem::is_directory(item.output.parent_path(), error))
-            madeFolder = std::filesystem::create_directories(item.output.parent_path(), error);
-        if (!skip) {
-            BuildProgress progress;
-            JobView view(progress, stop, addBytes);
-            view.setLimit(item.sourceBytes);
-            progress.setView(&view);
-            BuildRequest request{item.source, item.output, command.settings};
-            BuildOutcome outcome = BuildOutput(request, progress, view, environment);
-            result.built = outcome.built;
-            result.cancelled = progress.cancel && !outcome.built;
-            if (!result.built && !result.cancelled)
-                result.reason = outcome.reason.empty() ? "the output could not be written" : outcome.reason;
-            view.complete();
-        }
-        if (!result.built && madeFolder) {
-            // Nothing of an unbuilt document stays, not even its empty subfolder.
-            std::filesystem::remove(item.output.parent_path(), error);
-        }
+        const BuildReport report = BuildPlanned(
+            item.planned, command.settings.autorun, [&](const std::string&, const std::string&) {
+                BuildProgress progress;
+                JobView view(progress, stop, addBytes);
+                view.setLimit(item.sourceBytes);
+                progress.setView(&view);
+                BuildRequest request{item.source, item.output, command.settings};
+                BuildOutcome outcome = BuildOutput(request, progress, view, environment);
+                view.complete();
+                return BuildReport{progress.cancel && !outcome.built, outcome.built,
+                                   outcome.reason.empty() ? "the output could not be written" : outcome.reason};
+            });
+        result.built = report.built;
+        result.cancelled = report.cancelled;
+        if (!report.built && !report.cancelled) result.reason = report.reason;
         std::lock_guard guard(lock);
         listener.finished(result);
         results.push_back(std::move(result));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/cli_options.h"
+#include "convert/conversion_run.h"
 #include "convert/output_builder.h"
 
 namespace folio::cli {
@@ -22,14 +23,13 @@ struct BatchItem {
     std::filesystem::path source;
     std::filesystem::path output;
     std::uint64_t sourceBytes = 0;
-    // Why the item is not built before it starts: its output is an earlier source's.
-    std::string refusal;
+    PlannedOutput planned;  // the batch rules' view of it, as the converter has it
 };
 
-// The items in command-line order. A source whose output an earlier source of the batch
-// has is refused, as in the converter: nothing built in the batch is replaced by a later
-// document of the same name, and so every output is built by at most one item and the
-// items may be built side by side.
+// The items in command-line order, planned as the converter plans its run (PlanOutputs): a
+// source whose output an earlier source of the batch has is refused, so nothing built in
+// the batch is replaced by a later document of the same name, every output is built by at
+// most one item and the items may be built side by side.
 std::vector<BatchItem> planBatch(const ConvertCommand& command);
 
 struct ItemResult {

@@ -50,25 +50,40 @@ std::vector<std::string> FailureLines(const RunResult& run) {
     return lines;
 }
 
+std::vector<PlannedOutput> PlanOutputs(const std::vector<std::string>& sources, const std::string& outputFolder,
+                                       bool autorun) {
+    std::vector<PlannedOutput> planned;
+    OutputClaims claims;
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        PlannedOutput item{i, sources[i], OutputPathFor(outputFolder, sources[i], autorun), {}};
+        item.refusal = claims.claim(item.source, pathFromUtf8(item.output));
+        planned.push_back(std::move(item));
+    }
+    return planned;
+}
+
+BuildReport BuildPlanned(const PlannedOutput& planned, bool autorun, const BuildOne& build) {
+    if (!planned.refusal.empty()) return BuildReport{false, false, planned.refusal};
+    const std::filesystem::path folder = pathFromUtf8(planned.output).parent_path();
+    std::error_code error;
+    bool madeFolder = false;
+    // Whether the folder could be made shows in the build: the output cannot be created.
+    if (autorun && !std::filesystem::is_directory(folder, error))
+        madeFolder = std::filesystem::create_directories(folder, error);
+    const BuildReport report = build(planned.source, planned.output);
+    // Nothing of an unbuilt document stays, not even its empty folder (a folder that holds
+    // anything is not removed).
+    if (!report.built && madeFolder) std::filesystem::remove(folder, error);
+    return report;
+}
+
 RunResult RunConversion(const std::vector<std::string>& sources, const std::string& outputFolder, bool autorun,
                         const BuildOne& build) {
     RunResult result;
-    OutputClaims claims;
-    for (const std::string& source : sources) {
-        result.lastSource = source;
-        result.lastOutput = OutputPathFor(outputFolder, source, autorun);
-        const std::filesystem::path output = pathFromUtf8(result.lastOutput);
-        if (std::string taken = claims.claim(source, output); !taken.empty()) {
-            result.failures.push_back(result.lastOutput);
-            result.reasons.push_back(std::move(taken));
-            continue;
-        }
-        if (autorun) {
-            // Whether the folder could be made shows in the build: no stub written.
-            std::error_code error;
-            std::filesystem::create_directories(output.parent_path(), error);
-        }
-        const BuildReport report = build(source, result.lastOutput);
+    for (const PlannedOutput& planned : PlanOutputs(sources, outputFolder, autorun)) {
+        result.lastSource = planned.source;
+        result.lastOutput = planned.output;
+        const BuildReport report = BuildPlanned(planned, autorun, build);
         if (report.cancelled) {
             result.cancelled = true;
             result.failures.clear();
@@ -77,7 +92,7 @@ RunResult RunConversion(const std::vector<std::string>& sources, const std::stri
         }
         // Every output that is not built as asked is listed, whatever step failed.
         if (!report.built) {
-            result.failures.push_back(result.lastOutput);
+            result.failures.push_back(planned.output);
             result.reasons.push_back(report.reason);
         }
     }

@@ -47,6 +47,24 @@ struct BuildReport {
 // Builds one document: (source, output) -> what the progress dialog reports afterwards.
 using BuildOne = std::function<BuildReport(const std::string& source, const std::string& output)>;
 
+// One source of a run, as the batch rules see it before anything is built.
+struct PlannedOutput {
+    std::size_t index = 0;  // place in the list
+    std::string source;
+    std::string output;     // OutputPathFor
+    std::string refusal;    // why it is not built at all: its output is an earlier source's
+};
+
+// The run's outputs in list order, each claimed by the first source that has it.
+std::vector<PlannedOutput> PlanOutputs(const std::vector<std::string>& sources, const std::string& outputFolder,
+                                       bool autorun);
+
+// Builds one planned output by the batch rules, the same for the converter and for
+// folioexe-cli: a refused one is not built; with autorun its folder is made first (an
+// earlier output there stays until the builder replaces it with a complete new one), and a
+// folder made for it goes again when the build left nothing in it.
+BuildReport BuildPlanned(const PlannedOutput& planned, bool autorun, const BuildOne& build);
+
 struct RunResult {
     bool cancelled = false;
     std::vector<std::string> failures;  // output paths not built, in list order (empty when cancelled)
@@ -57,10 +75,8 @@ struct RunResult {
 // The failure log's lines: each output path, followed by its reason when there is one.
 std::vector<std::string> FailureLines(const RunResult& run);
 
-// Runs the batch. A source whose output an earlier source claimed is listed and not built.
-// With autorun the document's folder is made; an earlier output there stays until the new
-// one is complete (the builder replaces it). A cancelled build ends the run at once with
-// nothing to report.
+// Runs the batch one output after another (BuildPlanned); a cancelled build ends the run at
+// once with nothing to report.
 
 RunResult RunConversion(const std::vector<std::string>& sources, const std::string& outputFolder, bool autorun,
                         const BuildOne& build);

@@ -110,6 +110,23 @@ TEST_F(ConversionRun, AutorunMakesTheFolderAndLeavesWhatStandsAtTheOutputToTheBu
     EXPECT_EQ(calls.back().second, folder() + "new" + sep + "new.exe");
 }
 
+TEST_F(ConversionRun, AnAutorunFolderMadeForADocumentGoesWhenNothingWasBuiltInIt) {
+    fs::create_directories(dir / "kept");  // there before the run
+    report = [&](std::size_t i) {
+        // The second build leaves its output (its icon failed); the fourth is built.
+        if (i == 1) test::writeText(dir / "icon" / "icon.exe", "an output without its icon");
+        return BuildReport{false, i == 3, i == 3 ? "" : "a reason"};
+    };
+    const RunResult run = RunConversion({"/in/refused.pdf", "/in/icon.pdf", "/in/kept.pdf", "/in/built.pdf"}, folder(),
+                                        true, builder());
+    EXPECT_EQ(calls.size(), 4u);
+    EXPECT_FALSE(fs::exists(dir / "refused")) << "nothing of an unbuilt document stays";
+    EXPECT_TRUE(fs::exists(dir / "icon" / "icon.exe"));
+    EXPECT_TRUE(fs::is_directory(dir / "kept"));
+    EXPECT_TRUE(fs::is_directory(dir / "built"));
+    EXPECT_EQ(run.failures.size(), 3u);
+}
+
 TEST_F(ConversionRun, WithoutAutorunAnOldOutputIsLeftToTheBuilder) {
     test::writeText(dir / "a.exe", "old output");
     bool oldOutputThere = false;
