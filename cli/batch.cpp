@@ -1,28 +1,16 @@
 #include "cli/batch.h"
 
 #include <algorithm>
-#include <cctype>
-#include <map>
 #include <mutex>
 #include <thread>
 
-#include "format/option_files.h"
+#include "convert/conversion_run.h"
 #include "platform/file.h"
 #include "platform/text.h"
 
 namespace folio::cli {
 
 namespace {
-
-// Two paths name the same output when they are equal as the file system compares them:
-// without case on Windows.
-std::string outputKey(const std::filesystem::path& output) {
-    std::string key = utf8FromPath(std::filesystem::absolute(output).lexically_normal());
-#ifdef _WIN32
-    std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-#endif
-    return key;
-}
 
 // The per-build view of progress. The builder calls it on the build's own thread; this is
 // where a Ctrl-C reaches the build's Cancel flag, so the flag is only ever touched by the
@@ -69,38 +57,47 @@ private:
 
 }  // namespace
 
-std::filesystem::path outputPathFor(const std::filesystem::path& source, const std::filesystem::path& folder,
-                                    bool autorun) {
-    std::string b = baseNameWithoutExtension(source);
-    std::filesystem::path e = pathFromUtf8(b + ".exe");
-    return autorun ? folder / pathFromUtf8(b) / e : folder / e;
+namespace {
+
+// The output folder as the converter's field holds it: its text ending in a separator.
+std::string folderText(const std::filesystem::path& folder) {
+    std::string text = utf8FromPath(folder);
+    if (!text.empty() && text.back() != '/' && text.back() != kPathSeparator) text += kPathSeparator;
+    return text;
 }
 
-std::vector<std::vector<BatchItem>> planBatch(const ConvertCommand& command) {
-    std::vector<std::vector<BatchItem>> groups;
-    std::map<std::string, std::size_t> groupOf;
-    for (std::size_t i = 0; i < command.sources.size(); ++i) {
+}  // namespace
+
+std::filesystem::path outputPathFor(const std::filesystem::path& source, const std::filesystem::path& folder,
+                                    bool autorun) {
+    return pathFromUtf8(OutputPathFor(folderText(folder), utf8FromPath(source), autorun));
+}
+
+std::vector<BatchItem> planBatch(const ConvertCommand& command) {
+    std::vector<std::string> sources;
+    for (const auto& source : command.sources) sources.push_back(utf8FromPath(source));
+    std::vector<BatchItem> items;
+    for (PlannedOutput& planned : PlanOutputs(sources, folderText(command.outputFolder), command.settings.autorun)) {
         BatchItem item;
-        item.index = i;
-        item.source = command.sources[i];
-        item.output = outputPathFor(item.source, command.outputFolder, command.settings.autorun);
+        item.index = planned.index;
+        item.source = command.sources[planned.index];
+        item.output = pathFromUtf8(planned.output);
         std::error_code error;
         auto size = std::filesystem::file_size(item.source, error);
         item.sourceBytes = error ? 0 : size;
-        auto [found, added] = groupOf.emplace(outputKey(item.output), groups.size());
-        if (added) groups.emplace_back();
-        groups[found->second].push_back(std::move(item));
+        item.planned = std::move(planned);
+        items.push_back(std::move(item));
     }
-    return groups;
+    return items;
 }
 
 BatchResult runBatch(const ConvertCommand& command, const BuildEnvironment& environment,
                      const std::atomic<bool>& stop, BatchListener& listener) {
-    const auto groups = planBatch(command);
+    const auto items = planBatch(command);
     std::mutex lock;  // guards the results and serialises the listener
     std::vector<ItemResult> results;
     std::uint64_t bytesDone = 0;
-    std::atomic<std::size_t> nextGroup{0};
+    std::atomic<std::size_t> nextItem{0};
 
     auto addBytes = [&](std::uint64_t count) {
         std::lock_guard guard(lock);
@@ -115,42 +112,21 @@ BatchResult runBatch(const ConvertCommand& command, const BuildEnvironment& envi
             std::lock_guard guard(lock);
             listener.started(item);
         }
-        bool madeFolder = false;
-        std::error_code error;
-        bool skip = false;
-        if (command.settings.autorun) {
-            // Each output stands in its own subfolder; an earlier output there goes first,
-            // and one that cannot be deleted leaves this document unbuilt. Only a file is
-            // deleted, and never the source itself.
-            if (sameFile(item.source, item.output)) {
-                result.reason = "the source is the output itself";
-                skip = true;
-            } else if (std::filesystem::is_regular_file(item.output, error)) {
-                if (!std::filesystem::remove(item.output, error) || error) {
-                    result.reason = "the earlier output cannot be deleted";
-                    skip = true;
-                }
-            }
-            if (!skip && !std::filesystem::is_directory(item.output.parent_path(), error))
-                madeFolder = std::filesystem::create_directories(item.output.parent_path(), error);
-        }
-        if (!skip) {
-            BuildProgress progress;
-            JobView view(progress, stop, addBytes);
-            view.setLimit(item.sourceBytes);
-            progress.setView(&view);
-            BuildRequest request{item.source, item.output, command.settings};
-            BuildOutcome outcome = BuildOutput(request, progress, view, environment);
-            result.built = outcome.built;
-            result.cancelled = progress.cancel && !outcome.built;
-            if (!result.built && !result.cancelled)
-                result.reason = outcome.reason.empty() ? "the output could not be written" : outcome.reason;
-            view.complete();
-        }
-        if (!result.built && madeFolder) {
-            // Nothing of an unbuilt document stays, not even its empty subfolder.
-            std::filesystem::remove(item.output.parent_path(), error);
-        }
+        const BuildReport report = BuildPlanned(
+            item.planned, command.settings.autorun, [&](const std::string&, const std::string&) {
+                BuildProgress progress;
+                JobView view(progress, stop, addBytes);
+                view.setLimit(item.sourceBytes);
+                progress.setView(&view);
+                BuildRequest request{item.source, item.output, command.settings};
+                BuildOutcome outcome = BuildOutput(request, progress, view, environment);
+                view.complete();
+                return BuildReport{progress.cancel && !outcome.built, outcome.built,
+                                   outcome.reason.empty() ? "the output could not be written" : outcome.reason};
+            });
+        result.built = report.built;
+        result.cancelled = report.cancelled;
+        if (!report.built && !report.cancelled) result.reason = report.reason;
         std::lock_guard guard(lock);
         listener.finished(result);
         results.push_back(std::move(result));
@@ -158,17 +134,15 @@ BatchResult runBatch(const ConvertCommand& command, const BuildEnvironment& envi
 
     auto worker = [&] {
         for (;;) {
-            std::size_t g = nextGroup.fetch_add(1);
-            if (g >= groups.size()) return;
-            for (const BatchItem& item : groups[g]) {
-                if (stop.load()) return;
-                buildOne(item);
-            }
+            if (stop.load()) return;
+            std::size_t next = nextItem.fetch_add(1);
+            if (next >= items.size()) return;
+            buildOne(items[next]);
         }
     };
 
     unsigned jobs = command.jobs ? command.jobs : std::max(1u, std::thread::hardware_concurrency());
-    jobs = static_cast<unsigned>(std::min<std::size_t>(jobs, std::max<std::size_t>(groups.size(), 1)));
+    jobs = static_cast<unsigned>(std::min<std::size_t>(jobs, std::max<std::size_t>(items.size(), 1)));
     if (jobs <= 1) {
         worker();
     } else {

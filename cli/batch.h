@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "cli/cli_options.h"
+#include "convert/conversion_run.h"
 #include "convert/output_builder.h"
 
 namespace folio::cli {
 
-// N, B and E of a source: the output is folder/B.exe, or folder/B/B.exe with autorun.
+// N, B and E of a source: the output is folder/B.exe, or folder/B/B.exe with autorun; the
+// converter's rule (OutputPathFor).
 std::filesystem::path outputPathFor(const std::filesystem::path& source, const std::filesystem::path& folder,
                                     bool autorun);
 
@@ -21,12 +23,14 @@ struct BatchItem {
     std::filesystem::path source;
     std::filesystem::path output;
     std::uint64_t sourceBytes = 0;
+    PlannedOutput planned;  // the batch rules' view of it, as the converter has it
 };
 
-// Items grouped by output path, each group in command-line order: the groups may be built
-// side by side, the items of one group only one after the other, so that the later source
-// wins as it does in the converter.
-std::vector<std::vector<BatchItem>> planBatch(const ConvertCommand& command);
+// The items in command-line order, planned as the converter plans its run (PlanOutputs): a
+// source whose output an earlier source of the batch has is refused, so nothing built in
+// the batch is replaced by a later document of the same name, every output is built by at
+// most one item and the items may be built side by side.
+std::vector<BatchItem> planBatch(const ConvertCommand& command);
 
 struct ItemResult {
     BatchItem item;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <numeric>
+#include <system_error>
 
 #ifdef _WIN32
 #include <io.h>
@@ -26,8 +27,8 @@ namespace folio::cli {
 
 namespace {
 
-// The icon is checked before the batch starts: the builder ignores a failed replacement
-// (the output keeps the stub's icon), which a command line should not do silently.
+// The icon is checked before the batch starts: an icon file that is no icon is a mistake in
+// the command, better said once than as a failure of every output.
 void checkIcon(const IconChoice& icon) {
     if (!icon.replace) return;
     File file(icon.file, File::Mode::Read);
@@ -43,10 +44,15 @@ int runConvert(const ConvertCommand& command, const std::atomic<bool>& stop) {
     checkIcon(command.settings.icon);
     std::error_code error;
     if (!std::filesystem::is_directory(command.outputFolder, error)) {
+        // The command was right; the file system refused: a failure with its reason.
         std::filesystem::create_directories(command.outputFolder, error);
-        if (error || !std::filesystem::is_directory(command.outputFolder))
-            throw UsageError("Please select the EXE output folder! (cannot create " +
-                             utf8FromPath(command.outputFolder) + ")");
+        if (!error && !std::filesystem::is_directory(command.outputFolder, error))
+            error = std::make_error_code(std::errc::not_a_directory);
+        if (error) {
+            std::fprintf(stderr, "folioexe-cli: the output folder %s cannot be created (%s)\n",
+                         utf8FromPath(command.outputFolder).c_str(), error.message().c_str());
+            return kExitSomeFailed;
+        }
     }
 
     std::uint64_t totalBytes = 0;

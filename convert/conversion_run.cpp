@@ -1,5 +1,7 @@
 #include "convert/conversion_run.h"
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <system_error>
 
@@ -23,6 +25,22 @@ std::string OutputPathFor(const std::string& outputFolder, const std::string& so
     return autorun ? outputFolder + names.baseName + kPathSeparator + names.exeName : outputFolder + names.exeName;
 }
 
+std::string OutputPathKey(const std::filesystem::path& output) {
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(output, error);
+    std::string key = utf8FromPath((error ? output : absolute).lexically_normal());
+#ifdef _WIN32
+    std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+#endif
+    return key;
+}
+
+std::string OutputClaims::claim(const std::string& source, const std::filesystem::path& output) {
+    auto [owner, claimed] = owners_.emplace(OutputPathKey(output), source);
+    if (claimed) return {};
+    return "an earlier source of this run has the same output: " + owner->second;
+}
+
 std::vector<std::string> FailureLines(const RunResult& run) {
     std::vector<std::string> lines;
     for (std::size_t i = 0; i < run.failures.size(); ++i) {
@@ -32,39 +50,49 @@ std::vector<std::string> FailureLines(const RunResult& run) {
     return lines;
 }
 
+std::vector<PlannedOutput> PlanOutputs(const std::vector<std::string>& sources, const std::string& outputFolder,
+                                       bool autorun) {
+    std::vector<PlannedOutput> planned;
+    OutputClaims claims;
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        PlannedOutput item{i, sources[i], OutputPathFor(outputFolder, sources[i], autorun), {}};
+        item.refusal = claims.claim(item.source, pathFromUtf8(item.output));
+        planned.push_back(std::move(item));
+    }
+    return planned;
+}
+
+BuildReport BuildPlanned(const PlannedOutput& planned, bool autorun, const BuildOne& build) {
+    if (!planned.refusal.empty()) return BuildReport{false, false, planned.refusal};
+    const std::filesystem::path folder = pathFromUtf8(planned.output).parent_path();
+    std::error_code error;
+    bool madeFolder = false;
+    // Whether the folder could be made shows in the build: the output cannot be created.
+    if (autorun && !std::filesystem::is_directory(folder, error))
+        madeFolder = std::filesystem::create_directories(folder, error);
+    const BuildReport report = build(planned.source, planned.output);
+    // Nothing of an unbuilt document stays, not even its empty folder (a folder that holds
+    // anything is not removed).
+    if (!report.built && madeFolder) std::filesystem::remove(folder, error);
+    return report;
+}
+
 RunResult RunConversion(const std::vector<std::string>& sources, const std::string& outputFolder, bool autorun,
                         const BuildOne& build) {
     RunResult result;
-    for (const std::string& source : sources) {
-        result.lastSource = source;
-        result.lastOutput = OutputPathFor(outputFolder, source, autorun);
-        const std::filesystem::path output = pathFromUtf8(result.lastOutput);
-        if (autorun) {
-            std::error_code error;
-            // The earlier output goes first, unless it is this very source.
-            if (sameFile(pathFromUtf8(source), output)) {
-                result.failures.push_back(result.lastOutput);
-                result.reasons.push_back("the source is the output itself");
-                continue;
-            }
-            if (std::filesystem::is_regular_file(output, error) && !std::filesystem::remove(output, error)) {
-                result.failures.push_back(result.lastOutput);
-                result.reasons.push_back("the earlier output cannot be deleted");
-                continue;
-            }
-            // Whether the folder could be made shows in the build: no stub written.
-            std::filesystem::create_directories(output.parent_path(), error);
-        }
-        const BuildReport report = build(source, result.lastOutput);
+    for (const PlannedOutput& planned : PlanOutputs(sources, outputFolder, autorun)) {
+        result.lastSource = planned.source;
+        result.lastOutput = planned.output;
+        const BuildReport report = BuildPlanned(planned, autorun, build);
         if (report.cancelled) {
             result.cancelled = true;
             result.failures.clear();
             result.reasons.clear();
             return result;
         }
-        // Every output that is not there complete is listed, whatever step failed.
+        // Every output that is not built as asked is listed, whatever step failed.
         if (!report.built) {
-            result.failures.push_back(result.lastOutput);
+            result.failures.push_back(planned.output);
             result.reasons.push_back(report.reason);
         }
     }

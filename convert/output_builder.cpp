@@ -1,5 +1,6 @@
 #include "convert/output_builder.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -106,9 +107,85 @@ std::string OutputPathProblem(const std::filesystem::path& output) {
     return {};
 }
 
-// A new, empty file beside the output, named after it, that only this build writes; the
-// output's folder is made when missing. Empty when no such file can be made.
-std::filesystem::path makePartialOutput(const std::filesystem::path& output) {
+using NativeName = std::filesystem::path::string_type;
+
+// "." + 8 hexadecimal digits + ".tmp" after the output's own name.
+constexpr std::size_t kTagDigits = 8;
+constexpr std::size_t kTagLength = 1 + kTagDigits + 4;
+
+// At most `bytes` bytes of the UTF-8 text, cut at a character's edge; at least its first
+// character.
+std::string cutToCharacter(const std::string& text, std::size_t bytes) {
+    auto continuation = [&](std::size_t at) { return (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80; };
+    std::size_t keep = std::min(bytes, text.size());
+    while (keep > 0 && keep < text.size() && continuation(keep)) --keep;
+    if (keep == 0)
+        for (keep = 1; keep < text.size() && continuation(keep);) ++keep;
+    return text.substr(0, keep);
+}
+
+// The first part of a temporary output's name: the output's own name, shortened when the
+// tag would make the name longer than the output's may be, so that the temporary name fits
+// wherever the output's name fits. Linux counts a name's UTF-8 bytes (255 at most), Windows
+// its UTF-16 units (255, never more than the bytes; under Wine both hold), and on Windows
+// the whole path stays within 259 units when the output's own path does.
+NativeName partialPrefix(const std::filesystem::path& output) {
+    const std::string name = utf8FromPath(output.filename());
+    const std::size_t bytes = std::max<std::size_t>(255, name.size());
+    std::string prefix = name.size() + kTagLength <= bytes ? name : cutToCharacter(name, bytes - kTagLength);
+#ifdef _WIN32
+    constexpr std::size_t kLongestPath = 259;  // the classic path limit without its null
+    const std::size_t whole = output.native().size(), own = output.filename().native().size();
+    if (whole <= kLongestPath) {
+        const std::size_t budget = kLongestPath - (whole - own);
+        while (prefix.size() > 1 && pathFromUtf8(prefix).native().size() + kTagLength > budget)
+            prefix = cutToCharacter(prefix, prefix.size() - 1);
+    }
+#endif
+    return pathFromUtf8(prefix).native();
+}
+
+const NativeName& tmpSuffix() {
+    static const NativeName suffix{'.', 't', 'm', 'p'};
+    return suffix;
+}
+
+NativeName tagText(std::uint32_t tag) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%08x", tag);
+    return NativeName(text, text + kTagDigits);
+}
+
+// A name this builder gives the temporary output of an output whose names begin `prefix`.
+bool isPartialName(const NativeName& name, const NativeName& prefix) {
+    if (name.size() != prefix.size() + kTagLength || name.compare(0, prefix.size(), prefix) != 0) return false;
+    const std::size_t at = prefix.size();
+    if (name[at] != '.' || name.compare(at + 1 + kTagDigits, tmpSuffix().size(), tmpSuffix()) != 0) return false;
+    for (std::size_t i = at + 1; i < at + 1 + kTagDigits; ++i)
+        if (!((name[i] >= '0' && name[i] <= '9') || (name[i] >= 'a' && name[i] <= 'f'))) return false;
+    return true;
+}
+
+// Temporary outputs of this output that a killed build left behind: each is removed unless
+// a running build holds it. Nothing else in the folder is touched.
+void removeLeftovers(const std::filesystem::path& folder, const NativeName& prefix) {
+    std::error_code error;
+    std::filesystem::directory_iterator entries(folder.empty() ? std::filesystem::path(".") : folder, error);
+    if (error) return;
+    for (const auto& entry : entries)
+        if (isPartialName(entry.path().filename().native(), prefix)) removeUnheldFile(entry.path());
+}
+
+// The output under construction: a new file beside the output, named after it, that only
+// this build writes, held while the build runs.
+struct PartialOutput {
+    std::filesystem::path path;
+    FileHold hold;
+};
+
+// Makes the temporary output (and the output's folder when missing); an empty path when no
+// such file can be made.
+PartialOutput makePartialOutput(const std::filesystem::path& output) {
     static std::atomic<std::uint32_t> counter{0};
     std::error_code error;
     const std::filesystem::path folder = output.parent_path();
@@ -116,16 +193,24 @@ std::filesystem::path makePartialOutput(const std::filesystem::path& output) {
         std::filesystem::create_directories(folder, error);
         if (error) return {};
     }
-    const std::string name = utf8FromPath(output.filename());
+    const NativeName prefix = partialPrefix(output);
+    removeLeftovers(folder, prefix);
     const auto clock = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     for (int attempt = 0; attempt < 32; ++attempt) {
         std::uint32_t tag = static_cast<std::uint32_t>(clock * 2654435761u) ^ (counter.fetch_add(1) * 40503u);
-        char text[16];
-        std::snprintf(text, sizeof text, "%08x", tag);
-        std::filesystem::path candidate = folder / pathFromUtf8(name + "." + text + ".tmp");
+        NativeName name = prefix;
+        name += '.';
+        name += tagText(tag);
+        name += tmpSuffix();
+        std::filesystem::path candidate = folder / name;
         File file(candidate, File::Mode::CreateNew);
         if (!file.isOpen()) continue;  // taken (or the folder refuses us: tried again, then given up)
-        if (file.close()) return candidate;
+        // Held before the creating handle closes, so no other build's clean-up sees it free.
+        // (A file system without locks gives no hold: the build goes on all the same, and
+        // a clean-up there removes nothing, as it cannot tell a leftover from a build.)
+        FileHold hold(candidate);
+        if (file.close()) return {candidate, std::move(hold)};
+        hold.release();
         std::filesystem::remove(candidate, error);
         return {};
     }
@@ -138,7 +223,7 @@ BuildEnvironment BuildEnvironment::platformDefault() {
     BuildEnvironment environment;
     environment.extractStub = [](const std::filesystem::path& output) { return ExtractStub(kStubResourceType, kStubResourceName, output); };
     environment.replaceIcon = [](const std::filesystem::path& exe, const std::filesystem::path& icon) {
-        ReplaceMainIcon(exe, icon);  // its errors are swallowed by the builder
+        ReplaceMainIcon(exe, icon);  // its errors end in the outcome's reason
     };
     environment.tempFolder = [] { return TempFolderPath(); };
     environment.newGuid = [] { return NewGuidText(); };
@@ -182,9 +267,9 @@ BuildOutcome BuildOutput(const BuildRequest& request, BuildProgress& progress, B
     const BuildSettings& settings = request.settings;
     const unsigned codePage = settings.codePage;
     std::filesystem::path working;
-    std::filesystem::path partial;  // the output under construction; only this build's file
-    bool committed = false;         // the complete output has taken its place
-    bool refused = false;           // nothing was attempted
+    PartialOutput partial;     // the output under construction; only this build's file
+    bool committed = false;    // the complete output has taken its place
+    std::string iconFailure;   // the chosen icon could not be applied
 
     try {
         observer.stage(BuildStage::Preparing, "preparing..");
@@ -196,7 +281,7 @@ BuildOutcome BuildOutput(const BuildRequest& request, BuildProgress& progress, B
         // output itself, and an output path taken by something that is not a file.
         outcome.reason = SourceProblem(request.source, request.output);
         if (outcome.reason.empty()) outcome.reason = OutputPathProblem(request.output);
-        refused = !outcome.reason.empty();
+        const bool refused = !outcome.reason.empty();
 
         if (!refused && !progress.cancel) {
             PackList pack;
@@ -228,21 +313,26 @@ BuildOutcome BuildOutput(const BuildRequest& request, BuildProgress& progress, B
             if (!progress.cancel) {
                 clearFileError();
                 partial = makePartialOutput(request.output);
-                if (partial.empty()) {
+                if (partial.path.empty()) {
                     outcome.reason = withSystemReason("the output cannot be created");
                 } else {
-                    outcome.stubWritten = environment.extractStub ? environment.extractStub(partial) : false;
+                    outcome.stubWritten = environment.extractStub ? environment.extractStub(partial.path) : false;
                     if (!outcome.stubWritten) outcome.reason = withSystemReason("the viewer could not be written to the output");
                 }
             }
 
             if (outcome.stubWritten && isExistingFile(settings.icon.file) && settings.icon.replace &&
                 environment.replaceIcon) {
+                // The Windows resource updater wants the file to itself.
+                partial.hold.release();
                 try {
-                    environment.replaceIcon(partial, settings.icon.file);
-                } catch (...) {
-                    // The output keeps the stub's own icon.
+                    environment.replaceIcon(partial.path, settings.icon.file);
+                } catch (const std::exception& e) {
+                    // The build goes on with the viewer's own icon, and says so at the end.
+                    iconFailure = std::string("the chosen icon could not be applied, the output has the viewer's own icon (") +
+                                  e.what() + ")";
                 }
+                partial.hold = FileHold(partial.path);
             }
 
             // The picture before the document is collected after the stub, so its entries
@@ -262,17 +352,17 @@ BuildOutcome BuildOutput(const BuildRequest& request, BuildProgress& progress, B
             observer.stage(BuildStage::BeforeDocument, "");
             clearFileError();
             if (outcome.stubWritten && !progress.cancel) {
-                outcome.buildResult = AppendDocument(request.source, partial, progress);
+                outcome.buildResult = AppendDocument(request.source, partial.path, progress);
                 if (!outcome.buildResult) outcome.reason = withSystemReason("the document could not be copied into the output");
             }
             observer.stage(BuildStage::BeforeArchive, "");
             clearFileError();
             if (outcome.buildResult)
-                outcome.buildResult = AppendArchive(partial, pack.entries, progress, codePage);
+                outcome.buildResult = AppendArchive(partial.path, pack.entries, progress, codePage);
             observer.stage(BuildStage::BeforeTrailer, "");
             clearFileError();
             if (outcome.buildResult && !progress.cancel) {
-                outcome.buildResult = AppendTrailerFiller(partial);
+                outcome.buildResult = AppendTrailerFiller(partial.path);
                 if (!outcome.buildResult) outcome.reason = withSystemReason("the output could not be written");
             }
             observer.stage(BuildStage::BeforeCleanup, "");
@@ -282,9 +372,10 @@ BuildOutcome BuildOutput(const BuildRequest& request, BuildProgress& progress, B
             observer.stage(BuildStage::BeforeCommit, "");
             if (outcome.buildResult && !progress.cancel) {
                 clearFileError();
-                if (replaceFile(partial, request.output)) {
+                partial.hold.release();
+                if (replaceFile(partial.path, request.output)) {
                     committed = true;
-                    partial.clear();
+                    partial.path.clear();
                 } else {
                     outcome.buildResult = false;
                     outcome.reason = withSystemReason("the output could not take the place of the earlier one");
@@ -298,11 +389,12 @@ BuildOutcome BuildOutput(const BuildRequest& request, BuildProgress& progress, B
     }
 
     std::error_code ignored;
+    partial.hold.release();
     if (!outcome.error.empty()) {
         // An unexpected error ends the build like a failed one: nothing of it stays, and the
         // driver lists the output as not built.
         if (!working.empty()) DeleteWorkingFolder(working);
-        if (!partial.empty()) std::filesystem::remove(partial, ignored);
+        if (!partial.path.empty()) std::filesystem::remove(partial.path, ignored);
         outcome.stubWritten = false;
         outcome.buildResult = false;
         outcome.reason = outcome.error;
@@ -310,13 +402,21 @@ BuildOutcome BuildOutput(const BuildRequest& request, BuildProgress& progress, B
         return outcome;
     }
 
-    if (settings.autorun && !progress.cancel && !refused) WriteAutorunFile(request.output, codePage);
+    // The autorun file names the output, so it is written only beside an output that is
+    // there; one that cannot be written is a failure like any other.
+    std::string autorunFailure;
+    if (committed && settings.autorun) {
+        clearFileError();
+        if (!WriteAutorunFile(request.output, codePage))
+            autorunFailure = withSystemReason("Autorun.inf could not be written beside the output");
+    }
     observer.stage(BuildStage::Finished, "");
 
     // Only this build's own file is removed; an earlier output at the path stays as it was.
-    if (!partial.empty()) std::filesystem::remove(partial, ignored);
-    outcome.built = committed;
-    if (committed || progress.cancel) outcome.reason.clear();
+    if (!partial.path.empty()) std::filesystem::remove(partial.path, ignored);
+    outcome.built = committed && iconFailure.empty() && autorunFailure.empty();
+    if (committed) outcome.reason = !iconFailure.empty() ? iconFailure : autorunFailure;
+    else if (progress.cancel) outcome.reason.clear();
     else if (outcome.reason.empty()) outcome.reason = "the output could not be written";
     return outcome;
 }

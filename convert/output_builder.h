@@ -38,8 +38,8 @@ struct BuildRequest {
 struct BuildEnvironment {
     // Writes the viewer stub to the output path; default: ExtractStub("exefile", "head", ...).
     std::function<bool(const std::filesystem::path&)> extractStub;
-    // Replaces the icon group of the output in place; may throw (the error is ignored).
-    // Empty: icon replacement not available.
+    // Replaces the icon group of the output in place; may throw: the output is still built,
+    // with the viewer's own icon, and the outcome says so. Empty: not available.
     std::function<void(const std::filesystem::path& exe, const std::filesystem::path& icon)> replaceIcon;
     // Temporary folder (TempFolderPath) and GUID source (NewGuidText).
     std::function<std::string()> tempFolder;
@@ -55,9 +55,12 @@ struct BuildEnvironment {
 struct BuildOutcome {
     bool stubWritten = false;      // result of the stub extraction
     bool buildResult = false;      // result of the last append that ran
-    bool built = false;            // stub written, every append succeeded, not cancelled
+    // Everything asked was done: the complete output stands at its path, with the chosen
+    // icon and, when asked, its Autorun.inf. An output whose icon or Autorun.inf failed
+    // stands complete all the same, but is not `built`: its reason says what is missing.
+    bool built = false;
     std::string error;             // an unexpected error that ended the build, if any
-    std::string reason;            // why the output was not built (empty when built or cancelled)
+    std::string reason;            // why the output is not built (empty when built or cancelled)
     std::filesystem::path workingFolder;  // the folder used (gone afterwards); none with optionFilesInMemory
 };
 
@@ -67,9 +70,13 @@ struct BuildOutcome {
 std::string SourceProblem(const std::filesystem::path& source, const std::filesystem::path& output);
 
 // Runs the whole pipeline, reporting progress and reading the Cancel flag through `progress`;
-// the outcome holds the dialog's result flags (stubWritten, buildResult). The output is written under a temporary name beside it and takes its place only
+// the outcome holds the dialog's result flags (stubWritten, buildResult). The output is
+// written under a temporary name beside it (NAME.exe.<8 hex digits>.tmp, the name shortened
+// when needed so that it fits wherever the output's name fits) and takes its place only
 // when complete, so a build that fails or is cancelled leaves whatever stood at the output
-// path before untouched. A source that is missing, not a file, not a PDF or the output
+// path before untouched; temporary outputs of the same output that a killed build left, and
+// no running build holds, are removed first. With autorun, Autorun.inf is written only
+// beside an output that now stands complete. A source that is missing, not a file, not a PDF or the output
 // itself is refused before anything is written (stubWritten false). An unexpected error
 // (unwritable working folder, unreadable image, ...) ends the build the same way, so that
 // the driver lists the output as not built.

@@ -98,7 +98,7 @@ const std::vector<StubWriter::Patch>& StubWriter::patchesFor(const std::filesyst
 
 bool StubWriter::applyPatches(const std::filesystem::path& exe, const std::vector<Patch>& patches) {
     if (wholeImage_) return WriteStub(patches.front().bytes, exe);
-    File file(exe, File::Mode::Write, File::Share::Exclusive);
+    File file(exe, File::Mode::Write, File::Share::NoWriters);
     if (!file.isOpen()) return false;
     for (const Patch& patch : patches)
         if (!file.seek(patch.offset) || !file.writeAll(patch.bytes.data(), patch.bytes.size())) return false;

@@ -385,7 +385,7 @@ static void runPreview(forms::Form& main, TForm5*& current, const PreviewControl
     // with the main window in view and nothing is shown half set up.
     std::optional<int> seconds;
     if (c.autoClose.checked()) {
-        seconds = folio::readWholeNumber(c.seconds.text());
+        seconds = folio::readPictureSeconds(c.seconds.text());
         if (!seconds) {
             forms::dialogs().showMessage(kPreviewBadSeconds);
             return;

@@ -8,6 +8,7 @@
 #include <exception>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -132,19 +133,36 @@ void TransformBuffer(std::uint8_t* buffer, std::size_t count) {
     for (std::size_t k = 0; i < count; ++i, ++k) buffer[i] ^= kKeyMask.bytes[k];
 }
 
-// Copies `count` bytes from the source's position to the target's, transformed, checking
-// the Cancel flag before every chunk. False on a short read or write.
-bool CopyTransformed(File& source, File& target, std::uint64_t count, BuildProgress& progress) {
+// Copies the source from its position to its end into the target, transformed, checking
+// the Cancel flag before every chunk; returns the number of bytes copied. The source is read
+// until it ends, whatever size the system reported for it (a file in /proc reports 0 bytes
+// and still has them), so the document's length is what was really copied. Nothing on a
+// read or write error, or when more than `limit` bytes come.
+std::optional<std::uint64_t> CopyTransformed(File& source, File& target, std::uint64_t reportedSize,
+                                             std::uint64_t limit, BuildProgress& progress) {
     // Each transfer chunk is checked against Cancel, transformed and reported on its own,
     // but the disk sees runs of chunks: read and write calls of 60 KiB make a large copy
     // about 1.6 times slower than a plain one, runs of 960 KiB bring it within a few per
     // cent. A cancel between chunks writes exactly the chunks that were reported.
     constexpr std::size_t kChunksPerRun = 16;
-    std::vector<std::uint8_t> buffer(
-        static_cast<std::size_t>(std::min<std::uint64_t>(count, kTransferChunk * kChunksPerRun)));
-    while (count > 0 && !progress.cancel) {
-        std::size_t run = static_cast<std::size_t>(std::min<std::uint64_t>(count, buffer.size()));
-        if (!source.readExact(buffer.data(), run)) return false;
+    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(
+        std::clamp<std::uint64_t>(reportedSize + 1, kTransferChunk, kTransferChunk * kChunksPerRun)));
+    std::uint64_t copied = 0;
+    bool atEnd = false;
+    while (!atEnd && !progress.cancel) {
+        // A run is filled whole unless the source ends, so every chunk starts at a multiple
+        // of 12 however the reads come back.
+        std::size_t run = 0;
+        while (run < buffer.size()) {
+            auto read = source.readSome(buffer.data() + run, buffer.size() - run);
+            if (!read) return std::nullopt;
+            if (*read == 0) {
+                atEnd = true;
+                break;
+            }
+            run += *read;
+        }
+        if (run > limit - copied) return std::nullopt;
         std::size_t done = 0;
         while (done < run && !progress.cancel) {
             std::size_t chunk = std::min(run - done, kTransferChunk);
@@ -152,10 +170,10 @@ bool CopyTransformed(File& source, File& target, std::uint64_t count, BuildProgr
             done += chunk;
             progress.reportBytes(static_cast<std::uint32_t>(chunk));
         }
-        if (!target.writeAll(buffer.data(), done)) return false;
-        count -= done;
+        if (!target.writeAll(buffer.data(), done)) return std::nullopt;
+        copied += done;
     }
-    return true;
+    return copied;
 }
 
 // Feeds `count` bytes of the source to the compressor, checking the Cancel flag first.
@@ -261,7 +279,7 @@ bool ExtractStubFrom(std::span<const std::uint8_t> resource, const std::filesyst
         std::uint32_t stubSize = getWord(resource.data());
         bool ok = true;
         {
-            File file(output, File::Mode::Create, File::Share::Exclusive);
+            File file(output, File::Mode::Create, File::Share::NoWriters);
             if (!file.isOpen()) return false;
             if (stubSize > 0) {
                 z_stream stream;
@@ -332,7 +350,7 @@ bool WriteStub(std::span<const std::uint8_t> stub, const std::filesystem::path& 
         }
         bool ok;
         {
-            File file(output, File::Mode::Create, File::Share::Exclusive);
+            File file(output, File::Mode::Create, File::Share::NoWriters);
             if (!file.isOpen()) return false;
             ok = file.writeAll(stub.data(), stub.size());
             ok = file.close() && ok;
@@ -353,21 +371,24 @@ bool ExtractStub(const std::string& type, const std::string& name, const std::fi
 bool AppendDocument(const std::filesystem::path& document, const std::filesystem::path& output,
                     BuildProgress& progress) {
     try {
-        File target(output, File::Mode::Write, File::Share::Exclusive);
+        File target(output, File::Mode::Write, File::Share::NoWriters);
         if (!target.isOpen()) return false;
         auto start = target.seekEnd();
         if (!start) return false;
-        File source(document, File::Mode::Read, File::Share::Exclusive);
+        File source(document, File::Mode::Read, File::Share::NoWriters);
         if (!source.isOpen() || !source.isRegular()) return false;
         auto size = source.size();
         // The document length word holds 32 bits and counts itself.
-        if (!size || *size > std::numeric_limits<std::uint32_t>::max() - 4u) return false;
-        if (!CopyTransformed(source, target, *size, progress)) return false;
+        constexpr std::uint64_t kLongest = std::numeric_limits<std::uint32_t>::max() - 4u;
+        if (!size || *size > kLongest) return false;
+        auto copied = CopyTransformed(source, target, *size, kLongest, progress);
+        if (!copied) return false;
         source.close();
         auto end = target.position();
-        if (!end) return false;
+        // What the output grew by must be what was read and written.
+        if (!end || *end - *start != *copied) return false;
         // A cancelled copy still gets its length word: the bytes actually written, plus 4.
-        std::uint64_t word = (*end - *start) + 4;
+        std::uint64_t word = *copied + 4;
         if (!writeWord(target, static_cast<std::uint32_t>(word))) return false;
         return target.close();
     } catch (const std::exception&) {
@@ -385,7 +406,7 @@ bool AppendArchive(const std::filesystem::path& output, const std::vector<std::f
 
 bool AppendArchive(const std::filesystem::path& output, const std::vector<PackSource>& entries,
                    BuildProgress& progress, unsigned codePage) {
-    File target(output, File::Mode::Write, File::Share::Exclusive);
+    File target(output, File::Mode::Write, File::Share::NoWriters);
     if (!target.isOpen()) return false;
     auto start = target.seekEnd();
     if (!start) return false;
@@ -404,7 +425,7 @@ bool AppendArchive(const std::filesystem::path& output, const std::vector<PackSo
 
 bool AppendTrailerFiller(const std::filesystem::path& output) {
     try {
-        File target(output, File::Mode::Write, File::Share::Exclusive);
+        File target(output, File::Mode::Write, File::Share::NoWriters);
         if (!target.isOpen() || !target.seekEnd()) return false;
         std::uint8_t filler[kTrailerFillerSize];
         std::memset(filler, kTrailerByte, sizeof filler);

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <climits>
 
+#include "format/picture_timing.h"
 #include "platform/text.h"
 #include "platform/text_rules.h"
 
@@ -171,7 +172,7 @@ SplashOptions parseSplashOptions(const Lines& lines) {
     // The two close modes come from one radio group; when neither reads "1" the picture
     // closes by itself rather than waiting for a click that the user may not know about.
     options.autoClose = isYes(lines, 3) || !isYes(lines, 5);
-    options.seconds = parseNumber(lineAt(lines, 4), 3);
+    options.seconds = readPictureSeconds(lineAt(lines, 4)).value_or(3);
     options.fadeOut = isYes(lines, 6);
     if (pictureKindOf(options.imageName) != PictureKind::Other) {
         options.fadeIn = false;

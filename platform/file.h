@@ -1,6 +1,7 @@
 #pragma once
 // A file opened for one operation and closed when it goes out of scope. 64-bit offsets on
 // every platform; short reads and writes are reported, never ignored.
+#include <compare>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -24,9 +25,10 @@ public:
         Create,  // create or truncate, write only
         CreateNew,  // create a file that does not exist yet, write only; fails if anything is there
     };
-    // Exclusive: no other opener may read or write while we hold the file (Windows only;
-    // POSIX has no mandatory sharing modes).
-    enum class Share { All, Exclusive };
+    // NoWriters: no other opener may write or delete while we hold the file; readers may
+    // (Windows only; POSIX has no mandatory sharing modes). A reader must stay possible so
+    // that a FileHold on a build's temporary output does not lock the build itself out.
+    enum class Share { All, NoWriters };
 
     File() = default;
     File(const std::filesystem::path& path, Mode mode, Share share = Share::All);
@@ -74,13 +76,53 @@ void clearFileError();
 // missing files do not.
 bool isExistingFile(const std::filesystem::path& file);
 
-// True when both paths name one existing file, by identity (device and inode; volume serial
-// number and file index on Windows), whatever the names, links or letter case.
+// What makes a file or folder itself, whatever names and links lead to it: device and inode;
+// volume serial number and file index on Windows.
+struct FileIdentity {
+    std::uint64_t volume = 0;
+    std::uint64_t index = 0;
+    auto operator<=>(const FileIdentity&) const = default;
+};
+// The identity of what the path names, through links; nothing when it cannot be read.
+std::optional<FileIdentity> fileIdentityOf(const std::filesystem::path& path);
+
+// True when both paths name one existing file, by identity, whatever the names, links or
+// letter case.
 bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b);
 
 // Moves `from` to `to` in one step, replacing a file that stands at `to` (never a folder):
 // readers see either the old file or the new one, never a part of it.
 bool replaceFile(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// While it lives, marks an existing file as in use by this process, so that
+// removeUnheldFile leaves it alone; a process that is killed leaves no mark. Writers that
+// open the file with Share::All or Share::NoWriters are not hindered. On Windows the mark
+// is an open handle, which the Windows resource updater (it wants the file to itself) and
+// a rename must not meet: release() first.
+class FileHold {
+public:
+    FileHold() = default;
+    explicit FileHold(const std::filesystem::path& path);
+    ~FileHold();
+    FileHold(FileHold&& other) noexcept;
+    FileHold& operator=(FileHold&& other) noexcept;
+    FileHold(const FileHold&) = delete;
+    FileHold& operator=(const FileHold&) = delete;
+
+    bool held() const;
+    void release();
+
+private:
+#ifdef _WIN32
+    void* handle_ = nullptr;  // HANDLE
+#else
+    int fd_ = -1;
+#endif
+};
+
+// Removes a file (never a folder or a link's target) that no process holds: no FileHold is
+// on it, and on Windows no other handle either. False when it is held or cannot be removed.
+bool removeUnheldFile(const std::filesystem::path& path);
 
 // Little-endian 32-bit word helpers used by the container writer and reader.
 inline void putWord(std::uint8_t* out, std::uint32_t value) {

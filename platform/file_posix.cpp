@@ -5,6 +5,7 @@
 #include <cstring>
 #include <type_traits>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -145,16 +146,68 @@ bool File::close() {
     return true;
 }
 
+std::optional<FileIdentity> fileIdentityOf(const std::filesystem::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+    return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
 bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
-    struct stat sa {}, sb {};
-    if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    const auto ia = fileIdentityOf(a);
+    return ia && ia == fileIdentityOf(b);
 }
 
 bool replaceFile(const std::filesystem::path& from, const std::filesystem::path& to) {
     // rename() replaces a file in one step and refuses to replace a folder with a file.
     if (::rename(from.c_str(), to.c_str()) == 0) return true;
     return failed(false);
+}
+
+// The hold is an exclusive flock: advisory, so the build's own writers pass, and released
+// by the system when the holder ends, however it ends.
+FileHold::FileHold(const std::filesystem::path& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+    if (fd < 0) return;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return;
+    }
+    fd_ = fd;
+}
+
+FileHold::~FileHold() { release(); }
+
+FileHold::FileHold(FileHold&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+
+FileHold& FileHold::operator=(FileHold&& other) noexcept {
+    if (this != &other) {
+        release();
+        fd_ = other.fd_;
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+bool FileHold::held() const { return fd_ >= 0; }
+
+void FileHold::release() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+bool removeUnheldFile(const std::filesystem::path& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+    if (fd < 0) return failed(false);
+    struct stat opened {}, named {};
+    bool removed = false;
+    // The lock is free only when no holder is alive; the name must still be this file.
+    if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::lstat(path.c_str(), &named) == 0 && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino)
+        removed = ::unlink(path.c_str()) == 0 || failed(false);
+    else
+        failed(false);
+    ::close(fd);
+    return removed;
 }
 
 }  // namespace folio

@@ -57,7 +57,7 @@ void clearFileError() { lastError = 0; }
 
 File::File(const std::filesystem::path& path, Mode mode, Share share) {
     DWORD access = mode == Mode::Read ? GENERIC_READ : GENERIC_WRITE;
-    DWORD shareMode = share == Share::Exclusive ? 0 : (FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+    DWORD shareMode = share == Share::NoWriters ? FILE_SHARE_READ : (FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
     DWORD disposition = mode == Mode::Create ? CREATE_ALWAYS : mode == Mode::CreateNew ? CREATE_NEW : OPEN_EXISTING;
     HANDLE h = ::CreateFileW(path.c_str(), access, shareMode, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
@@ -145,17 +145,67 @@ bool File::close() {
     return true;
 }
 
+std::optional<FileIdentity> fileIdentityOf(const std::filesystem::path& path) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!fileIdentity(path, info)) return std::nullopt;
+    return FileIdentity{info.dwVolumeSerialNumber,
+                        (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
 bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
-    BY_HANDLE_FILE_INFORMATION ia{}, ib{};
-    if (!fileIdentity(a, ia) || !fileIdentity(b, ib)) return false;
-    return ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber && ia.nFileIndexHigh == ib.nFileIndexHigh &&
-           ia.nFileIndexLow == ib.nFileIndexLow;
+    const auto ia = fileIdentityOf(a);
+    return ia && ia == fileIdentityOf(b);
 }
 
 bool replaceFile(const std::filesystem::path& from, const std::filesystem::path& to) {
     // MoveFileEx replaces a file in one step on one volume and refuses to replace a folder.
     if (::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
     return failed(false);
+}
+
+// The hold is a handle with read access that shares everything: writers, readers and a
+// rename pass, but an opener that wants the file to itself does not.
+FileHold::FileHold(const std::filesystem::path& path) {
+    HANDLE h = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h != INVALID_HANDLE_VALUE) handle_ = h;
+}
+
+FileHold::~FileHold() { release(); }
+
+FileHold::FileHold(FileHold&& other) noexcept : handle_(other.handle_) { other.handle_ = nullptr; }
+
+FileHold& FileHold::operator=(FileHold&& other) noexcept {
+    if (this != &other) {
+        release();
+        handle_ = other.handle_;
+        other.handle_ = nullptr;
+    }
+    return *this;
+}
+
+bool FileHold::held() const { return handle_ != nullptr; }
+
+void FileHold::release() {
+    if (handle_) ::CloseHandle(asHandle(handle_));
+    handle_ = nullptr;
+}
+
+bool removeUnheldFile(const std::filesystem::path& path) {
+    // Opening without sharing fails while any handle with access to the data is open; the
+    // file goes when this one handle closes.
+    HANDLE h = ::CreateFileW(path.c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return failed(false);
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool plainFile = ::GetFileInformationByHandle(h, &info) &&
+                           !(info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
+    if (!plainFile) {
+        // Not ours to remove: cancel the deletion before the handle closes.
+        FILE_DISPOSITION_INFO keep{FALSE};
+        ::SetFileInformationByHandle(h, FileDispositionInfo, &keep, sizeof keep);
+    }
+    return ::CloseHandle(h) && plainFile;
 }
 
 }  // namespace folio

@@ -19,10 +19,10 @@ public:
     virtual SourceList& list() = 0;
 };
 
-// Scans `folder` and everything beneath it. Links and junctions are not entered: one that
-// leads back to an enclosing folder would make the walk endless, and a walk that skips
-// them finds every document of the tree itself once. Returns true when at least one entry
-// was appended.
+// Scans `folder` and everything beneath it. Links, junctions and mount points are followed
+// wherever they lead, but no folder is entered twice (by identity: volume serial number and
+// file index on Windows, device and inode elsewhere), so a link back to an enclosing folder
+// ends the walk there. Returns true when at least one entry was appended.
 bool ScanFolderTree(const std::string& folder, ScanHost& host);
 
 }  // namespace folio

@@ -2,13 +2,15 @@
 
 #include <algorithm>
 
+#include "format/picture_timing.h"
+
 namespace folio::viewer {
 
 SplashActions SplashFade::startDisplayTime(SplashActions a) const {
     // A display time of 0 seconds (or less) never ends by itself: only a click closes.
     if (!waitForClick_ && seconds_ > 0) {
         a.start = SplashTimer::Display;
-        a.intervalMs = seconds_ * 1000;
+        a.intervalMs = static_cast<int>(displayIntervalMs(seconds_));
     }
     return a;
 }

@@ -1,5 +1,6 @@
 // Batch conversion through the built folioexe-cli: naming, failures, serialised outputs,
 // Ctrl-C.
+#include <algorithm>
 #include <chrono>
 #include <sys/stat.h>
 #include <thread>
@@ -140,10 +141,11 @@ TEST_F(CliConvert, OutputNamesFollowTheDocumentNames) {
     }
 }
 
-TEST_F(CliConvert, SourcesWithTheSameOutputNameAreBuiltInTurnAndTheLaterWins) {
+TEST_F(CliConvert, ALaterSourceWithTheOutputOfAnEarlierOneIsListedAndNotBuilt) {
     // Several pairs so that with parallel builds a race would have a chance to show.
-    std::vector<std::string> args = {"convert", "-j2", "--autorun", "--out", (dir / "out").string()};
-    std::vector<std::filesystem::path> later;
+    const std::string out = (dir / "out").string();
+    std::vector<std::string> args = {"convert", "-j2", "--autorun", "--out", out};
+    std::vector<std::filesystem::path> earlier, later;
     for (int i = 0; i < 4; ++i) {
         std::string name = "doc" + std::to_string(i) + ".pdf";
         auto a = dir / "a" / name, b = dir / "b" / name;
@@ -153,14 +155,52 @@ TEST_F(CliConvert, SourcesWithTheSameOutputNameAreBuiltInTurnAndTheLaterWins) {
         writeAll(b, pdfBytes(300000, 20 + i));
         args.push_back(a.string());
         args.push_back(b.string());
+        earlier.push_back(a);
         later.push_back(b);
     }
     CliRun result = run(args);
-    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    EXPECT_NE(result.err.find("4 of 8 output(s) were not built"), std::string::npos) << result.err;
     for (int i = 0; i < 4; ++i) {
         std::string stem = "doc" + std::to_string(i);
-        EXPECT_EQ(restored(dir / "out" / stem / (stem + ".exe")), readAll(later[i])) << stem;
+        // Nothing built in the run is replaced: the output holds the first source's document.
+        EXPECT_EQ(restored(dir / "out" / stem / (stem + ".exe")), readAll(earlier[i])) << stem;
+        const std::string line = out + "/" + stem + "/" + stem + ".exe  (from " + later[i].string() +
+                                 ": an earlier source of this run has the same output: " + earlier[i].string() + ")";
+        EXPECT_NE(result.err.find(line), std::string::npos) << line << "\n" << result.err;
     }
+}
+
+TEST_F(CliConvert, AFailedAutorunRebuildKeepsTheEarlierOutputAndItsAutorunFile) {
+    auto source = pdf("guide.pdf", 6000, 3);
+    const auto folder = dir / "out" / "guide";
+    const std::vector<std::string> args = {"convert", "--quiet", "--autorun", source.string(), "--out", (dir / "out").string()};
+    ASSERT_EQ(run(args).exitCode, 0);
+    const Bytes earlierExe = readAll(folder / "guide.exe"), earlierInf = readAll(folder / "Autorun.inf");
+
+    writeAll(source, randomBytes(3000, 2, 'a', 'z'));  // no longer a PDF: the rebuild is refused
+    CliRun refused = run(args);
+    EXPECT_EQ(refused.exitCode, 1) << refused.err;
+    EXPECT_EQ(readAll(folder / "guide.exe"), earlierExe);
+    EXPECT_EQ(readAll(folder / "Autorun.inf"), earlierInf);
+
+    writeAll(source, pdfBytes(9000, 4));  // a rebuild that succeeds replaces the output
+    ASSERT_EQ(run(args).exitCode, 0);
+    EXPECT_EQ(restored(folder / "guide.exe"), readAll(source));
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Autorun.inf", "guide.exe"}));
+}
+
+TEST_F(CliConvert, AnOutputFolderThatCannotBeMadeIsAFailureWithTheSystemsReason) {
+    auto source = pdf("guide.pdf", 6000, 3);
+    const auto out = source / "out";  // below a file
+    CliRun result = run({"convert", source.string(), "--out", out.string()});
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    EXPECT_NE(result.err.find("the output folder " + out.string() + " cannot be created (Not a directory)"), std::string::npos)
+        << result.err;
+    EXPECT_EQ(result.err.find("folioexe-cli help"), std::string::npos) << "not a usage error";
 }
 
 TEST_F(CliConvert, CtrlCDuringALargeConversionLeavesNothingBehind) {

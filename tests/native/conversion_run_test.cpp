@@ -83,33 +83,48 @@ TEST_F(ConversionRun, ACancelledBuildEndsTheRunWithNothingToReport) {
     EXPECT_EQ(run.lastOutput, folder() + "c.exe");
 }
 
-TEST_F(ConversionRun, AutorunGivesEachDocumentItsFolderWithoutAnOldOutput) {
+TEST_F(ConversionRun, AutorunMakesTheFolderAndLeavesWhatStandsAtTheOutputToTheBuilder) {
+    // An earlier output, and a source that stands where its own output goes: the run
+    // deletes neither; the builder replaces the one only when the new output is complete,
+    // and refuses the other.
     fs::create_directories(dir / "report.final");
     test::writeText(dir / "report.final" / "report.final.exe", "old output");
-    bool oldOutputGone = false;
+    fs::create_directories(dir / "a");
+    test::writeText(dir / "a" / "a.exe", "the source");
+    std::vector<std::string> seen;
+    report = [&](std::size_t i) {
+        seen.push_back(i == 0 ? test::readText(dir / "report.final" / "report.final.exe") : test::readText(dir / "a" / "a.exe"));
+        return BuildReport{false, true, ""};
+    };
+    RunConversion({"/in/report.final.pdf", (dir / "a" / "a.exe").string()}, folder(), true, builder());
+    EXPECT_EQ(seen, (std::vector<std::string>{"old output", "the source"}));
+    EXPECT_EQ(test::readText(dir / "a" / "a.exe"), "the source");
+
     bool folderMade = false;
     report = [&](std::size_t) {
-        oldOutputGone = !fs::exists(dir / "report.final" / "report.final.exe");
         folderMade = fs::is_directory(dir / "new");
         return BuildReport{false, true, ""};
     };
-    RunConversion({"/in/report.final.pdf"}, folder(), true, builder());
-    EXPECT_TRUE(oldOutputGone);
     RunConversion({"/x/new.pdf"}, folder(), true, builder());
     EXPECT_TRUE(folderMade);
     EXPECT_EQ(calls.back().second, folder() + "new" + sep + "new.exe");
 }
 
-TEST_F(ConversionRun, AutorunNeverDeletesTheSourceItself) {
-    // A source that stands where its output goes (DIR/B/B.exe) is not deleted as the
-    // earlier output: the entry is listed and skipped.
-    fs::create_directories(dir / "a");
-    test::writeText(dir / "a" / "a.exe", "the source");
-    const RunResult run = RunConversion({(dir / "a" / "a.exe").string(), "/in/b.pdf"}, folder(), true, builder());
-    EXPECT_EQ(test::readText(dir / "a" / "a.exe"), "the source");
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].first, "/in/b.pdf");
-    EXPECT_EQ(FailureLines(run), std::vector<std::string>{folder() + "a" + sep + "a.exe  \xE2\x80\x94 the source is the output itself"});
+TEST_F(ConversionRun, AnAutorunFolderMadeForADocumentGoesWhenNothingWasBuiltInIt) {
+    fs::create_directories(dir / "kept");  // there before the run
+    report = [&](std::size_t i) {
+        // The second build leaves its output (its icon failed); the fourth is built.
+        if (i == 1) test::writeText(dir / "icon" / "icon.exe", "an output without its icon");
+        return BuildReport{false, i == 3, i == 3 ? "" : "a reason"};
+    };
+    const RunResult run = RunConversion({"/in/refused.pdf", "/in/icon.pdf", "/in/kept.pdf", "/in/built.pdf"}, folder(),
+                                        true, builder());
+    EXPECT_EQ(calls.size(), 4u);
+    EXPECT_FALSE(fs::exists(dir / "refused")) << "nothing of an unbuilt document stays";
+    EXPECT_TRUE(fs::exists(dir / "icon" / "icon.exe"));
+    EXPECT_TRUE(fs::is_directory(dir / "kept"));
+    EXPECT_TRUE(fs::is_directory(dir / "built"));
+    EXPECT_EQ(run.failures.size(), 3u);
 }
 
 TEST_F(ConversionRun, WithoutAutorunAnOldOutputIsLeftToTheBuilder) {
@@ -124,15 +139,28 @@ TEST_F(ConversionRun, WithoutAutorunAnOldOutputIsLeftToTheBuilder) {
     EXPECT_FALSE(fs::exists(dir / "a"));
 }
 
-TEST_F(ConversionRun, SameFileNamesShareTheirOutputAndBothCountAsBuilt) {
+TEST_F(ConversionRun, ALaterSourceWithTheOutputOfAnEarlierOneIsListedNotBuilt) {
     for (bool autorun : {false, true}) {
         SCOPED_TRACE(autorun);
         calls.clear();
-        const RunResult run = RunConversion({"/one/report.pdf", "/two/report.pdf"}, folder(), autorun, builder());
+        const RunResult run = RunConversion({"/one/report.pdf", "/two/report.pdf", "/x/other.pdf", "/one/report.pdf",
+                                             "/three/report.PDF"},
+                                            folder(), autorun, builder());
+        const std::string report = OutputPathFor(folder(), "/one/report.pdf", autorun);
+        // Built once, from the first source; nothing built in the run is replaced.
         ASSERT_EQ(calls.size(), 2u);
-        EXPECT_EQ(calls[0].second, calls[1].second);
-        EXPECT_TRUE(run.failures.empty());
+        EXPECT_EQ(calls[0], (std::pair<std::string, std::string>{"/one/report.pdf", report}));
+        EXPECT_EQ(calls[1].first, "/x/other.pdf");
+        const std::string reason = "an earlier source of this run has the same output: /one/report.pdf";
+        EXPECT_EQ(run.failures, (std::vector<std::string>{report, report, report}));
+        EXPECT_EQ(run.reasons, (std::vector<std::string>{reason, reason, reason}));
     }
+    // As the file system compares names: another spelling of one path is one output.
+    OutputClaims claims;
+    EXPECT_EQ(claims.claim("/a/x.pdf", dir / "out" / "x.exe"), "");
+    EXPECT_EQ(claims.claim("/b/x.pdf", dir / "out" / "sub" / ".." / "x.exe"),
+              "an earlier source of this run has the same output: /a/x.pdf");
+    EXPECT_EQ(claims.claim("/c/y.pdf", dir / "out" / "y.exe"), "");
 }
 
 }  // namespace

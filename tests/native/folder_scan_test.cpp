@@ -1,5 +1,5 @@
 // The folder scan's walk on real folder trees: depth-first, every PDF once, the skip rules,
-// cancelling, and folder links that lead back up the tree.
+// cancelling, and links, followed wherever they lead and never into a folder twice.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "scan_order.h"
+#include "platform/file.h"
 #include "sources/folder_scan.h"
 #include "test_support.h"
 
@@ -122,26 +123,31 @@ TEST_F(FolderScanWalk, CancelStopsAtOnceAndKeepsWhatWasAdded) {
     EXPECT_EQ(host.pumpsAfterCancel, 2);
 }
 
-TEST_F(FolderScanWalk, FolderLinksAreNotEnteredSoALoopEnds) {
-    file("A/doc.pdf");
+TEST_F(FolderScanWalk, LinksAreFollowedAndNoFolderIsEnteredTwice) {
+    file("tree/A/doc.pdf");
     file("outside/elsewhere.pdf");
-    fs::create_directory_symlink(dir, dir / "A" / "back");             // leads to the root
-    fs::create_directory_symlink(dir / "A", dir / "A" / "self");       // leads to itself
-    fs::create_directory_symlink(dir / "outside", dir / "A" / "side"); // leads elsewhere
-    fs::create_symlink(dir / "A" / "doc.pdf", dir / "linked.pdf");     // a linked file is a file
+    file("outside/deeper/far.pdf");
+    fs::create_directory_symlink(dir / "tree", dir / "tree" / "A" / "back");      // leads to the root
+    fs::create_directory_symlink(dir / "tree" / "A", dir / "tree" / "A" / "self");  // leads to itself
+    fs::create_directory_symlink(dir / "outside", dir / "tree" / "A" / "side");     // leads out of the tree
+    fs::create_directory_symlink(dir / "outside", dir / "tree" / "again");          // and there once more
+    fs::create_directory_symlink(dir / "nowhere", dir / "tree" / "dangling");
+    fs::create_symlink(dir / "tree" / "A" / "doc.pdf", dir / "tree" / "linked.pdf");  // a linked file is a file
 
     RecordingHost host;
-    EXPECT_TRUE(ScanFolderTree(at("A"), host));
-    std::vector<std::string> found = host.rows.rows;
-    std::sort(found.begin(), found.end());
-    EXPECT_EQ(found, std::vector<std::string>{at("A/doc.pdf")});
-    EXPECT_EQ(host.entered, std::vector<std::string>{at("A")});
-
-    RecordingHost fromRoot;
-    ScanFolderTree(dir.string(), fromRoot);
-    found = fromRoot.rows.rows;
-    std::sort(found.begin(), found.end());
-    EXPECT_EQ(found, (std::vector<std::string>{at("A/doc.pdf"), at("linked.pdf"), at("outside/elsewhere.pdf")}));
+    EXPECT_TRUE(ScanFolderTree(at("tree"), host));
+    // The documents behind the links are found, each folder's once, whichever way came first.
+    std::vector<std::string> names;
+    for (const std::string& row : host.rows.rows) names.push_back(fs::path(row).filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"doc.pdf", "elsewhere.pdf", "far.pdf", "linked.pdf"}));
+    for (const std::string& row : host.rows.rows) EXPECT_TRUE(fs::exists(row)) << row;
+    std::vector<FileIdentity> entered;
+    for (const std::string& folder : host.entered) entered.push_back(*fileIdentityOf(folder));
+    std::sort(entered.begin(), entered.end());
+    EXPECT_EQ(std::adjacent_find(entered.begin(), entered.end()), entered.end()) << "a folder entered twice";
+    EXPECT_EQ(entered.size(), 4u) << "tree, A, outside, deeper";
+    EXPECT_EQ(host.entered.front(), at("tree"));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -188,7 +189,25 @@ TEST(SplashRules, DisplayIntervalIsSecondsInMillisecondsAndZeroNeverEnds) {
     EXPECT_EQ(displayIntervalMs(32767), 32767000u);
     EXPECT_EQ(displayIntervalMs(0), 0u);
     EXPECT_EQ(displayIntervalMs(-5), 0u);
+    EXPECT_EQ(displayIntervalMs(2147483), 2147483000u);
+    EXPECT_EQ(displayIntervalMs(2147484), 0x7FFFFFFFu);  // past 32 bits: the longest, never a wrap
     EXPECT_EQ(displayIntervalMs(INT_MAX), 0x7FFFFFFFu);
+}
+
+TEST(PictureTiming, SecondsTextReadsAsTheViewerReadsIt) {
+    const struct {
+        const char* text;
+        std::optional<int> seconds;
+    } cases[] = {
+        {"3", 3},          {" 12 ", 12},     {"+7", 7},   {"-4", -4},       {"007", 7},         {"0", 0},
+        {"2147484", 2147484},                {"2147483647", INT_MAX},        {"2147483648", INT_MAX},
+        {"99999999999", INT_MAX},            {"-99999999999", INT_MIN},      {"", {}},
+        {"  ", {}},        {"3a", {}},       {"1 2", {}}, {"-", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(readPictureSeconds(c.text), c.seconds);
+    }
 }
 
 TEST(SplashRules, ThumbnailsShrinkProportionallyAndNeverGrow) {

@@ -1,11 +1,15 @@
 #include <csignal>
 #include <regex>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "format/container_reader.h"
 #include "convert/output_builder.h"
 #include "format/option_files.h"
+#include "platform/file.h"
 #include "platform/system.h"
 #include "platform/text.h"
 #include "test_support.h"
@@ -55,6 +59,19 @@ protected:
     }
 
     BuildOutcome run() { return BuildOutput(request, progress, observer, environment); }
+
+    // Back to a build that succeeds, after a case that arranged a failure: the document
+    // in place, the stub written, no hooks.
+    void restoreSucceedingBuild() {
+        writeAll(request.source, document);
+        environment.extractStub = [this](const std::filesystem::path& output) {
+            writeAll(output, stub);
+            return true;
+        };
+        observer.hook = nullptr;
+        view.onPump = nullptr;
+        view.position = 0;
+    }
 
     std::vector<std::string> archiveNames() {
         ContainerReader reader(request.output);
@@ -166,10 +183,11 @@ TEST_F(BuilderTest, MissingOrPlaceholderImagesAreNotPacked) {
     EXPECT_EQ(std::string(water->begin(), water->end()), "0\r\n");
 }
 
-TEST_F(BuilderTest, IconErrorsAreIgnored) {
+TEST_F(BuilderTest, AFailedIconIsReportedAndTheOutputStandsWithTheViewersIcon) {
     writeAll(dir / "my.ico", {0, 0, 1, 0});
     request.settings.icon.replace = true;
     request.settings.icon.file = dir / "my.ico";
+    request.settings.autorun = true;
     int calls = 0;
     environment.replaceIcon = [&](const std::filesystem::path& exe, const std::filesystem::path& icon) {
         ++calls;
@@ -179,8 +197,76 @@ TEST_F(BuilderTest, IconErrorsAreIgnored) {
         EXPECT_EQ(icon, dir / "my.ico");
         throw std::runtime_error("Resource update error: broken");
     };
-    EXPECT_TRUE(run().built);
+    const BuildOutcome outcome = run();
     EXPECT_EQ(calls, 1);
+    // The user asked for an icon and learns that it was not applied.
+    EXPECT_FALSE(outcome.built);
+    EXPECT_EQ(outcome.reason,
+              "the chosen icon could not be applied, the output has the viewer's own icon (Resource update error: broken)");
+    // The output itself is complete, and so its Autorun.inf is there too.
+    ContainerReader reader(request.output);
+    ASSERT_TRUE(reader.ok()) << reader.error();
+    ASSERT_TRUE(reader.restoreDocument(dir / "restored.pdf"));
+    EXPECT_EQ(readAll(dir / "restored.pdf"), document);
+    EXPECT_EQ(test::readText(dir / "out" / "Autorun.inf"), "[AutoRun]\r\nicon=Report.exe,0\r\nopen=Report.exe\r\n");
+}
+
+TEST_F(BuilderTest, AFailedBuildWritesNoAutorunFileAndKeepsTheEarlierOne) {
+    const Bytes earlier = {'e', 'a', 'r', 'l', 'i', 'e', 'r'};
+    const std::string earlierAutorun = "[AutoRun]\r\nicon=earlier\r\n";
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+    } cases[] = {
+        {"the document cannot be copied (an append returns false)",
+         [this] {
+             observer.hook = [this](BuildStage s) {
+                 if (s == BuildStage::BeforeDocument) std::filesystem::remove(request.source);
+             };
+         }},
+        {"the stub cannot be written", [this] { environment.extractStub = [](const std::filesystem::path&) { return false; }; }},
+        {"an error ends the build",
+         [this] {
+             observer.hook = [](BuildStage s) {
+                 if (s == BuildStage::BeforeTrailer) throw std::runtime_error("dialog gone");
+             };
+         }},
+        {"the source is refused", [this] { writeAll(request.source, test::randomBytes(2000, 3, 'a', 'z')); }},
+        {"cancelled", [this] { view.onPump = [this] { progress.cancel = true; }; }},
+    };
+    request.settings.autorun = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (bool earlierOutput : {false, true}) {
+            SCOPED_TRACE(earlierOutput ? "over an earlier output" : "no earlier output");
+            std::filesystem::remove(request.output);
+            std::filesystem::remove(dir / "out" / "Autorun.inf");
+            if (earlierOutput) {
+                writeAll(request.output, earlier);
+                test::writeText(dir / "out" / "Autorun.inf", earlierAutorun);
+            }
+            restoreSucceedingBuild();
+            c.arrange();
+            const BuildOutcome outcome = run();
+            EXPECT_FALSE(outcome.built);
+            if (earlierOutput) {
+                EXPECT_EQ(readAll(request.output), earlier);
+                EXPECT_EQ(test::readText(dir / "out" / "Autorun.inf"), earlierAutorun);
+            } else {
+                EXPECT_FALSE(std::filesystem::exists(request.output));
+                EXPECT_FALSE(std::filesystem::exists(dir / "out" / "Autorun.inf"));
+            }
+        }
+    }
+}
+
+TEST_F(BuilderTest, AnAutorunFileThatCannotBeWrittenIsAFailureWithItsReason) {
+    request.settings.autorun = true;
+    std::filesystem::create_directory(dir / "out" / "Autorun.inf");  // a folder takes its name
+    const BuildOutcome outcome = run();
+    EXPECT_FALSE(outcome.built);
+    EXPECT_EQ(outcome.reason, "Autorun.inf could not be written beside the output (Is a directory)");
+    EXPECT_TRUE(ContainerReader(request.output).ok()) << "the output itself is complete";
 }
 
 TEST_F(BuilderTest, CancelDuringTheDocumentCopyLeavesNothing) {
@@ -194,20 +280,6 @@ TEST_F(BuilderTest, CancelDuringTheDocumentCopyLeavesNothing) {
     EXPECT_FALSE(std::filesystem::exists(request.output));
     EXPECT_FALSE(std::filesystem::exists(dir / "out" / "Autorun.inf"));
     EXPECT_FALSE(std::filesystem::exists(outcome.workingFolder));
-}
-
-TEST_F(BuilderTest, FailedAppendStillWritesTheAutorunFile) {
-    request.settings.autorun = true;
-    // The source goes away after it was checked: the document cannot be copied.
-    observer.hook = [this](BuildStage s) {
-        if (s == BuildStage::BeforeDocument) std::filesystem::remove(request.source);
-    };
-    BuildOutcome outcome = run();
-    EXPECT_FALSE(outcome.built);
-    EXPECT_TRUE(outcome.stubWritten);
-    EXPECT_FALSE(outcome.buildResult);
-    EXPECT_FALSE(std::filesystem::exists(request.output));
-    EXPECT_EQ(test::readText(dir / "out" / "Autorun.inf"), "[AutoRun]\r\nicon=Report.exe,0\r\nopen=Report.exe\r\n");
 }
 
 TEST_F(BuilderTest, StubNotExtractedLeavesNoOutput) {
@@ -387,15 +459,8 @@ TEST_F(BuilderTest, AFailedOrCancelledRebuildKeepsTheEarlierOutput) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         writeAll(request.output, earlier);
-        writeAll(request.source, document);
         writeAll(dir / "start.png", test::randomBytes(100, 4));
-        environment.extractStub = [this](const std::filesystem::path& output) {
-            writeAll(output, stub);
-            return true;
-        };
-        observer.hook = nullptr;
-        view.onPump = nullptr;
-        view.position = 0;
+        restoreSucceedingBuild();
         request.settings.before.show = false;
         c.arrange();
         BuildOutcome outcome = run();
@@ -418,6 +483,152 @@ TEST_F(BuilderTest, WhatIsNotAFileAtTheOutputPathIsNeverRemoved) {
         EXPECT_TRUE(std::filesystem::is_directory(request.output));
         EXPECT_EQ(leftovers(dir / "out", request.output), std::vector<std::string>{});
     }
+}
+
+// A process that holds a file as a running build does, until it is killed.
+class HoldingProcess {
+public:
+    explicit HoldingProcess(const std::filesystem::path& file) {
+        int ready[2];
+        if (::pipe(ready) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            FileHold hold(file);
+            char answer = hold.held() ? 'y' : 'n';
+            (void)!::write(ready[1], &answer, 1);
+            for (;;) ::pause();
+        }
+        ::close(ready[1]);
+        char answer = 0;
+        held_ = ::read(ready[0], &answer, 1) == 1 && answer == 'y';
+        ::close(ready[0]);
+    }
+    ~HoldingProcess() { kill(); }
+    bool held() const { return held_; }
+    void kill() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    bool held_ = false;
+};
+
+TEST_F(BuilderTest, TemporaryOutputsOfAKilledBuildGoWithTheNextBuildOfTheSameOutput) {
+    const std::filesystem::path out = dir / "out";
+    // Left by builds that were killed, and by one that is still running.
+    const std::vector<std::string> leftovers = {"Report.exe.0123abcd.tmp", "Report.exe.deadbeef.tmp"};
+    const std::string running = "Report.exe.89abcdef.tmp";
+    // Not of this output's naming, or not files: never removed.
+    const std::vector<std::string> others = {"Report.exe.0123ABCD.tmp", "Report.exe.0123abc.tmp", "Report.exe.0123abcd.tmp.bak",
+                                             "Other.exe.01234567.tmp", "xReport.exe.01234567.tmp", "Report.exe.tmp",
+                                             "Report.exe.0123abcg.tmp"};
+    for (const auto& name : leftovers) writeAll(out / name, stub);
+    for (const auto& name : others) writeAll(out / name, stub);
+    writeAll(out / running, stub);
+    std::filesystem::create_directory(out / "Report.exe.fedcba98.tmp");
+    writeAll(out / "Report.exe.fedcba98.tmp" / "inside", stub);
+    std::filesystem::create_symlink(out / "Other.exe.01234567.tmp", out / "Report.exe.76543210.tmp");
+
+    HoldingProcess build(out / running);
+    ASSERT_TRUE(build.held());
+    ASSERT_TRUE(run().built);
+    for (const auto& name : leftovers) EXPECT_FALSE(std::filesystem::exists(out / name)) << name;
+    for (const auto& name : others) EXPECT_EQ(readAll(out / name), stub) << name;
+    EXPECT_EQ(readAll(out / running), stub) << "a running build's file stays";
+    EXPECT_EQ(readAll(out / "Report.exe.fedcba98.tmp" / "inside"), stub);
+    EXPECT_TRUE(std::filesystem::is_symlink(out / "Report.exe.76543210.tmp"));
+
+    // Once that build is killed, its file is a leftover like the others.
+    build.kill();
+    ASSERT_TRUE(run().built);
+    EXPECT_FALSE(std::filesystem::exists(out / running));
+    for (const auto& name : others) EXPECT_TRUE(std::filesystem::exists(out / name)) << name;
+}
+
+// Whether the bytes are UTF-8 that no cut split.
+bool wholeUtf8(const std::string& text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
+        if (length == 0 || i + length > text.size()) return false;
+        for (std::size_t k = 1; k < length; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+        i += length;
+    }
+    return true;
+}
+
+TEST_F(BuilderTest, TheTemporaryNameFitsWhereverTheOutputsNameFits) {
+    const std::string han = "\xE8\xAF\xB4";  // 说, 3 bytes in UTF-8
+    struct Case {
+        std::string stem;  // the output is stem + ".exe"
+    } cases[] = {
+        {std::string(237, 'a')},               // 241 bytes: still room for the tag
+        {std::string(238, 'a')},               // 242 bytes: one byte too many for it
+        {std::string(251, 'a')},               // 255 bytes: the longest name there is
+        {[&] { std::string s; for (int i = 0; i < 80; ++i) s += han; return s; }()},  // 244 bytes
+        {[&] { std::string s; for (int i = 0; i < 83; ++i) s += han; return s; }()},  // 253 bytes
+        {[&] { std::string s = "a"; for (int i = 0; i < 83; ++i) s += han; return s; }()},  // 254: cut inside a character
+    };
+    writeAll(dir / "my.ico", {0, 0, 1, 0});
+    request.settings.icon.replace = true;
+    request.settings.icon.file = dir / "my.ico";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.stem.size() + 4) + " bytes");
+        request.output = dir / "out" / (c.stem + ".exe");
+        std::string temporary;
+        environment.replaceIcon = [&](const std::filesystem::path& exe, const std::filesystem::path&) {
+            temporary = exe.filename().string();
+        };
+        const BuildOutcome outcome = run();
+        EXPECT_TRUE(outcome.built) << outcome.reason;
+        EXPECT_TRUE(ContainerReader(request.output).ok());
+        EXPECT_LE(temporary.size(), 255u);
+        EXPECT_TRUE(wholeUtf8(temporary)) << temporary;
+        EXPECT_TRUE(std::regex_search(temporary, std::regex(R"(\.[0-9a-f]{8}\.tmp$)"))) << temporary;
+        const std::string prefix = temporary.substr(0, temporary.size() - 13);
+        EXPECT_EQ((c.stem + ".exe").rfind(prefix, 0), 0u) << "begins like the output's name";
+        EXPECT_EQ(leftovers(dir / "out", request.output), std::vector<std::string>{});
+        std::filesystem::remove(request.output);
+    }
+}
+
+TEST_F(BuilderTest, ADocumentIsCopiedWholeWhateverSizeTheSystemReports) {
+    // A file in /proc reads as a PDF and reports 0 bytes: a process's command line.
+    std::vector<std::string> words = {"%PDF-1.4\n% the document that reports no size\n1 0 obj << >> endobj\n%%EOF\n",
+                                      "60"};
+    std::vector<char*> argv;
+    for (auto& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    ASSERT_EQ(::posix_spawn(&child, "/bin/sleep", nullptr, nullptr, argv.data(), environ), 0);
+    struct Reaper {
+        pid_t pid;
+        ~Reaper() {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    } reaper{child};
+    const std::filesystem::path proc = "/proc/" + std::to_string(child) + "/cmdline";
+    std::string expected;
+    for (const auto& w : words) expected += w + '\0';
+    // Until the new program has started, the file shows this one's command line.
+    for (int i = 0; i < 500 && test::readText(proc) != expected; ++i) ::usleep(10000);
+    ASSERT_EQ(test::readText(proc), expected);
+    ASSERT_EQ(std::filesystem::file_size(proc), 0u);
+
+    std::filesystem::create_symlink(proc, dir / "reported-empty.pdf");
+    request.source = dir / "reported-empty.pdf";
+    const BuildOutcome outcome = run();
+    ASSERT_TRUE(outcome.built) << outcome.reason;
+    ContainerReader reader(request.output);
+    ASSERT_TRUE(reader.ok()) << reader.error();
+    ASSERT_TRUE(reader.restoreDocument(dir / "restored.pdf"));
+    EXPECT_EQ(test::readText(dir / "restored.pdf"), expected);
 }
 
 // The limit on file sizes stands in for a disk that fills up: writes past it fail with

@@ -74,15 +74,19 @@ TEST(ViewerSplashFade, ClicksAndDisplayTimes) {
     struct Case {
         bool fadeIn, fadeOut, waitForClick;
         int seconds;
+        int intervalMs;  // of the display timer, when it is started
         bool displayTimerStarted;
         bool clickCloses;
         bool clickStartsFadeOut;
     };
     const Case cases[] = {
-        {false, false, true, 3, false, true, false},   // waits for a click, closes at once
-        {false, false, false, 3, true, true, false},   // a click also ends an auto-close early
-        {false, true, false, 3, true, false, true},    // a click starts the fade-out
-        {false, false, false, 0, false, true, false},  // 0 seconds: only a click closes
+        {false, false, true, 3, 0, false, true, false},      // waits for a click, closes at once
+        {false, false, false, 3, 3000, true, true, false},   // a click also ends an auto-close early
+        {false, true, false, 3, 3000, true, false, true},    // a click starts the fade-out
+        {false, false, false, 0, 0, false, true, false},     // 0 seconds: only a click closes
+        // Past 32 bits of milliseconds: as long as a timer runs, never a wrap to a moment.
+        {false, false, false, 2147484, 0x7FFFFFFF, true, true, false},
+        {false, false, false, INT_MAX, 0x7FFFFFFF, true, true, false},
     };
     for (const auto& c : cases) {
         SplashFade fade(c.fadeIn, c.fadeOut, c.waitForClick, c.seconds);
@@ -90,7 +94,7 @@ TEST(ViewerSplashFade, ClicksAndDisplayTimes) {
         EXPECT_EQ(fade.phase(), SplashFade::Shown);
         EXPECT_EQ(shown.start == SplashTimer::Display, c.displayTimerStarted);
         if (c.displayTimerStarted) {
-            EXPECT_EQ(shown.intervalMs, c.seconds * 1000);
+            EXPECT_EQ(shown.intervalMs, c.intervalMs) << c.seconds;
         }
         SplashActions click = fade.click();
         EXPECT_EQ(click.close, c.clickCloses);

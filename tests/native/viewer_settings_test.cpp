@@ -1,6 +1,7 @@
 // The viewer's reading of the option files: every mode, short files and garbage.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 
 #include "format/font_text.h"
@@ -164,6 +165,10 @@ TEST(ViewerSplashOptions, ReadsTheLinesAndDropsFadesForTransparentAndVectorPictu
     EXPECT_EQ(garbage.seconds, 3);
     EXPECT_TRUE(garbage.autoClose);
     EXPECT_FALSE(garbage.fadeIn);
+
+    // Seconds past 32 bits stay as long as they can, as the preview shows them.
+    SplashOptions forever = parseSplashOptions(fileOf({"option\\1.jpg", "0", "1", "99999999999", "0", "0"}));
+    EXPECT_EQ(forever.seconds, INT_MAX);
 
     SplashOptions empty = parseSplashOptions({});
     EXPECT_TRUE(empty.imageName.empty());

@@ -16,6 +16,7 @@
 #include "convert/failure_log_win.h"
 #include "convert/workcompress_win.h"
 #include "forms/scripted_dialogs.h"
+#include "platform/file.h"
 #include "sources/folder_scan_win.h"
 #include "support/converter_windows.h"
 #include "support/gui_support.h"
@@ -211,24 +212,59 @@ TEST_F(ConvertCommandTest, AutorunPutsEachOutputInItsOwnFolderBesideItsAutorunFi
     EXPECT_FALSE(fs::exists(output_ / "a.exe"));
 }
 
-TEST_F(ConvertCommandTest, TwoSourcesWithOneFileNameGiveOneOutputOfTheLater) {
+TEST_F(ConvertCommandTest, ALaterSourceWithTheOutputOfAnEarlierOneIsListedNotBuilt) {
     for (bool autorun : {false, true}) {
         SCOPED_TRACE(autorun ? "autorun" : "plain");
         main_->convertPage.sources.bitb4.click();
         user_.messages.clear();
-        source("one/report.pdf", 9000, 1);
-        const fs::path later = source("two/report.pdf", 7000, 2);
+        const fs::path earlier = source("one/Report.pdf", 9000, 1);
+        // Another letter case names the same file on Windows.
+        const fs::path later = source("two/report.PDF", 7000, 2);
         chooseOutputFolder();
         main_->convertPage.CheckBox1.setChecked(autorun);
         convert();
-        EXPECT_EQ(user_.messages, std::vector<std::string>{"Convert finished!"});
-        expectRestores(autorun ? output_ / "report" / "report.exe" : output_ / "report.exe", later);
+        EXPECT_TRUE(user_.messages.empty()) << "no \"Convert finished!\" beside the log";
+        ASSERT_TRUE(logShown_);
+        const fs::path laterOutput = autorun ? output_ / "report" / "report.exe" : output_ / "report.exe";
+        EXPECT_EQ(pathsOf(logLines_), std::vector<std::string>{u8(laterOutput)});
+        EXPECT_EQ(reasonsOf(logLines_),
+                  std::vector<std::string>{"an earlier source of this run has the same output: " + u8(earlier)});
+        // Nothing built in the run was replaced.
+        expectRestores(autorun ? output_ / "Report" / "Report.exe" : output_ / "Report.exe", earlier);
     }
+}
+
+// The output is there, but not as asked: the log says what is missing.
+TEST_F(ConvertCommandTest, AFailedIconOrAutorunFileIsListedWithItsReason) {
+    const fs::path a = source("a.pdf", 9000, 1);
+    chooseOutputFolder();
+    std::ofstream(scratch_.path() / "bad.ico", std::ios::binary) << "MZ an executable, not an icon";
+    main_->logoPage.CheckBox8.setChecked(true);
+    main_->logoPage.Edit6.setText(u8(scratch_.path() / "bad.ico"));
+    convert();
+    ASSERT_TRUE(logShown_);
+    EXPECT_EQ(pathsOf(logLines_), std::vector<std::string>{u8(output_ / "a.exe")});
+    EXPECT_EQ(reasonsOf(logLines_),
+              std::vector<std::string>{"the chosen icon could not be applied, the output has the viewer's own icon "
+                                       "(Resource update error: [] Icon file is invalid)"});
+    expectRestores(output_ / "a.exe", a);
+    main_->logoPage.CheckBox8.setChecked(false);
+
+    // Autorun.inf cannot be written where a folder took its name.
+    fs::create_directories(output_ / "a" / "Autorun.inf");
+    main_->convertPage.CheckBox1.setChecked(true);
+    convert();
+    ASSERT_TRUE(logShown_);
+    EXPECT_EQ(pathsOf(logLines_), std::vector<std::string>{u8(output_ / "a" / "a.exe")});
+    ASSERT_EQ(reasonsOf(logLines_).size(), 1u);
+    EXPECT_EQ(reasonsOf(logLines_)[0].rfind("Autorun.inf could not be written beside the output (", 0), 0u)
+        << reasonsOf(logLines_)[0];
+    expectRestores(output_ / "a" / "a.exe", a);
 }
 
 TEST_F(ConvertCommandTest, OutputsThatCannotBeWrittenAreListedInOrder) {
     for (bool autorun : {false, true}) {
-        SCOPED_TRACE(autorun ? "autorun: the old output cannot be deleted" : "the stub cannot be written");
+        SCOPED_TRACE(autorun ? "autorun" : "plain");
         main_->convertPage.sources.bitb4.click();
         user_.messages.clear();
         main_->convertPage.Button6.setEnabled(false);
@@ -248,14 +284,47 @@ TEST_F(ConvertCommandTest, OutputsThatCannotBeWrittenAreListedInOrder) {
         convert();
         EXPECT_TRUE(logShown_);
         EXPECT_EQ(pathsOf(logLines_), expected);
-        // Held open by another program: with autorun it cannot be deleted first; without, it
-        // is not replaced, and the system's own words say why.
-        for (const std::string& reason : reasonsOf(logLines_)) {
-            if (autorun) EXPECT_EQ(reason, "the earlier output cannot be deleted");
-            else EXPECT_EQ(reason.rfind("the earlier output cannot be replaced (", 0), 0u) << reason;
-        }
+        // Held open by another program: it is not replaced, with autorun or without, and the
+        // system's own words say why.
+        for (const std::string& reason : reasonsOf(logLines_))
+            EXPECT_EQ(reason.rfind("the earlier output cannot be replaced (", 0), 0u) << reason;
         EXPECT_TRUE(user_.messages.empty()) << "no \"Convert finished!\" beside the log";
         EXPECT_TRUE(main_->convertPage.Button6.enabled());
+    }
+}
+
+TEST_F(ConvertCommandTest, TemporaryOutputsOfAKilledBuildGoUnlessSomethingHoldsThem) {
+    const fs::path a = source("a.pdf", 9000, 1);
+    chooseOutputFolder();
+    const std::string stub = "left by a build";
+    for (const char* name : {"a.exe.0123abcd.tmp", "a.exe.89abcdef.tmp", "b.exe.01234567.tmp", "a.exe.0123abc.tmp"})
+        std::ofstream(output_ / name) << stub;
+    folio::FileHold running(output_ / "a.exe.89abcdef.tmp");  // a build that is still running
+    ASSERT_TRUE(running.held());
+    HeldOpen otherProgram(output_ / "a.exe.fedcba98.tmp");   // open in another program
+    ASSERT_TRUE(otherProgram.held());
+    convert();
+    EXPECT_EQ(user_.messages, std::vector<std::string>{"Convert finished!"});
+    expectRestores(output_ / "a.exe", a);
+    EXPECT_FALSE(fs::exists(output_ / "a.exe.0123abcd.tmp"));
+    for (const char* name : {"a.exe.89abcdef.tmp", "a.exe.fedcba98.tmp", "b.exe.01234567.tmp", "a.exe.0123abc.tmp"})
+        EXPECT_TRUE(fs::exists(output_ / name)) << name;
+}
+
+TEST_F(ConvertCommandTest, AnOutputWhoseNameFitsIsBuiltThroughItsTemporaryName) {
+    std::string chinese;
+    for (int i = 0; i < 83; ++i) chinese += "\xE8\xAF\xB4";  // 说: the name is 253 bytes on Linux
+    // The longest name whose whole path stays within the classic 259 characters.
+    const std::size_t room = 259 - output_.native().size() - 1 - 4;
+    for (const std::string& stem : {chinese, std::string(room, 'x')}) {
+        SCOPED_TRACE(stem.size());
+        main_->convertPage.sources.bitb4.click();
+        user_.messages.clear();
+        const fs::path document = source(stem + ".pdf", 5000, 4);
+        chooseOutputFolder();
+        convert();
+        EXPECT_EQ(user_.messages, std::vector<std::string>{"Convert finished!"}) << (logLines_.empty() ? "" : logLines_[0]);
+        expectRestores(output_ / folio::pathFromUtf8(stem + ".exe"), document);
     }
 }
 
@@ -442,7 +511,7 @@ TEST_F(ConvertCommandTest, OneCancelClickAtAnyMomentEndsTheRun) {
 
 TEST_F(ConvertCommandTest, ASourceThatIsItsOwnOutputIsListedAndLeftAlone) {
     for (bool autorun : {false, true}) {
-        SCOPED_TRACE(autorun ? "autorun: the earlier output is deleted first, but not this one" : "plain");
+        SCOPED_TRACE(autorun ? "autorun" : "plain");
         main_->convertPage.sources.bitb4.click();
         user_.messages.clear();
         // An earlier output in the list, spelled in other letter cases: the same file all the same.

@@ -144,15 +144,17 @@ TEST_F(FolderScanTest, CancelOrCloseDuringALargeScanKeepsWhatWasAdded) {
 }
 
 #ifdef FOLIO_LINK_LOOP
-// The tree is made by the build (Wine cannot make links): A\doc.pdf and A\back, a link to
-// the tree's root.
-TEST_F(FolderScanTest, ALinkBackToAnEnclosingFolderEndsTheScan) {
+// The tree is made by the build (Wine cannot make links): A\doc.pdf, A\back, a link to the
+// tree's root, and A\far, a link out of the tree to a folder with B\far.pdf.
+TEST_F(FolderScanTest, LinksAreFollowedAndOneBackToAnEnclosingFolderEndsTheScan) {
     const fs::path root = folio::pathFromUtf8(FOLIO_LINK_LOOP);
     const DWORD link = GetFileAttributesW((root / "A" / "back").c_str());
     ASSERT_NE(link, INVALID_FILE_ATTRIBUTES) << "the link tree is missing; reconfigure the build";
     ASSERT_TRUE(link & FILE_ATTRIBUTE_DIRECTORY);
     addTree(root);
-    EXPECT_EQ(rows(), std::vector<std::string>{u8(root / "A" / "doc.pdf")});
+    std::vector<std::string> found = rows();
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, (std::vector<std::string>{u8(root / "A" / "doc.pdf"), u8(root / "A" / "far" / "B" / "far.pdf")}));
     EXPECT_TRUE(scan_->added);
     EXPECT_FALSE(scan_->visible());
 }

@@ -2,8 +2,10 @@
 // the preview buttons of the Logo page, which hide the main window exactly while it runs.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "app/main_window_win.h"
@@ -162,6 +164,7 @@ struct PreviewUser {
     Layering layered;
     bool fadeIn = false, fadeOut = false, waitForClick = false;
     int seconds = -1;
+    std::optional<unsigned> displayMs;  // the display timer's interval, when it runs
 };
 PreviewUser* previewUser = nullptr;
 
@@ -177,6 +180,7 @@ void CALLBACK actInPreview(HWND, UINT, UINT_PTR id, DWORD) {
     user.fadeOut = form.FadeOut;
     user.waitForClick = form.WaitForClick;
     user.seconds = form.Seconds;
+    if (form.Timer1.enabled()) user.displayMs = form.Timer1.interval();
     user.act(form);
 }
 
@@ -279,10 +283,10 @@ TEST_F(PreviewButtonTest, PreviewsThatCannotRunSaySoAndKeepTheMainWindow) {
          "Please select an image file!"},
         {"a picture that does not load", [&] { m.logoPage.Edit3.setText(folio::utf8FromPath(broken)); },
          "Image file cannot be shown,please select another one!"},
-        {"seconds that are no number", [&] {
+        {"seconds that are no number (pasted into the box)", [&] {
              m.logoPage.Edit3.setText(folio::utf8FromPath(data("before.jpg")));
              m.logoPage.RadioButton1.setChecked(true);
-             m.logoPage.Edit5.setText("99999999999");
+             m.logoPage.Edit5.setText("12a");
          },
          "Please enter the number of seconds as a whole number!"},
     };
@@ -295,7 +299,20 @@ TEST_F(PreviewButtonTest, PreviewsThatCannotRunSaySoAndKeepTheMainWindow) {
         EXPECT_EQ(dialogs_.messages, std::vector<std::string>{c.message});
         EXPECT_TRUE(m.visible());
     }
-    // The same long number is fine when the window waits for a click: it is not read.
+    // A number too long for 32 bits is as long as a number can be: the picture stays as
+    // long as a timer runs, as the viewer keeps it (before, the preview refused it while
+    // the viewer closed the picture at once).
+    m.logoPage.CheckBox4.setChecked(false);
+    m.logoPage.CheckBox5.setChecked(false);
+    m.logoPage.Edit5.setText("99999999999");
+    dialogs_.messages.clear();
+    PreviewUser forever = preview(&LogoPage::Button21Click, [](TForm5& f) { f.Image1Click(); });
+    ASSERT_TRUE(forever.ran);
+    EXPECT_TRUE(dialogs_.messages.empty());
+    EXPECT_EQ(forever.seconds, INT_MAX);
+    EXPECT_EQ(forever.displayMs, std::optional<unsigned>(0x7FFFFFFFu));
+    EXPECT_TRUE(m.visible());
+    // A long number is fine too when the window waits for a click: it is not read.
     // Without fades (start-up ticks them), so that the one click closes it at once.
     m.logoPage.RadioButton2.setChecked(true);
     m.logoPage.CheckBox4.setChecked(false);
