@@ -1,5 +1,7 @@
 #include "viewer/windows_fonts_win.h"
 
+#include "viewer/font_choice.h"
+
 #include <windows.h>
 #include <shlobj.h>
 
@@ -16,14 +18,7 @@ namespace folio::viewer {
 
 namespace {
 
-std::string normalise(std::string_view name) {
-    std::string out;
-    for (unsigned char c : name) {
-        if (c >= 0x80) out += static_cast<char>(c);
-        else if (std::isalnum(c)) out += static_cast<char>(std::tolower(c));
-    }
-    return out;
-}
+std::string normalise(std::string_view name) { return normaliseFaceName(name); }
 
 std::wstring fontsFolder() {
     wchar_t buffer[MAX_PATH] = {};
@@ -260,26 +255,18 @@ std::vector<std::string> facesCoveringScript(int ordering) {
     std::vector<std::wstring> listed;
     EnumFontFamiliesExW(mem.get(), &want, collectFace, reinterpret_cast<LPARAM>(&listed), 0);
     std::vector<std::string> faces;
-    std::set<std::string> seen;
+    std::set<std::string> seen, withLatin;
     for (const auto& face : listed) {
         SelectedFont selected(mem.get(), face, want.lfCharSet);
         std::string name = narrow(selected.face());
         if (name.empty() || !seen.insert(normalise(name)).second) continue;
-        if (hasGlyphs(mem.get(), probeOf(script))) faces.push_back(name);
+        if (!hasGlyphs(mem.get(), probeOf(script))) continue;
+        faces.push_back(name);
+        // MuPDF draws a font the document does not embed from one face only: a face
+        // without Latin letters and digits (Droid Sans Fallback) shows them as boxes.
+        if (hasGlyphs(mem.get(), L"AZaz09")) withLatin.insert(normalise(name));
     }
-    // The usual faces of the script first, in their usual order; the rest as listed.
-    std::vector<std::string> usual;
-    for (const char* face : {"SimSun", "Microsoft YaHei", "SimHei", "NSimSun", "MingLiU", "PMingLiU", "Microsoft JhengHei",
-                             "MS Mincho", "MS Gothic", "Meiryo", "Batang", "Malgun Gothic", "Gulim", "Dotum"})
-        usual.push_back(normalise(face));
-    std::stable_sort(faces.begin(), faces.end(), [&](const std::string& a, const std::string& b) {
-        auto rank = [&](const std::string& f) {
-            auto it = std::find(usual.begin(), usual.end(), normalise(f));
-            return it == usual.end() ? usual.size() : static_cast<std::size_t>(it - usual.begin());
-        };
-        return rank(a) < rank(b);
-    });
-    return faces;
+    return orderScriptFaces(std::move(faces), withLatin);
 }
 
 bool fontDataOfFace(const std::string& face, std::vector<unsigned char>* data, int* index) {

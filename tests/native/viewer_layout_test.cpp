@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <climits>
+#include <set>
 #include <cstdint>
 #include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "viewer/font_choice.h"
 #include "viewer/page_layout.h"
 #include "viewer/page_tiles.h"
 #include "viewer/text_match.h"
@@ -355,4 +357,25 @@ TEST(ViewerSearchText, FindsWhatTheReaderMeansAcrossBlanksBetweenChineseCharacte
         {"broken UTF-8 in the query", U"ab", "a\xff", {}},
     };
     for (const auto& c : cases) EXPECT_EQ(findInText(text(c.page), c.query), c.found) << c.what;
+}
+
+// The face that draws Chinese text in a font the document does not embed: the usual faces of
+// Windows first; then a face that also has Latin letters and digits before one that has not
+// (MuPDF draws such a font from one face, and Droid Sans Fallback has no Latin letters).
+TEST(ViewerScriptFaces, AFaceWithLatinLettersComesBeforeOneWithout) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> listed;
+        std::set<std::string> withLatin;  // normalised
+        std::vector<std::string> tried;
+    };
+    const Case cases[] = {
+        {"Droid Sans Fallback listed first", {"Droid Sans Fallback", "WenQuanYi Micro Hei"}, {"wenquanyimicrohei"},
+         {"WenQuanYi Micro Hei", "Droid Sans Fallback"}},
+        {"the usual faces first, whatever they cover", {"Droid Sans Fallback", "WenQuanYi Micro Hei", "SimHei", "SimSun"},
+         {"wenquanyimicrohei", "simhei"}, {"SimSun", "SimHei", "WenQuanYi Micro Hei", "Droid Sans Fallback"}},
+        {"otherwise as listed", {"B Face", "A Face", "C Face"}, {"bface", "cface"}, {"B Face", "C Face", "A Face"}},
+        {"none", {}, {}, {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(orderScriptFaces(c.listed, c.withLatin), c.tried) << c.what;
 }
