@@ -133,6 +133,14 @@ void TransformBuffer(std::uint8_t* buffer, std::size_t count) {
     for (std::size_t k = 0; i < count; ++i, ++k) buffer[i] ^= kKeyMask.bytes[k];
 }
 
+void TransformBufferAt(std::uint8_t* buffer, std::size_t count, std::uint64_t at) {
+    // Byte by byte up to the next key position 0, then whole blocks.
+    std::size_t head = static_cast<std::size_t>((kDocumentKey.size() - at % kDocumentKey.size()) % kDocumentKey.size());
+    head = std::min(head, count);
+    for (std::size_t i = 0; i < head; ++i) buffer[i] ^= kKeyMask.bytes[(at + i) % kDocumentKey.size()];
+    TransformBuffer(buffer + head, count - head);
+}
+
 // Copies the source from its position to its end into the target, transformed, checking
 // the Cancel flag before every chunk; returns the number of bytes copied. The source is read
 // until it ends, whatever size the system reported for it (a file in /proc reports 0 bytes

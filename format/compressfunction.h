@@ -30,6 +30,9 @@ public:
 
 // Nibble transform in place, key position starting at 0.
 void TransformBuffer(std::uint8_t* buffer, std::size_t count);
+// The same for bytes that start at document position `at` (the transform of a byte depends
+// only on its place, so a reader may undo it anywhere: the viewer reads at any offset).
+void TransformBufferAt(std::uint8_t* buffer, std::size_t count, std::uint64_t at);
 
 // Writes the stub from a resource whose content is a 4-byte size and a zlib stream.
 bool ExtractStubFrom(std::span<const std::uint8_t> resource, const std::filesystem::path& output);

@@ -6,7 +6,7 @@ extern "C" {
 #include <mupdf/fitz.h>
 }
 
-#include "format/document_key.h"
+#include "format/compressfunction.h"
 
 namespace folio::viewer {
 
@@ -70,13 +70,7 @@ void dropRegion(fz_context* ctx, void* state) {
 
 }  // namespace
 
-void untransformAt(unsigned char* p, std::size_t n, std::uint64_t at) {
-    std::size_t k = static_cast<std::size_t>(at % kDocumentKey.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        p[i] ^= static_cast<unsigned char>(kDocumentKey[k] & 0x0F);
-        if (++k == kDocumentKey.size()) k = 0;
-    }
-}
+void untransformAt(unsigned char* p, std::size_t n, std::uint64_t at) { TransformBufferAt(p, n, at); }
 
 fz_stream* openRegionStream(fz_context* ctx, std::uint64_t size, RegionRead read, RegionClose close, void* source,
                             const std::atomic<bool>* stop) {

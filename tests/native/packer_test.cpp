@@ -65,6 +65,16 @@ TEST(TransformBuffer, TwiceRestoresAndHighNibblesNeverChange) {
     EXPECT_EQ(data, original);
 }
 
+TEST(TransformBuffer, FromAnyDocumentPositionMatchesTheKeyFromThere) {
+    for (std::uint64_t at : {0ull, 1ull, 11ull, 12ull, 13ull, 95ull, 97ull, 4294967307ull})
+        for (std::size_t length : {0u, 1u, 5u, 11u, 12u, 100u, 1000u}) {
+            Bytes data = test::randomBytes(length, static_cast<std::uint32_t>(length + at));
+            Bytes expected = referenceTransform(data, static_cast<std::size_t>(at % 12));
+            TransformBufferAt(data.data(), data.size(), at);
+            EXPECT_EQ(data, expected) << "at " << at << ", length " << length;
+        }
+}
+
 TEST(TransformBuffer, WorksOnUnalignedBuffers) {
     Bytes data = test::randomBytes(1000, 3);
     Bytes expected = referenceTransform(Bytes(data.begin() + 3, data.end()));
