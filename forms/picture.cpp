@@ -16,23 +16,9 @@ using std::min;
 
 #include "forms/dpi.h"
 #include "forms/picture_fit.h"
+#include "platform/gdiplus_session_win.h"
 
 namespace forms {
-
-namespace {
-
-// GDI+ is started once, on first use, and left running until the process ends: pictures
-// may live in windows until the very end.
-bool gdiplusReady() {
-    static const bool ready = [] {
-        Gdiplus::GdiplusStartupInput input;
-        ULONG_PTR token = 0;
-        return Gdiplus::GdiplusStartup(&token, &input, nullptr) == Gdiplus::Ok;
-    }();
-    return ready;
-}
-
-}  // namespace
 
 // The stream stays with the image: GDI+ reads from it for as long as the image lives.
 struct Picture::Data {
@@ -54,7 +40,7 @@ Picture Picture::load(const std::filesystem::path& file) {
 
 Picture Picture::fromBytes(const void* bytes, std::size_t count) {
     Picture picture;
-    if (count == 0 || !gdiplusReady()) return picture;
+    if (count == 0 || !folio::ensureGdiplus()) return picture;
     auto data = std::make_unique<Data>();
     data->stream.reset(SHCreateMemStream(static_cast<const BYTE*>(bytes), static_cast<UINT>(count)));
     if (!data->stream) return picture;

@@ -23,7 +23,7 @@
 
 #include "platform/handles.h"
 #include "platform/text.h"
-#include "viewer/gdiplus_session_win.h"
+#include "platform/gdiplus_session_win.h"
 #include "viewer/navigation_win.h"
 #include "viewer/page_layout.h"
 #include "viewer/page_tiles.h"
@@ -1177,7 +1177,7 @@ int DocumentWindow::run() {
         markLoader_ = std::thread([this, hwnd] {
             // A damaged picture leaves the page without a watermark.
             std::unique_ptr<Gdiplus::Image> image;
-            if (ensureGdiplus()) image = loadImage(settings_.watermarkImage);
+            if (folio::ensureGdiplus()) image = loadImage(settings_.watermarkImage);
             std::lock_guard lock(markMutex_);
             loadedMark_ = std::move(image);
             PostMessageW(hwnd, kMarkImageMessage, 0, 0);

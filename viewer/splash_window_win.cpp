@@ -10,7 +10,7 @@
 #include <gdiplus.h>
 
 #include "platform/handles.h"
-#include "viewer/gdiplus_session_win.h"
+#include "platform/gdiplus_session_win.h"
 #include "viewer/splash_fade.h"
 #include "viewer/startup_trace_win.h"
 
@@ -137,7 +137,7 @@ public:
 };
 
 std::shared_ptr<DecodedPicture> decodeSplash(const std::vector<std::uint8_t>& picture) {
-    if (!ensureGdiplus()) return nullptr;
+    if (!folio::ensureGdiplus()) return nullptr;
     auto decoded = std::make_shared<DecodedPicture>();
     decoded->image = loadPicture(picture);
     if (!decoded->image) return nullptr;

@@ -14,7 +14,7 @@
 #include "platform/text.h"
 #include "viewer/document_stream_win.h"
 #include "viewer/document_window_win.h"
-#include "viewer/gdiplus_session_win.h"
+#include "platform/gdiplus_session_win.h"
 #include "viewer/pdf_renderer_win.h"
 #include "viewer/run_folder_win.h"
 #include "viewer/startup_trace_win.h"
@@ -124,6 +124,6 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     CoUninitialize();
     renderer.reset();
     leftovers.join();
-    shutdownGdiplus();
+    folio::shutdownGdiplus();
     return result;
 }

@@ -1,4 +1,4 @@
-#include "viewer/gdiplus_session_win.h"
+#include "platform/gdiplus_session_win.h"
 
 #include <windows.h>
 #include <objidl.h>
@@ -7,7 +7,7 @@
 
 #include <gdiplus.h>
 
-namespace folio::viewer {
+namespace folio {
 
 namespace {
 std::mutex sessionMutex;
@@ -32,4 +32,4 @@ void shutdownGdiplus() {
     started = false;
 }
 
-}  // namespace folio::viewer
+}  // namespace folio
