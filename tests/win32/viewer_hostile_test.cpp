@@ -119,36 +119,37 @@ TEST(ViewerHostile, APageThatCannotBeReadLeavesTheOthersUsable) {
     EXPECT_EQ(viewer.closeAndWait(30s), 0);
 }
 
-// Bookmarks nested 30,000 levels deep: refused before anything recurses, with the reason in
-// the trace, and the viewer goes on without an outline.
-TEST(ViewerHostile, AnOutlineDeeperThanCanBeShownIsRefused) {
-    testsupport::ScratchFolder dir("deep");
-    fs::path trace = dir.path() / L"trace.txt";
-    RunningViewer viewer(buildOutput(kHostile / L"deep_outline.pdf", dir.path() / L"deep.exe"), nullptr, trace);
-    ASSERT_TRUE(viewer.ok());
-    ASSERT_TRUE(traceHas(trace, "outline: 0 entries, refused: deeper than 64 levels")) << readText(trace);
-    std::this_thread::sleep_for(300ms);
-    EXPECT_TRUE(viewer.running());
-    EXPECT_FALSE(IsWindowEnabled(childWithId(viewer.frame, kCmdOutline)));
-    HWND tree = childOfClass(viewer.frame, L"SysTreeView32");
-    EXPECT_TRUE(!tree || !IsWindowVisible(tree));
-    viewer.key(VK_END);
-    EXPECT_EQ(viewer.pageShown(L"3"), L"3");
-    EXPECT_EQ(viewer.closeAndWait(30s), 0);
-}
-
-// A page tree nested 30,000 levels deep: MuPDF's page map (loaded for the links and the
-// outline) recurses once per level, which a thread with the default stack does not survive.
-TEST(ViewerHostile, APageTreeNestedDeepIsReadOnTheWorkersStack) {
-    testsupport::ScratchFolder dir("deep-tree");
-    fs::path trace = dir.path() / L"trace.txt";
-    RunningViewer viewer(buildOutput(kHostile / L"deep_page_tree.pdf", dir.path() / L"tree.exe"), nullptr, trace);
-    ASSERT_TRUE(viewer.ok());
-    EXPECT_TRUE(waitSharp(viewer));
-    ASSERT_TRUE(traceHas(trace, "outline: 0 entries")) << lastLines(readText(trace));
-    std::this_thread::sleep_for(300ms);
-    EXPECT_TRUE(viewer.running());
-    EXPECT_EQ(viewer.closeAndWait(30s), 0);
+// Nesting 30,000 levels deep. Bookmarks: refused before anything recurses, with the reason in
+// the trace. A page tree: MuPDF's page map (loaded for the links and the outline) recurses
+// once per level, which a thread with the default stack does not survive. Either way the
+// viewer goes on, without an outline, to its last page.
+TEST(ViewerHostile, NestingDeeperThanAnyStackIsSurvived) {
+    struct Case {
+        const wchar_t* pdf;
+        const char* traced;
+        const wchar_t* lastPage;
+    };
+    const Case cases[] = {
+        {L"deep_outline.pdf", "outline: 0 entries, refused: deeper than 64 levels", L"3"},
+        {L"deep_page_tree.pdf", "outline: 0 entries\n", L"1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(folio::narrow(c.pdf));
+        testsupport::ScratchFolder dir("deep");
+        fs::path trace = dir.path() / L"trace.txt";
+        RunningViewer viewer(buildOutput(kHostile / c.pdf, dir.path() / L"deep.exe"), nullptr, trace);
+        ASSERT_TRUE(viewer.ok());
+        EXPECT_TRUE(waitSharp(viewer));
+        ASSERT_TRUE(traceHas(trace, c.traced)) << lastLines(readText(trace));
+        std::this_thread::sleep_for(300ms);
+        EXPECT_TRUE(viewer.running());
+        EXPECT_FALSE(IsWindowEnabled(childWithId(viewer.frame, kCmdOutline)));
+        HWND tree = childOfClass(viewer.frame, L"SysTreeView32");
+        EXPECT_TRUE(!tree || !IsWindowVisible(tree));
+        viewer.key(VK_END);
+        EXPECT_EQ(viewer.pageShown(c.lastPage), c.lastPage);
+        EXPECT_EQ(viewer.closeAndWait(30s), 0);
+    }
 }
 
 // 30,000 bookmarks over 30,000 pages in a flat page tree: a search goes first and finds its
@@ -188,7 +189,7 @@ TEST(ViewerHostile, BookmarksThatLeadNowhereDoNotHideTheOthers) {
     testsupport::ScratchFolder dir("bad-bookmarks");
     RunningViewer viewer(buildOutput(kHostile / L"bad_bookmarks.pdf", dir.path() / L"bad.exe"));
     ASSERT_TRUE(viewer.ok());
-    HWND tree = waitForChild([&] { return childOfClass(viewer.frame, L"SysTreeView32"); });
+    HWND tree = viewer.shownOutline();
     ASSERT_TRUE(tree);
     ASSERT_EQ(SendMessageW(tree, TVM_GETCOUNT, 0, 0), 5);
     std::vector<HTREEITEM> items;

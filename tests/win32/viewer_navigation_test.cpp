@@ -110,9 +110,8 @@ TEST(ViewerOutline, TreeOfBookmarksCollapsedBelowTheTopGoesWhereClickedAndToggle
     Viewer viewer(buildOutput(kFixtures / L"nav.pdf", dir.path() / L"nav.exe"));
     ASSERT_TRUE(viewer.ok());
     // The outline is read after the first page is shown and opens by itself.
-    HWND tree = waitForChild([&] { return childOfClass(viewer.frame, L"SysTreeView32"); });
+    HWND tree = viewer.shownOutline();
     ASSERT_TRUE(tree);
-    ASSERT_TRUE(waitFor([&] { return IsWindowVisible(tree) != 0; }));
     EXPECT_TRUE(IsWindowEnabled(childWithId(viewer.frame, kCmdOutline)));
     auto send = [&](UINT msg, WPARAM wp, LPARAM lp) { return SendMessageW(tree, msg, wp, lp); };
     EXPECT_EQ(send(TVM_GETCOUNT, 0, 0), 6);
@@ -306,9 +305,8 @@ TEST(ViewerLinks, InsideLinksGoToTheirPlaceOutsideOnlyWebAndMailAddressesOpen) {
     Viewer viewer(buildOutput(kFixtures / L"nav.pdf", dir.path() / L"nav.exe"));
     ASSERT_TRUE(viewer.ok());
     // The outline panel comes with this document; the pages' place is known once it is there.
-    HWND tree = waitForChild([&] { return childOfClass(viewer.frame, L"SysTreeView32"); });
+    HWND tree = viewer.shownOutline();
     ASSERT_TRUE(tree);
-    ASSERT_TRUE(waitFor([&] { return IsWindowVisible(tree) != 0; }));
     std::this_thread::sleep_for(300ms);
     // Page 1 at fit width: 8 pixels of margin, 612 points across the rest.
     auto at = [&](double x, double y) {
@@ -399,9 +397,8 @@ TEST(ViewerKeyboard, TheFindBoxAndTheOutlineGetTheirOwnKeys) {
     testsupport::ScratchFolder dir("keys");
     Viewer viewer(buildOutput(kFixtures / L"nav.pdf", dir.path() / L"nav.exe"));
     ASSERT_TRUE(viewer.ok());
-    HWND tree = waitForChild([&] { return childOfClass(viewer.frame, L"SysTreeView32"); });
+    HWND tree = viewer.shownOutline();
     ASSERT_TRUE(tree);
-    ASSERT_TRUE(waitFor([&] { return IsWindowVisible(tree) != 0; }));
     auto scrollY = [&] { return viewer.prop(L"FolioViewer.ScrollY") - 1; };
     HWND edit = nullptr, status = nullptr;
     ASSERT_TRUE(openFindBar(viewer, &edit, &status));

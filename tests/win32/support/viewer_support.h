@@ -234,6 +234,13 @@ public:
     void key(WPARAM vk, HWND to = nullptr) const { PostMessageW(to ? to : canvas, WM_KEYDOWN, vk, 0); }
     void command(int id) const { PostMessageW(frame, WM_COMMAND, id, 0); }
     int prop(const wchar_t* name) const { return static_cast<int>(reinterpret_cast<INT_PTR>(GetPropW(canvas, name))); }
+    // The outline's tree once it is there and shown (it opens by itself after the first
+    // page); null when it does not come.
+    HWND shownOutline() const {
+        HWND tree = waitForChild([&] { return childOfClass(frame, L"SysTreeView32"); });
+        if (!tree || !waitFor([&] { return IsWindowVisible(tree) != 0; })) return nullptr;
+        return tree;
+    }
 
     HWND frame = nullptr, canvas = nullptr, page = nullptr;
 
