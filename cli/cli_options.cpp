@@ -126,6 +126,19 @@ const std::vector<FlagSpec>& convertFlags() {
                      [](ConvertCommand& c, const std::string& v) { c.jobs = number("--jobs", v, 1, 256); }});
         f.push_back({"quiet", nullptr, "print nothing but failures",
                      [](ConvertCommand& c, const std::string&) { c.quiet = true; }});
+        f.push_back({"sign-pkcs12", "FILE", "sign every output (Authenticode, SHA-256) with this certificate and key",
+                     [](ConvertCommand& c, const std::string& v) {
+                         c.sign = true;
+                         c.signing.pkcs12 = existingFile("--sign-pkcs12", v);
+                     }});
+        f.push_back({"sign-password-file", "FILE", "the password of the --sign-pkcs12 file, from FILE's first line (- reads standard input)",
+                     [](ConvertCommand& c, const std::string& v) { c.signingPasswordFile = v; }});
+        f.push_back({"timestamp", "URL", "a time-stamping server (RFC 3161) for the signatures",
+                     [](ConvertCommand& c, const std::string& v) {
+                         if (v.rfind("http://", 0) != 0 && v.rfind("https://", 0) != 0)
+                             throw UsageError("--timestamp takes an http or https address, not \"" + v + "\"");
+                         c.signing.timestampUrl = v;
+                     }});
         f.push_back({"autorun", nullptr, "one subfolder per document, with an Autorun.inf",
                      [](ConvertCommand& c, const std::string&) { c.settings.autorun = true; }});
         f.push_back({"codepage", "N", "ANSI code page of the text inside the outputs",
@@ -310,6 +323,14 @@ ConvertCommand parseConvert(const std::vector<std::string>& args) {
         if (isNoFadePicture(utf8FromPath(image->file))) image->fadeIn = image->fadeOut = false;
     }
 
+    if (command.sign || !command.signingPasswordFile.empty() || !command.signing.timestampUrl.empty()) {
+#ifdef _WIN32
+        throw UsageError("--sign-pkcs12: this build signs nothing; on Windows sign the outputs with signtool (see the help)");
+#else
+        if (!command.sign) throw UsageError("--sign-password-file and --timestamp go with --sign-pkcs12");
+        if (command.signingPasswordFile.empty()) throw UsageError("--sign-pkcs12 needs --sign-password-file FILE (- for standard input)");
+#endif
+    }
     if (command.sources.empty()) throw UsageError("Please select the PDF source file!");
     if (command.outputFolder.empty()) throw UsageError("Please select the EXE output folder! (--out DIR)");
     // As the Convert command checks it first: an image watermark needs its picture.

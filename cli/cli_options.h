@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/signing.h"
 #include "format/build_settings.h"
 
 namespace folio::cli {
@@ -22,6 +23,9 @@ struct ConvertCommand {
     BuildSettings settings;
     unsigned jobs = 0;  // 0: one per processor
     bool quiet = false;
+    bool sign = false;  // --sign-pkcs12
+    SigningKey signing;
+    std::string signingPasswordFile;  // read once the command is known to be whole
 };
 
 struct InspectCommand {

@@ -42,6 +42,12 @@ void checkIcon(const IconChoice& icon) {
 
 int runConvert(const ConvertCommand& command, const std::atomic<bool>& stop) {
     checkIcon(command.settings.icon);
+    SigningKey signing = command.signing;
+    if (command.sign) {
+        auto password = readSigningPassword(command.signingPasswordFile);
+        if (!password) throw UsageError(password.message());
+        signing.password = *password;
+    }
     std::error_code error;
     if (!std::filesystem::is_directory(command.outputFolder, error)) {
         // The command was right; the file system refused: a failure with its reason.
@@ -77,6 +83,9 @@ int runConvert(const ConvertCommand& command, const std::atomic<bool>& stop) {
     if (auto resource = ownResource("exefile", "head")) stub = InflateStub(*resource);
     if (stub)
         environment.extractStub = [&stub](const std::filesystem::path& output) { return WriteStub(*stub, output); };
+    // Signed complete, before each output takes its place.
+    if (command.sign)
+        environment.beforePlacing = [&signing](const std::filesystem::path& complete) { return signOutput(signing, complete); };
     BatchResult result = runBatch(command, environment, stop, display);
     display.close();
 

@@ -369,6 +369,13 @@ BuildOutcome BuildOutput(const BuildRequest& request, BuildProgress& progress, B
             if (!working.empty()) DeleteWorkingFolder(working);
             working.clear();
 
+            if (outcome.buildResult && !progress.cancel && environment.beforePlacing) {
+                Status finished = environment.beforePlacing(partial.path);
+                if (!finished) {
+                    outcome.buildResult = false;
+                    outcome.reason = finished.message();
+                }
+            }
             observer.stage(BuildStage::BeforeCommit, "");
             if (outcome.buildResult && !progress.cancel) {
                 clearFileError();

@@ -8,6 +8,7 @@
 
 #include "format/build_settings.h"
 #include "format/progress.h"
+#include "platform/result.h"
 
 namespace folio {
 
@@ -49,6 +50,10 @@ struct BuildEnvironment {
     // every output. For callers that build many outputs (folioexe-cli); the converter keeps
     // its working folder.
     bool optionFilesInMemory = false;
+    // Runs on the complete output, under its temporary name, before it takes its place (the
+    // CLI signs it here). A failure ends the build like a failed append: nothing takes the
+    // output's place, and the reason is the failure's message. Empty: nothing to do.
+    std::function<Status(const std::filesystem::path& complete)> beforePlacing;
     static BuildEnvironment platformDefault();
 };
 

@@ -59,6 +59,8 @@ mkdir -p "$work/shlibs/debian"
 printf 'Source: folioexe\n\nPackage: %s\nArchitecture: any\n' "$package" > "$work/shlibs/debian/control"
 depends=$(cd "$work/shlibs" && dpkg-shlibdeps -O "$root/usr/bin/folioexe-cli" 2>/dev/null | sed -n 's/^shlibs:Depends=//p')
 [ -n "$depends" ] || { echo "make_deb: dpkg-shlibdeps found no dependencies" >&2; exit 1; }
+# convert --sign-pkcs12 runs osslsigncode.
+depends="$depends, osslsigncode"
 
 mkdir -p "$root/DEBIAN"
 (cd "$root" && find usr -type f | LC_ALL=C sort | xargs md5sum) > "$root/DEBIAN/md5sums"

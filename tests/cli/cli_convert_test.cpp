@@ -2,6 +2,8 @@
 // Ctrl-C.
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <utility>
 #include <sys/stat.h>
 #include <thread>
 
@@ -201,6 +203,82 @@ TEST_F(CliConvert, AnOutputFolderThatCannotBeMadeIsAFailureWithTheSystemsReason)
     EXPECT_NE(result.err.find("the output folder " + out.string() + " cannot be created (Not a directory)"), std::string::npos)
         << result.err;
     EXPECT_EQ(result.err.find("folioexe-cli help"), std::string::npos) << "not a usage error";
+}
+
+// Signed outputs: each is signed complete, before it takes its place, so that its signature
+// verifies (osslsigncode verify, against the test's own certificate) and the container is
+// still read; a signing that fails leaves the earlier output as it was and nothing half done.
+class CliSigning : public CliConvert {
+protected:
+    void SetUp() override {
+        CliConvert::SetUp();
+        if (std::system("command -v osslsigncode >/dev/null && command -v openssl >/dev/null") != 0)
+            GTEST_SKIP() << "osslsigncode or openssl is not installed";
+        writeText(dir / "pw.txt", "right horse battery\n");
+        const std::string d = dir.string();
+        ASSERT_EQ(std::system(("cd '" + d + "' && openssl req -x509 -newkey rsa:2048 -nodes -keyout key.pem -out cert.pem "
+                               "-days 2 -subj '/CN=FolioEXE test signer' -addext extendedKeyUsage=codeSigning 2>/dev/null && "
+                               "openssl pkcs12 -export -in cert.pem -inkey key.pem -out signer.p12 -passout file:pw.txt")
+                                  .c_str()),
+                  0);
+    }
+    bool verifies(const std::filesystem::path& exe) {
+        std::string command = "osslsigncode verify -CAfile '" + (dir / "cert.pem").string() + "' -in '" + exe.string() +
+                              "' > '" + (dir / "verify.txt").string() + "' 2>&1";
+        return std::system(command.c_str()) == 0 && readText(dir / "verify.txt").find("Signature verification: ok") != std::string::npos;
+    }
+};
+
+TEST_F(CliSigning, EveryOutputIsSignedAndStillAnOutputExe) {
+    auto first = pdf("first.pdf", 70000, 1);
+    auto second = pdf("second.pdf", 1000, 2);
+    const std::string out = (dir / "out").string();
+    CliRun result = run({"convert", "-j2", "--sign-pkcs12", (dir / "signer.p12").string(), "--sign-password-file",
+                         (dir / "pw.txt").string(), first.string(), second.string(), "--out", out});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    for (const auto& [exe, source] : {std::pair{dir / "out" / "first.exe", first}, std::pair{dir / "out" / "second.exe", second}}) {
+        EXPECT_TRUE(verifies(exe)) << readText(dir / "verify.txt");
+        EXPECT_EQ(restored(exe), readAll(source));
+    }
+    EXPECT_EQ(result.err.find("right horse"), std::string::npos);
+    EXPECT_EQ(result.out.find("right horse"), std::string::npos);
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "out"))
+        EXPECT_EQ(entry.path().extension(), ".exe") << "left behind: " << entry.path();
+}
+
+TEST_F(CliSigning, AFailedSigningLeavesTheEarlierOutputAndNothingHalfDone) {
+    auto source = pdf("doc.pdf", 5000, 4);
+    const std::string out = (dir / "out").string();
+    ASSERT_EQ(run({"convert", source.string(), "--out", out}).exitCode, 0);
+    Bytes earlier = readAll(dir / "out" / "doc.exe");
+    writeText(dir / "wrong.txt", "wrong\n");
+    CliRun result = run({"convert", "--sign-pkcs12", (dir / "signer.p12").string(), "--sign-password-file",
+                         (dir / "wrong.txt").string(), source.string(), "--out", out});
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    EXPECT_NE(result.err.find("could not be signed"), std::string::npos) << result.err;
+    EXPECT_EQ(readAll(dir / "out" / "doc.exe"), earlier);
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "out"))
+        EXPECT_EQ(entry.path().filename(), "doc.exe") << "left behind: " << entry.path();
+}
+
+TEST_F(CliSigning, SigningFlagsGoTogether) {
+    auto source = pdf("doc.pdf", 5000, 5);
+    const std::string out = (dir / "out").string(), p12 = (dir / "signer.p12").string(), pw = (dir / "pw.txt").string();
+    const std::vector<std::vector<std::string>> cases = {
+        {"--sign-pkcs12", p12},
+        {"--sign-password-file", pw},
+        {"--sign-pkcs12", p12, "--sign-password-file", pw, "--timestamp", "ftp://example.com"},
+        {"--sign-pkcs12", (dir / "none.p12").string(), "--sign-password-file", pw},
+        {"--sign-pkcs12", p12, "--sign-password-file", (dir / "none.txt").string()},
+    };
+    for (const auto& flags : cases) {
+        std::vector<std::string> args = {"convert"};
+        args.insert(args.end(), flags.begin(), flags.end());
+        args.insert(args.end(), {source.string(), "--out", out});
+        CliRun result = run(args);
+        EXPECT_EQ(result.exitCode, 2) << flags[0] << " " << flags[1] << ": " << result.err;
+        EXPECT_FALSE(std::filesystem::exists(dir / "out" / "doc.exe"));
+    }
 }
 
 TEST_F(CliConvert, CtrlCDuringALargeConversionLeavesNothingBehind) {

@@ -26,6 +26,7 @@ for field in Package=folioexe-cli Version="$version" Architecture="$(dpkg --prin
   [ "$got" = "${field#*=}" ] && pass "${field%%=*}: $got" || fail "${field%%=*} is '$got', not '${field#*=}'"
 done
 dpkg-deb -f "$deb" Depends | grep -q 'libc6' && pass "Depends names the shared libraries" || fail "Depends: $(dpkg-deb -f "$deb" Depends)"
+dpkg-deb -f "$deb" Depends | grep -q 'osslsigncode' && pass "Depends names osslsigncode (signing)" || fail "Depends: $(dpkg-deb -f "$deb" Depends)"
 not_root=$(dpkg-deb -c "$deb" | awk '$2 != "root/root"')
 [ -z "$not_root" ] && pass "every file belongs to root" || fail "files not owned by root: $not_root"
 dpkg -x "$deb" "$root" || { fail "dpkg -x"; exit 1; }
