@@ -25,6 +25,7 @@
 #include "platform/text.h"
 #include "platform/gdiplus_session_win.h"
 #include "viewer/navigation_win.h"
+#include "viewer/page_history.h"
 #include "viewer/page_layout.h"
 #include "viewer/page_tiles.h"
 #include "viewer/pdf_renderer_win.h"
@@ -124,6 +125,12 @@ private:
     RECT watermarkRect(HDC dc, int width, int height);
     bool handleKey(WPARAM key);
     bool documentTakesKey(HWND target, WPARAM key) const;
+    // Back and forward: the place at the view's top-left, showing one, recording a jump.
+    ViewPlace currentPlace() const;
+    void showPlace(const ViewPlace& place);
+    void jumping();
+    void goBack(bool forward);
+    void updateHistoryButtons();
     // Dragging the page with the left button pans it.
     void startPan(POINT at);
     void pan(POINT at);
@@ -158,6 +165,7 @@ private:
          zoomLabel_ = nullptr;
     win::FontHandle uiFont_, markFont_;
     PdfRenderer* renderer_;
+    PageHistory history_;
     PageLayout layout_;
     bool opened_ = false;
     bool failed_ = false;
@@ -225,7 +233,8 @@ void DocumentWindow::createControls() {
                               kToolbarHeight, 100, 100, frame_, nullptr, inst, this);
     struct Item { int id; Text text; int width; };
     constexpr Text kNoText = Text::Count;
-    std::vector<Item> items = {{kCmdFitWidth, Text::FitWidth, 0}, {kCmdFitPage, Text::FitPage, 0},
+    std::vector<Item> items = {{kCmdBack, Text::Back, 0},         {kCmdForward, Text::Forward, 0},
+                               {kCmdFitWidth, Text::FitWidth, 0}, {kCmdFitPage, Text::FitPage, 0},
                                {kCmdZoomOut, Text::ZoomOut, 0},   {kCmdZoomIn, Text::ZoomIn, 0},
                                {0, kNoText, 60},  // zoom label
                                {kCmdPrevious, Text::Previous, 0}, {kCmdNext, Text::Next, 0},
@@ -263,6 +272,45 @@ void DocumentWindow::createControls() {
         }
     }
     nav_ = std::make_unique<Navigation>(*this, frame_, toolbar_, x, uiFont_.get());
+    updateHistoryButtons();
+}
+
+ViewPlace DocumentWindow::currentPlace() const {
+    ViewPlace place;
+    if (!opened_ || layout_.pageCount() == 0) return place;
+    auto [first, last] = layout_.visiblePages(scrollY_, 1);
+    place.page = first >= 0 ? first : layout_.currentPage(scrollY_, clientHeight());
+    PixelRect p = layout_.pageRect(place.page);
+    float ppp = layout_.pixelsPerPoint();
+    place.x = std::max(0.0f, (scrollX_ - p.left) / ppp);
+    place.y = std::max(0.0f, (scrollY_ - p.top) / ppp);
+    return place;
+}
+
+void DocumentWindow::showPlace(const ViewPlace& place) {
+    if (!opened_ || place.page < 0 || place.page >= layout_.pageCount()) return;
+    PixelRect p = layout_.pageRect(place.page);
+    float ppp = layout_.pixelsPerPoint();
+    int x = place.x > 0 ? p.left + static_cast<int>(place.x * ppp) : scrollX_;
+    scrollTo(x, p.top + static_cast<int>(place.y * ppp));
+    updatePageDisplay();
+}
+
+void DocumentWindow::jumping() {
+    history_.leaving(currentPlace());
+    updateHistoryButtons();
+}
+
+void DocumentWindow::goBack(bool forward) {
+    if (!opened_) return;
+    auto to = forward ? history_.forward(currentPlace()) : history_.back(currentPlace());
+    if (to) showPlace(*to);
+    updateHistoryButtons();
+}
+
+void DocumentWindow::updateHistoryButtons() {
+    if (HWND back = GetDlgItem(toolbar_, kCmdBack)) EnableWindow(back, history_.canGoBack());
+    if (HWND forward = GetDlgItem(toolbar_, kCmdForward)) EnableWindow(forward, history_.canGoForward());
 }
 
 void DocumentWindow::layoutFrame() {
@@ -288,6 +336,7 @@ std::pair<int, int> DocumentWindow::navPagesInView() const {
 
 void DocumentWindow::navGoTo(int page, float x, float y) {
     if (!opened_ || page < 0 || page >= layout_.pageCount()) return;
+    jumping();  // a link or an outline entry
     PixelRect p = layout_.pageRect(page);
     float ppp = layout_.pixelsPerPoint();
     int left = p.left + static_cast<int>(x * ppp);
@@ -306,6 +355,9 @@ void DocumentWindow::navReveal(int page, const PointRect& box) {
     int newX = scrollX_, newY = scrollY_;
     if (y0 < scrollY_ || y1 > scrollY_ + h) newY = y0 - h / 3;
     if (x0 < scrollX_ || x1 > scrollX_ + w) newX = x0 - w / 3;
+    // A search hit on another page is a jump; stepping through the hits of the page in view
+    // is not.
+    if (page != currentPlace().page && (newX != scrollX_ || newY != scrollY_)) jumping();
     scrollTo(newX, newY);
     updatePageDisplay();
 }
@@ -842,6 +894,8 @@ void DocumentWindow::toggleFullScreen() {
 
 void DocumentWindow::command(int id) {
     switch (id) {
+    case kCmdBack: goBack(false); return;
+    case kCmdForward: goBack(true); return;
     case kCmdFitWidth: setZoom(0, Fit::Width); break;
     case kCmdFitPage: setZoom(0, Fit::Page); break;
     case kCmdZoomIn: setZoom(PageLayout::zoomedIn(layout_.zoom()), Fit::None); break;
@@ -969,6 +1023,12 @@ LRESULT CALLBACK DocumentWindow::frameProc(HWND hwnd, UINT msg, WPARAM wp, LPARA
         return 0;
     case WM_MOUSEWHEEL:
         return SendMessageW(w->canvas_, msg, wp, lp);
+    case WM_APPCOMMAND:
+        if (GET_APPCOMMAND_LPARAM(lp) == APPCOMMAND_BROWSER_BACKWARD || GET_APPCOMMAND_LPARAM(lp) == APPCOMMAND_BROWSER_FORWARD) {
+            w->goBack(GET_APPCOMMAND_LPARAM(lp) == APPCOMMAND_BROWSER_FORWARD);
+            return TRUE;
+        }
+        break;
     case kRendererMessage:
         w->onRenderer(wp, lp);
         return 0;
@@ -1065,6 +1125,9 @@ LRESULT CALLBACK DocumentWindow::canvasProc(HWND hwnd, UINT msg, WPARAM wp, LPAR
         w->onWheel(GET_WHEEL_DELTA_WPARAM(wp), (GET_KEYSTATE_WPARAM(wp) & MK_CONTROL) != 0,
                    POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
         return 0;
+    case WM_XBUTTONUP:  // the mouse's side buttons
+        w->goBack(GET_XBUTTON_WPARAM(wp) == XBUTTON2);
+        return TRUE;
     case WM_KEYDOWN:
         if (w->handleKey(wp)) return 0;
         break;
@@ -1196,13 +1259,23 @@ int DocumentWindow::run() {
     while (BOOL r = GetMessageW(&msg, nullptr, 0, 0)) {
         if (r < 0) break;
         if (nav_ && nav_->preTranslate(msg)) continue;
+        // Alt+Left and Alt+Right (system keys, because of Alt), and a keyboard's Back and
+        // Forward keys: wherever the focus is.
+        if ((msg.message == WM_SYSKEYDOWN && (msg.wParam == VK_LEFT || msg.wParam == VK_RIGHT)) ||
+            (msg.message == WM_KEYDOWN && (msg.wParam == VK_BROWSER_BACK || msg.wParam == VK_BROWSER_FORWARD))) {
+            goBack(msg.wParam == VK_RIGHT || msg.wParam == VK_BROWSER_FORWARD);
+            continue;
+        }
         if (msg.message == WM_KEYDOWN) {
             if (msg.hwnd == pageEdit_ && msg.wParam == VK_RETURN) {
                 wchar_t text[32] = {};
                 GetWindowTextW(pageEdit_, text, 32);
                 int page = parseNumber(narrow(text), 0);
                 SetFocus(canvas_);
-                if (page > 0) goToPage(page - 1);
+                if (page > 0) {
+                    jumping();  // a typed page number
+                    goToPage(page - 1);
+                }
                 updatePageDisplay();
                 continue;
             }

@@ -25,6 +25,8 @@ enum Command : int {
     kPageEdit = 110,
     kPageCount = 111,
     kZoomLabel = 112,
+    kCmdBack = 113,
+    kCmdForward = 114,
 };
 
 class PdfRenderer;

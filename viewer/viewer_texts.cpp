@@ -22,6 +22,8 @@ constexpr Entry kTexts[] = {
     {Text::Next, "Next", "下一页"},
     {Text::FullScreen, "Full screen", "全屏"},
     {Text::GoToPage, "Go to page...", "转到页..."},
+    {Text::Back, "Back", "后退"},
+    {Text::Forward, "Forward", "前进"},
     {Text::NoDocument, "This program does not contain a readable document.", "本程序不包含可以读取的文档。"},
     {Text::OpenFailed, "The document could not be opened.", "无法打开文档。"},
     {Text::PasswordProtected, "The document is protected by a password.", "文档受密码保护。"},

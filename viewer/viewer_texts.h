@@ -17,6 +17,8 @@ enum class Text {
     Next,
     FullScreen,
     GoToPage,
+    Back,
+    Forward,
     NoDocument,
     OpenFailed,
     PasswordProtected,

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "viewer/font_choice.h"
+#include "viewer/page_history.h"
 #include "viewer/page_layout.h"
 #include "viewer/page_tiles.h"
 #include "viewer/text_match.h"
@@ -378,4 +379,36 @@ TEST(ViewerScriptFaces, AFaceWithLatinLettersComesBeforeOneWithout) {
         {"none", {}, {}, {}},
     };
     for (const auto& c : cases) EXPECT_EQ(orderScriptFaces(c.listed, c.withLatin), c.tried) << c.what;
+}
+
+// Back and forward as a browser's: a jump remembers where it left and forgets what was ahead;
+// Back and Forward trade places; the list is bounded, the oldest going first.
+TEST(ViewerHistory, BackAndForwardTradePlacesAndAJumpForgetsWhatWasAhead) {
+    PageHistory h;
+    EXPECT_FALSE(h.canGoBack());
+    EXPECT_FALSE(h.back({0, 0, 0}).has_value());
+    h.leaving({0, 10, 20});  // page 1 -> a link to page 5
+    h.leaving({4, 0, 0});    // page 5 -> an outline entry on page 9
+    EXPECT_EQ(h.back({8, 0, 0}), (ViewPlace{4, 0, 0}));
+    EXPECT_EQ(h.back({4, 0, 0}), (ViewPlace{0, 10, 20}));
+    EXPECT_FALSE(h.canGoBack());
+    EXPECT_EQ(h.forward({0, 10, 20}), (ViewPlace{4, 0, 0}));
+    EXPECT_TRUE(h.canGoForward());
+    h.leaving({4, 0, 0});  // a new jump from there: page 9 is no longer ahead
+    EXPECT_FALSE(h.canGoForward());
+    h.leaving({4, 0, 0});  // the same place twice is one step back
+    EXPECT_EQ(h.back({2, 0, 0}), (ViewPlace{4, 0, 0}));
+    EXPECT_EQ(h.back({4, 0, 0}), (ViewPlace{0, 10, 20}));
+
+    PageHistory many;
+    for (int i = 0; i < static_cast<int>(PageHistory::kLimit) + 50; ++i) many.leaving({i, 0, 0});
+    int steps = 0;
+    ViewPlace at{-1, 0, 0}, last{};
+    while (auto to = many.back(at)) {
+        last = *to;
+        at = *to;
+        ++steps;
+    }
+    EXPECT_EQ(steps, static_cast<int>(PageHistory::kLimit));
+    EXPECT_EQ(last.page, 50) << "the oldest places went first";
 }

@@ -425,3 +425,60 @@ TEST(ViewerKeyboard, TheFindBoxAndTheOutlineGetTheirOwnKeys) {
     pressKeys(viewer.frame, {VK_DOWN});
     EXPECT_TRUE(waitFor([&] { return caret() == second; }, 5s)) << "Down in the outline did not move its selection";
 }
+
+// Back and forward after jumps (a link, a typed page number), by Alt+Left / Alt+Right pressed
+// for real, the toolbar's buttons and the mouse's side buttons; the buttons are enabled only
+// when there is somewhere to go.
+TEST(ViewerHistory, BackAndForwardAfterALinkAndAPageNumber) {
+    constexpr int kCmdBack = 113, kCmdForward = 114;
+    testsupport::ScratchFolder dir("history");
+    Viewer viewer(buildOutput(kFixtures / L"nav.pdf", dir.path() / L"nav.exe"));
+    ASSERT_TRUE(viewer.ok());
+    ASSERT_TRUE(viewer.shownOutline());
+    HWND back = childWithId(viewer.frame, kCmdBack), forward = childWithId(viewer.frame, kCmdForward);
+    ASSERT_TRUE(back && forward);
+    EXPECT_FALSE(IsWindowEnabled(back));
+    EXPECT_FALSE(IsWindowEnabled(forward));
+    // The link on page 1 to section 2.1 on page 5 (as in the links test; repeated until the
+    // links are read).
+    auto at = [&](double x, double y) {
+        RECT r;
+        GetClientRect(viewer.canvas, &r);
+        double ppp = (r.right - 16) / 612.0;
+        return MAKELPARAM(static_cast<int>(8 + x * ppp), static_cast<int>(8 + y * ppp));
+    };
+    ASSERT_TRUE(waitFor([&] {
+        PostMessageW(viewer.canvas, WM_LBUTTONDOWN, MK_LBUTTON, at(190, 116));
+        PostMessageW(viewer.canvas, WM_LBUTTONUP, 0, at(190, 116));
+        return viewer.pageShown(L"5", 300ms) == L"5";
+    }));
+    EXPECT_TRUE(waitFor([&] { return IsWindowEnabled(back) != 0; }));
+    pressKeys(viewer.frame, {VK_LEFT}, false, false, true);
+    EXPECT_EQ(viewer.pageShown(L"1"), L"1") << "Alt+Left";
+    EXPECT_TRUE(waitFor([&] { return IsWindowEnabled(forward) != 0; }));
+    pressKeys(viewer.frame, {VK_RIGHT}, false, false, true);
+    EXPECT_EQ(viewer.pageShown(L"5"), L"5") << "Alt+Right";
+    // A typed page number is a jump too, and forgets what was ahead.
+    setText(viewer.page, L"3");
+    viewer.key(VK_RETURN, viewer.page);
+    EXPECT_EQ(viewer.pageShown(L"3"), L"3");
+    EXPECT_TRUE(waitFor([&] { return IsWindowEnabled(forward) == 0; }));
+    viewer.command(kCmdBack);
+    EXPECT_EQ(viewer.pageShown(L"5"), L"5") << "the Back button";
+    viewer.command(kCmdBack);
+    EXPECT_EQ(viewer.pageShown(L"1"), L"1");
+    EXPECT_TRUE(waitFor([&] { return IsWindowEnabled(back) == 0; }));
+    PostMessageW(viewer.canvas, WM_XBUTTONUP, MAKEWPARAM(0, XBUTTON2), 0);
+    EXPECT_EQ(viewer.pageShown(L"5"), L"5") << "the mouse's forward button";
+    PostMessageW(viewer.canvas, WM_XBUTTONUP, MAKEWPARAM(0, XBUTTON1), 0);
+    EXPECT_EQ(viewer.pageShown(L"1"), L"1") << "the mouse's back button";
+    // Scrolling and turning pages are no jumps: with nothing behind, Back stays where it is.
+    viewer.key(VK_NEXT);
+    viewer.command(106);  // Next page
+    std::this_thread::sleep_for(300ms);
+    const std::wstring turned = windowText(viewer.page);
+    EXPECT_NE(turned, L"1");
+    viewer.command(kCmdBack);
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(windowText(viewer.page), turned) << "a page turn is not a place to go back to";
+}

@@ -123,8 +123,8 @@ private:
 };
 
 // Presses and releases each key in turn through the input queue, as the user's hands would,
-// into the foreground window `to` (with Shift and Ctrl held when asked).
-inline void pressKeys(HWND to, const std::vector<WORD>& keys, bool shift = false, bool ctrl = false) {
+// into the foreground window `to` (with Shift, Ctrl and Alt held when asked).
+inline void pressKeys(HWND to, const std::vector<WORD>& keys, bool shift = false, bool ctrl = false, bool alt = false) {
     std::vector<INPUT> in;
     auto push = [&](WORD k, bool up) {
         INPUT i{};
@@ -135,10 +135,12 @@ inline void pressKeys(HWND to, const std::vector<WORD>& keys, bool shift = false
     };
     if (shift) push(VK_SHIFT, false);
     if (ctrl) push(VK_CONTROL, false);
+    if (alt) push(VK_MENU, false);
     for (WORD k : keys) {
         push(k, false);
         push(k, true);
     }
+    if (alt) push(VK_MENU, true);
     if (ctrl) push(VK_CONTROL, true);
     if (shift) push(VK_SHIFT, true);
     SetForegroundWindow(to);
