@@ -268,6 +268,17 @@ TEST_F(WatermarkPageTest, HiddenTransparencyFollowsItsPosition) {
     EXPECT_EQ(f.watermarkPage.Label71.text(), "100%");
 }
 
+// The help describes the image watermark's controls as the page shows them: the
+// transparency track bar is hidden, so the help promises no transparency.
+TEST_F(WatermarkPageTest, TheHelpPromisesOnlyTheImageControlsThePageShows) {
+    TForm1& f = *form_;
+    const std::string image = testsupport::helpSection(testsupport::helpPageText("watermark.html"), "图像水印</h2>");
+    ASSERT_FALSE(image.empty());
+    EXPECT_NE(image.find("左、顶位置"), std::string::npos);
+    ASSERT_TRUE(IsWindow(f.watermarkPage.TrackBar1.hwnd()));
+    EXPECT_EQ(image.find("透明度") != std::string::npos, f.watermarkPage.TrackBar1.visible()) << image;
+}
+
 TEST_F(WatermarkPageTest, ConvertCheckAsksForTheImageOnlyWhenItIsMissing) {
     TForm1& f = *form_;
     struct Case {

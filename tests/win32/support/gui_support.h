@@ -62,6 +62,20 @@ inline std::filesystem::path pdfFileIn(const std::filesystem::path& folder, cons
 }
 
 // A click as the mouse gives it: the control handles it and notifies its parent.
+// The text of one page of the help's sources (help/NAME), as UTF-8.
+inline std::string helpPageText(const char* name) {
+    const auto bytes = readAll(folio::pathFromUtf8(std::string(FOLIO_TEST_DATA) + "/../../help/" + name));
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// The part of `text` from the heading that holds `heading` to the next heading.
+inline std::string helpSection(const std::string& text, const std::string& heading) {
+    const std::size_t at = text.find(heading);
+    if (at == std::string::npos) return {};
+    const std::size_t end = text.find("<h2>", at);
+    return text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
 inline void click(const forms::Control& control) { SendMessageW(control.hwnd(), BM_CLICK, 0, 0); }
 
 // Takes the quit message that ending the application posts; true if there was one.
