@@ -416,6 +416,60 @@ TEST(ViewerDocument, DrawsTheTextWatermarkAtItsPlace) {
     }
 }
 
+// The title and the watermark read as they were written, whatever code page the reader's
+// system has: an output in 936 (Chinese) on an English system, one in 1252 or 1251 on a
+// Chinese system. The ctest entry win32_en_US runs this test again in an English prefix.
+// Each text is also built in UTF-8 (code page 65001): the watermark's box, sized by its text,
+// must be the same for both.
+TEST(ViewerCodePage, TitleAndWatermarkReadInTheCodePageTheyWereWrittenIn) {
+    if (const char* expected = std::getenv("FOLIO_EXPECT_ACP"))
+        ASSERT_EQ(GetACP(), static_cast<UINT>(std::stoul(expected))) << "the prefix's code page";
+    struct Case {
+        unsigned codePage;
+        const char* title;
+        const char* watermark;
+    } cases[] = {
+        {936, "-为您提供有用的知识", "机密文件"},
+        {1252, "-Bienvenue à bord", "Entwurf für Müller"},
+        {1251, "-Руководство", "Черновик"},
+    };
+    Scratch dir("codepage");
+    fs::path source = copyOfFixture(dir, L"doc.pdf");
+    for (const Case& c : cases) {
+        std::vector<int> widths;
+        for (unsigned codePage : {c.codePage, 65001u}) {
+            SCOPED_TRACE("code page " + std::to_string(codePage) + " on a system with " + std::to_string(GetACP()));
+            fs::path output = buildOutput(source, dir.path() / L"doc.exe", [&](folio::BuildSettings& s) {
+                s.codePage = codePage;
+                s.viewer.titleText = c.title;
+                s.watermark.kind = folio::WatermarkKind::Text;
+                s.watermark.text = c.watermark;
+                s.watermark.left = "40";
+                s.watermark.top = "30";
+                s.watermark.positionMode = 0;
+                // A face every code page can name, so that only the text differs.
+                s.watermark.font.name = "Arial";
+                s.watermark.font.charset = 1;
+            });
+            const fs::path shotDir = dir.path() / L"shot";
+            fs::remove_all(shotDir);
+            fs::create_directories(shotDir);
+            Viewer viewer(output, shotDir);
+            HWND frame = viewer.waitForWindow(L"FolioViewerWindow");
+            ASSERT_TRUE(frame);
+            EXPECT_EQ(windowText(frame), folio::widen(c.title));
+            Snapshot shot;
+            const bool taken = waitForSnapshot(shotDir, shot);
+            closeViewer(viewer, frame);
+            ASSERT_TRUE(taken);
+            const std::vector<int> mark = shot.numbers("watermark");
+            ASSERT_EQ(mark.size(), 4u);
+            widths.push_back(mark[2] - mark[0]);
+        }
+        EXPECT_EQ(widths[0], widths[1]) << c.watermark;
+    }
+}
+
 // The periodic watermark seen on running viewers: "shown every N seconds, for M seconds".
 // Three viewers run side by side; the one set to 2/1 must go from shown to hidden and back,
 // and meanwhile the one without the periodic tick and the one whose showing lasts the whole
