@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "format/entry_names.h"
 #include "forms/forms.h"
 #include "platform/system.h"
 #include "platform/text.h"
@@ -62,6 +63,13 @@ inline std::filesystem::path pdfFileIn(const std::filesystem::path& folder, cons
 }
 
 // A click as the mouse gives it: the control handles it and notifies its parent.
+// The archive names of an output built on this system: `names`, then the code page entry
+// when the system's code page is not the default one.
+inline std::vector<std::string> withCodePageEntry(std::vector<std::string> names) {
+    if (folio::systemAnsiCodePage() != folio::kDefaultTextCodePage) names.push_back(folio::kCodePageName);
+    return names;
+}
+
 // The text of one page of the help's sources (help/NAME), as UTF-8.
 inline std::string helpPageText(const char* name) {
     const auto bytes = readAll(folio::pathFromUtf8(std::string(FOLIO_TEST_DATA) + "/../../help/" + name));
