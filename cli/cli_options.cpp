@@ -344,7 +344,7 @@ ConvertCommand parseConvert(const std::vector<std::string>& args) {
 
 InspectCommand parseInspect(const std::vector<std::string>& args) {
     InspectCommand command;
-    command.codePage = defaultCodePage();
+    command.codePage = 0;  // the one the output records
     bool haveFile = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];

@@ -31,7 +31,7 @@ struct ConvertCommand {
 struct InspectCommand {
     std::filesystem::path file;
     bool json = false;
-    unsigned codePage = 0;
+    unsigned codePage = 0;  // --codepage; 0: the one the output records
 };
 
 struct Command {

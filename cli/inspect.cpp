@@ -275,6 +275,8 @@ Result<Inspection> inspectOutput(const std::filesystem::path& file, unsigned cod
     out.archiveOffset = layout.archiveOffset;
     out.directoryLength = layout.directoryLength;
     out.trailerOffset = layout.fillerOffset;
+    // Unless told otherwise, the texts are read in the code page the viewer reads them in.
+    if (codePage == 0) codePage = textCodePageOf(reader);
 
     File in(file, File::Mode::Read);
     std::set<std::string> readOptions;

@@ -57,7 +57,8 @@ struct Inspection {
     std::string iconError;       // set when the stub's resources could not be read
 };
 
-// Reads and decodes the file; a failure saying why when it holds no valid container.
+// Reads and decodes the file, its texts in `codePage` (0: the one the output records, as the
+// viewer takes it); a failure saying why when it holds no valid container.
 folio::Result<Inspection> inspectOutput(const std::filesystem::path& file, unsigned codePage);
 
 std::string inspectionText(const Inspection& inspection);

@@ -341,6 +341,10 @@ BuildOutcome BuildOutput(const BuildRequest& request, BuildProgress& progress, B
                 pack.add(settings.before.file, splashImageName(kBeforeDigit, imageExtension(settings.before.file)));
                 pack.addOptionFile(kBeforeOptionFile, kBeforeOptionName, splashOptionLines(kBeforeDigit, settings.before));
             }
+            // Last, so that an output in the default code page, which has no such entry,
+            // keeps every byte it had.
+            if (const auto codePageLines = codePageOptionLines(codePage))
+                pack.addOptionFile(kCodePageFile, kCodePageName, *codePageLines);
 
             std::int64_t maximum = kibRoundHalfEven(pack.byteTotal);
             if (maximum < 0) maximum = 0;

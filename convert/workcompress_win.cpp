@@ -105,6 +105,24 @@ void TForm2::Button1Click() {
     batchCancelled_ = true;
 }
 
+LRESULT TForm2::windowProc(UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+    case WM_CLOSE:
+        Button1Click();
+        return 0;
+    case WM_COMMAND:
+        // Esc reaches a dialog as the command IDCANCEL.
+        if (LOWORD(wp) == IDCANCEL && (lp == 0 || reinterpret_cast<HWND>(lp) != Button1.hwnd())) {
+            Button1Click();
+            return 0;
+        }
+        break;
+    default:
+        break;
+    }
+    return Form::windowProc(msg, wp, lp);
+}
+
 void TForm2::StartBatch() { batchCancelled_ = false; }
 
 void TForm2::takeBatchCancel() {

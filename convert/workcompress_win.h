@@ -57,6 +57,11 @@ public:
     void showProgress(int position, const std::string& percentText) override;
     void processMessages() override;
 
+protected:
+    // Esc and the close the window manager puts in the title bar stop the batch as Cancel
+    // does; the dialog closes itself once the build has ended.
+    LRESULT windowProc(UINT msg, WPARAM wp, LPARAM lp) override;
+
 private:
     class Observer;
 

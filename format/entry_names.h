@@ -12,6 +12,7 @@ inline constexpr const char* kWindowOptionFile = "winoptions.dll";
 inline constexpr const char* kWatermarkOptionFile = "wateroptions.dll";
 inline constexpr const char* kBeforeOptionFile = "trmack1.dll";
 inline constexpr const char* kAfterOptionFile = "trmack2.dll";
+inline constexpr const char* kCodePageFile = "codepage.dll";
 
 // Archive names: "option\" and the file name.
 inline constexpr const char* kMainOptionName = "option\\winsetbrower.dll";
@@ -19,6 +20,12 @@ inline constexpr const char* kWindowOptionName = "option\\winoptions.dll";
 inline constexpr const char* kWatermarkOptionName = "option\\wateroptions.dll";
 inline constexpr const char* kBeforeOptionName = "option\\trmack1.dll";
 inline constexpr const char* kAfterOptionName = "option\\trmack2.dll";
+// The ANSI code page the option files and the directory are written in, as one decimal
+// line; packed only when it is not kDefaultTextCodePage, so that outputs in the default
+// code page keep their bytes. Viewers that do not know it never look it up.
+inline constexpr const char* kCodePageName = "option\\codepage.dll";
+// The code page of outputs that carry no code page entry: simplified Chinese.
+inline constexpr unsigned kDefaultTextCodePage = 936;
 // The watermark picture, packed byte for byte in its own format.
 inline constexpr const char* kWatermarkImageName = "option\\wateroptionimage.dll";
 

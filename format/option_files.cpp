@@ -104,6 +104,12 @@ Lines splashOptionLines(char digit, const SplashImage& image) {
             yesNo(image.fadeOut)};
 }
 
+std::optional<Lines> codePageOptionLines(unsigned codePage) {
+    const unsigned effective = codePage == 0 ? systemAnsiCodePage() : codePage;
+    if (effective == kDefaultTextCodePage) return std::nullopt;
+    return Lines{std::to_string(effective)};
+}
+
 std::string linesText(const Lines& lines, unsigned codePage) {
     std::string text;
     for (const std::string& line : lines) {

@@ -2,6 +2,7 @@
 // The option files packed into every Output EXE: each a list of lines whose meaning is
 // their position, written in an ANSI code page with CR LF after every line.
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,10 @@ Lines viewerOptionLines(const std::filesystem::path& source, const ViewerOptions
 Lines watermarkOptionLines(const WatermarkSettings& watermark, bool imageExists, unsigned codePage);
 // digit kBeforeDigit for the picture before the document, kAfterDigit for the one after it.
 Lines splashOptionLines(char digit, const SplashImage& image);
+
+// The code page entry's lines: the effective code page (0: the system's) in decimal, or
+// nothing when it is the default code page, which needs no entry.
+std::optional<Lines> codePageOptionLines(unsigned codePage);
 
 // Writes the lines in the code page, CR LF after each.
 Status saveLines(const std::filesystem::path& file, const Lines& lines, unsigned codePage);

@@ -45,6 +45,16 @@ Lines splitOptionLines(std::string_view ansi, unsigned codePage) {
     return lines;
 }
 
+unsigned textCodePageOf(const ContainerReader& reader) {
+    if (!reader.find(kCodePageName)) return kDefaultTextCodePage;
+    // A few digits: anything longer is no code page.
+    const auto bytes = reader.readEntry(kCodePageName, 64);
+    if (!bytes) return 0;
+    const Lines lines = splitLines(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+    const int value = parseNumber(lineAt(lines, 1), 0);
+    return value >= 1 && value <= 65535 ? static_cast<unsigned>(value) : 0;
+}
+
 int parseNumber(std::string_view text, int fallback) { return readWholeNumber(text).value_or(fallback); }
 
 bool isPlainFileName(std::string_view name) {

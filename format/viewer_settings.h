@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "format/container_reader.h"
 #include "format/entry_names.h"
 #include "format/font_text.h"
 #include "format/lines.h"
@@ -18,6 +19,11 @@ namespace folio {
 // Splits a file's bytes (ANSI, codePage 0 = the system's) into lines at CR LF, LF or CR.
 // A final line ending does not add an empty line.
 Lines splitOptionLines(std::string_view ansi, unsigned codePage = 0);
+
+// The code page the option files and archive names of an output are written in, from its
+// code page entry: no entry is the default code page; a whole number from 1 to 65535 is that
+// code page; anything else (a damaged entry included) gives 0, the reader's own code page.
+unsigned textCodePageOf(const ContainerReader& reader);
 
 // A decimal integer with optional sign and surrounding blanks; `fallback` for anything
 // else, an empty line or a value outside 32 bits included.

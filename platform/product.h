@@ -11,5 +11,7 @@ inline constexpr const char* kWebSite = "https://www.kestrix.com/";
 inline constexpr const char* kWebHost = "www.kestrix.com";
 inline constexpr const char* kSupportMail = "support@kestrix.com";
 inline constexpr const char* kMakerLine = "Kestrix Software";
-inline constexpr const char* kRights = "Copyright (C) 2026 Kestrix. All rights reserved.";
+// The program is free software under the AGPL: the line names the licence, as the version
+// resources do, instead of reserving rights the licence gives away.
+inline constexpr const char* kRights = "Copyright (C) 2026 Kestrix. GNU AGPL 3.0 or later.";
 }  // namespace folio::product

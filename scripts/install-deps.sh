@@ -46,27 +46,30 @@ fi
 # Wine converts Linux file names with the locale it runs in. scripts/run.sh (and the tests
 # that need it) run the converter as a simplified Chinese system; without that locale
 # generated, Chinese file names come out garbled in the dialogs and the folder scans.
-locale_name=${FOLIO_LOCALE:-zh_CN.UTF-8}
-# "locale -a" spells the code set in lower case without hyphens: zh_CN.UTF-8 is zh_CN.utf8.
-base=${locale_name%%.*}
-codeset=${locale_name#"$base"}
-codeset=${codeset,,}
-normalised=$base${codeset//-/}
-if ! locale -a 2>/dev/null | grep -qxF "$normalised"; then
-  line=$(grep -m1 -E "^${locale_name//./\\.} " /usr/share/i18n/SUPPORTED || true)
-  if [ -z "$line" ]; then
-    echo "install-deps: unknown locale $locale_name (not in /usr/share/i18n/SUPPORTED)" >&2
-    exit 1
+# The viewer's code page test also runs it as an English system (en_US.UTF-8, code page
+# 1252), in a Wine prefix of its own.
+for locale_name in "${FOLIO_LOCALE:-zh_CN.UTF-8}" en_US.UTF-8; do
+  # "locale -a" spells the code set in lower case without hyphens: zh_CN.UTF-8 is zh_CN.utf8.
+  base=${locale_name%%.*}
+  codeset=${locale_name#"$base"}
+  codeset=${codeset,,}
+  normalised=$base${codeset//-/}
+  if ! locale -a 2>/dev/null | grep -qxF "$normalised"; then
+    line=$(grep -m1 -E "^${locale_name//./\\.} " /usr/share/i18n/SUPPORTED || true)
+    if [ -z "$line" ]; then
+      echo "install-deps: unknown locale $locale_name (not in /usr/share/i18n/SUPPORTED)" >&2
+      exit 1
+    fi
+    if [ "$(id -u)" -ne 0 ]; then
+      echo "install-deps: the locale $locale_name is missing and generating it needs root" >&2
+      exit 1
+    fi
+    echo "install-deps: generating the locale $locale_name" >&2
+    if grep -qE "^# *${line//./\\.}\$" /etc/locale.gen; then
+      sed -i -E "s/^# *(${line//./\\.})\$/\1/" /etc/locale.gen
+    elif ! grep -qxF "$line" /etc/locale.gen; then
+      echo "$line" >> /etc/locale.gen
+    fi
+    locale-gen >/dev/null
   fi
-  if [ "$(id -u)" -ne 0 ]; then
-    echo "install-deps: the locale $locale_name is missing and generating it needs root" >&2
-    exit 1
-  fi
-  echo "install-deps: generating the locale $locale_name" >&2
-  if grep -qE "^# *${line//./\\.}\$" /etc/locale.gen; then
-    sed -i -E "s/^# *(${line//./\\.})\$/\1/" /etc/locale.gen
-  elif ! grep -qxF "$line" /etc/locale.gen; then
-    echo "$line" >> /etc/locale.gen
-  fi
-  locale-gen >/dev/null
-fi
+done

@@ -74,17 +74,20 @@ SplashActions SplashFade::onTimer(SplashTimer timer) {
 
 SplashActions SplashFade::click() {
     SplashActions a;
-    if (phase_ != Shown) return a;  // a click during a fade does nothing
+    // A click ends the picture also while it fades in: the reader asked for it to go, and
+    // the fade-in is part of the picture's time on screen. A fade-out already running goes on.
+    if (phase_ == NotShown || fadeOutRunning_) return a;
+    const bool fadingIn = phase_ == FadingIn;
     if (!fadeOut_) {
+        if (fadingIn) a.stop = SplashTimer::FadeIn;
         a.close = true;
         return a;
     }
-    if (fadeOutRunning_) return a;
     phase_ = FadingOut;
     a.layered = true;
-    opacity_ = 255;
-    a.opacity = 255;
-    a.stop = SplashTimer::Display;
+    // The fade-out starts from the opacity the picture has reached.
+    a.opacity = opacity_;
+    a.stop = fadingIn ? SplashTimer::FadeIn : SplashTimer::Display;
     a.start = SplashTimer::FadeOut;
     a.intervalMs = kFadeOutMs;
     fadeOutRunning_ = true;

@@ -41,18 +41,34 @@ std::optional<std::vector<std::uint8_t>> readEntry(const folio::ContainerReader&
     return reader.readEntry(name);
 }
 
-// An option file's lines; none when the entry is missing or damaged.
-folio::Lines optionLines(const folio::ContainerReader& reader, const char* name) {
+// An option file's lines, decoded from the output's code page; none when the entry is
+// missing or damaged.
+folio::Lines optionLines(const folio::ContainerReader& reader, const char* name, unsigned codePage) {
     auto bytes = readEntry(reader, name);
     if (!bytes) return {};
-    return folio::splitOptionLines(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+    return folio::splitOptionLines(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()),
+                                   codePage);
 }
 
-void showPicture(const folio::ContainerReader& reader, const char* optionName) {
-    folio::SplashOptions options = folio::parseSplashOptions(optionLines(reader, optionName));
-    if (options.imageName.empty()) return;
-    auto picture = readEntry(reader, options.imageName);
-    if (picture) folio::viewer::showSplash(*picture, options);
+// The code page the output's texts were written in (its code page entry, or the default
+// without one), whatever the reader's own; that one (0) when this system lacks it.
+unsigned outputCodePage(const folio::ContainerReader& reader) {
+    if (const folio::ArchiveEntry* entry = reader.find(folio::kCodePageName))
+        folio::viewer::countOwnFileRead(entry->length);
+    const unsigned codePage = folio::textCodePageOf(reader);
+    return codePage != 0 && IsValidCodePage(codePage) ? codePage : 0;
+}
+
+// The picture a picture option file names: the name goes back into the directory's code page.
+std::optional<std::vector<std::uint8_t>> pictureOf(const folio::ContainerReader& reader,
+                                                   const folio::SplashOptions& options, unsigned codePage) {
+    if (options.imageName.empty()) return std::nullopt;
+    return readEntry(reader, folio::toAnsi(options.imageName, codePage));
+}
+
+void showPicture(const folio::ContainerReader& reader, const char* optionName, unsigned codePage) {
+    folio::SplashOptions options = folio::parseSplashOptions(optionLines(reader, optionName, codePage));
+    if (auto picture = pictureOf(reader, options, codePage)) folio::viewer::showSplash(*picture, options);
 }
 
 }  // namespace
@@ -82,13 +98,14 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     DocumentRegion document{self, layout.documentOffset, layout.documentSize};
     std::unique_ptr<PdfRenderer> renderer = startRendering(document);
     traceMark("main: rendering started");
-    MainOptions main = parseMainOptions(optionLines(reader, kMainOptionName));
+    const unsigned codePage = outputCodePage(reader);
+    MainOptions main = parseMainOptions(optionLines(reader, kMainOptionName, codePage));
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    if (main.before) showPicture(reader, kBeforeOptionName);
+    if (main.before) showPicture(reader, kBeforeOptionName, codePage);
 
     DocumentWindowSettings settings;
-    settings.window = parseWindowOptions(optionLines(reader, kWindowOptionName));
-    settings.watermark = parseWatermarkOptions(optionLines(reader, kWatermarkOptionName));
+    settings.window = parseWindowOptions(optionLines(reader, kWindowOptionName, codePage));
+    settings.watermark = parseWatermarkOptions(optionLines(reader, kWatermarkOptionName, codePage), codePage);
     if (settings.watermark.mode == WatermarkMode::Image) {
         if (auto image = readEntry(reader, kWatermarkImageName)) settings.watermarkImage = std::move(*image);
     }
@@ -98,11 +115,11 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     std::shared_ptr<DecodedPicture> afterPicture;
     std::thread afterDecoder;
     if (main.after) {
-        afterOptions = parseSplashOptions(optionLines(reader, kAfterOptionName));
+        afterOptions = parseSplashOptions(optionLines(reader, kAfterOptionName, codePage));
         settings.whenShown = [&] {
             if (afterOptions.imageName.empty() || afterDecoder.joinable()) return;
             afterDecoder = std::thread([&] {
-                if (auto bytes = readEntry(reader, afterOptions.imageName)) afterPicture = decodeSplash(*bytes);
+                if (auto bytes = pictureOf(reader, afterOptions, codePage)) afterPicture = decodeSplash(*bytes);
             });
         };
     }
@@ -114,7 +131,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
 
     if (result == 0) {
         if (afterPicture) showSplash(*afterPicture, afterOptions);
-        else if (main.after) showPicture(reader, kAfterOptionName);
+        else if (main.after) showPicture(reader, kAfterOptionName, codePage);
         // Only web and mail addresses: the setting must not start programs or open
         // files on the reader's machine.
         const auto& window = settings.window;

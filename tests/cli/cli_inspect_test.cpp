@@ -114,6 +114,35 @@ TEST_F(CliInspect, ShowsTheViewerOptionsPicturesAndLayout) {
     EXPECT_LT(t.find("option\\2.JPG  "), t.find("option\\1.png  "));
 }
 
+// Without --codepage the texts are read in the code page the output records, as its viewer
+// reads them; --codepage still says otherwise.
+TEST_F(CliInspect, ReadsTheTextsInTheCodePageTheOutputRecords) {
+    struct Case {
+        const char* codePage;
+        const char* title;
+        const char* inspectWith;  // --codepage for inspect; nullptr: none
+        const char* shown;        // the title line inspect prints
+    } cases[] = {
+        {"1252", "-Bienvenue \xC3\xA0 bord", nullptr, "-Bienvenue \xC3\xA0 bord"},
+        {"1251", "-\xD0\xA0\xD1\x83\xD0\xBA", nullptr, "-\xD0\xA0\xD1\x83\xD0\xBA"},  // -Рук
+        {"936", "-\xE8\xAF\xB4\xE6\x98\x8E", nullptr, "-\xE8\xAF\xB4\xE6\x98\x8E"},  // -说明
+        // Told to read 1252 as 1251: "à" (E0) is the Cyrillic "а" there.
+        {"1252", "-\xC3\xA0", "1251", "-\xD0\xB0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.codePage) + " " + c.title);
+        std::filesystem::remove_all(dir / "out");
+        auto output = build({"--codepage", c.codePage, "--title", c.title});
+        std::vector<std::string> args = {"inspect", output.string()};
+        if (c.inspectWith) args.insert(args.end(), {"--codepage", c.inspectWith});
+        CliRun inspected = run(args);
+        ASSERT_EQ(inspected.exitCode, 0) << inspected.err;
+        const std::string line = std::string("  1  \"") + c.shown + "\"  window title";
+        EXPECT_NE(inspected.out.find(line), std::string::npos) << inspected.out;
+        EXPECT_EQ(inspected.out.find("option\\codepage.dll") != std::string::npos, std::string(c.codePage) != "936");
+    }
+}
+
 TEST_F(CliInspect, ShowsAReplacedIconAndSpeaksJson) {
     auto output = build({"--icon", std::string(FOLIO_TEST_DATA) + "/four.ico"});
     CliRun json = run({"inspect", "--json", output.string()});

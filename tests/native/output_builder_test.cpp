@@ -1,4 +1,6 @@
 #include <csignal>
+#include <cstring>
+#include <optional>
 #include <regex>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -6,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "format/compressfunction.h"
 #include "format/container_reader.h"
 #include "convert/output_builder.h"
 #include "format/option_files.h"
@@ -730,6 +733,85 @@ TEST_F(BuilderTest, ArchiveNamesAreInTheCodePageOfTheOptionFiles) {
     EXPECT_EQ(std::string(after->begin(), after->begin() + 10), "option\\2.\xE9");
     // The viewer looks the picture up under that very name.
     EXPECT_EQ(reader.readEntry("option\\2.\xE9"), std::optional<Bytes>(readAll(dir / "end.\xC3\xA9")));
+}
+
+// The code page travels in the output, so that a reader whose system has another one
+// decodes the texts as they were written; outputs in the default code page (936) carry no
+// such entry and keep every byte they had.
+TEST_F(BuilderTest, TheCodePageTravelsInTheOutputUnlessItIsTheDefault) {
+    struct Case {
+        unsigned codePage;
+        const char* title;
+        const char* watermark;
+        const char* picture;  // after-picture file name
+        std::optional<std::string> entry;
+    } cases[] = {
+        {936, "-为您提供有用的知识", "机密", "封底.jpg", std::nullopt},
+        {0, "-为您提供有用的知识", "机密", "end.jpg", std::nullopt},  // the system's, 936 here
+        {1252, "-Bienvenue à bord", "Entwurf für Müller", "fin.\xC3\xA9", "1252\r\n"},
+        {1251, "-Руководство", "Черновик", "конец.jpg", "1251\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.codePage);
+        request.settings.codePage = c.codePage;
+        request.settings.viewer.titleText = c.title;
+        request.settings.watermark.kind = WatermarkKind::Text;
+        request.settings.watermark.text = c.watermark;
+        request.settings.after.show = true;
+        request.settings.after.file = dir / pathFromUtf8(c.picture);
+        writeAll(request.settings.after.file, test::randomBytes(300, 6));
+        ASSERT_TRUE(run().built);
+
+        ContainerReader reader(request.output);
+        ASSERT_TRUE(reader.ok()) << reader.error();
+        const std::vector<std::string> names = archiveNames();
+        EXPECT_EQ(reader.find(kCodePageName) != nullptr, c.entry.has_value());
+        if (c.entry) {
+            EXPECT_EQ(names.back(), kCodePageName) << "the last entry";
+            const auto bytes = reader.readEntry(kCodePageName);
+            ASSERT_TRUE(bytes);
+            EXPECT_EQ(std::string(bytes->begin(), bytes->end()), *c.entry);
+        }
+
+        // Read back as the viewer reads it, on a system with any code page of its own.
+        const unsigned codePage = textCodePageOf(reader);
+        EXPECT_EQ(codePage, c.entry ? static_cast<unsigned>(std::stoi(*c.entry)) : 936u);
+        auto lines = [&](const char* name) {
+            const auto bytes = reader.readEntry(name);
+            EXPECT_TRUE(bytes) << name;
+            return splitOptionLines(bytes ? std::string(bytes->begin(), bytes->end()) : std::string(), codePage);
+        };
+        EXPECT_EQ(parseWindowOptions(lines(kWindowOptionName)).title, c.title);
+        EXPECT_EQ(parseWatermarkOptions(lines(kWatermarkOptionName), codePage).text, c.watermark);
+        const SplashOptions after = parseSplashOptions(lines(kAfterOptionName));
+        EXPECT_EQ(reader.readEntry(toAnsi(after.imageName, codePage)),
+                  std::optional<Bytes>(readAll(request.settings.after.file)));
+    }
+}
+
+// What the code page entry may hold: a reader takes a whole number from 1 to 65535 and
+// nothing else (0 then stands for the reader's own code page).
+TEST_F(BuilderTest, ACodePageEntryThatNamesNoCodePageLeavesTheReadersOwn) {
+    struct Case {
+        const char* text;
+        unsigned codePage;
+    } cases[] = {
+        {"1252\r\n", 1252}, {" 1251 ", 1251}, {"65001", 65001}, {"0\r\n", 0},
+        {"70000\r\n", 0},   {"cp1252\r\n", 0}, {"", 0},       {"-936\r\n", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        writeAll(dir / "cp.dll", Bytes(c.text, c.text + std::strlen(c.text)));
+        writeAll(request.output, stub);
+        ASSERT_TRUE(AppendDocument(request.source, request.output, progress));
+        const std::vector<std::string> archiveNames{kMainOptionName, kCodePageName};
+        const std::vector<std::filesystem::path> files{dir / "cp.dll", dir / "cp.dll"};
+        ASSERT_TRUE(AppendArchive(request.output, files, &archiveNames, progress, 936));
+        ASSERT_TRUE(AppendTrailerFiller(request.output));
+        ContainerReader reader(request.output);
+        ASSERT_TRUE(reader.ok()) << reader.error();
+        EXPECT_EQ(textCodePageOf(reader), c.codePage);
+    }
 }
 
 }  // namespace

@@ -53,7 +53,6 @@ TEST(ViewerSplashFade, FadeInDisplayFadeOut) {
     for (int i = 0; i < 17; ++i) run.apply(fade.onTimer(SplashTimer::FadeIn));
     EXPECT_EQ(fade.opacity(), 255);
     EXPECT_EQ(fade.phase(), SplashFade::FadingIn);
-    EXPECT_EQ(fade.click().close, false) << "a click during the fade-in does nothing";
     run.apply(fade.onTimer(SplashTimer::FadeIn));
     EXPECT_EQ(fade.phase(), SplashFade::Shown);
     EXPECT_EQ(run.running, SplashTimer::Display);
@@ -71,6 +70,47 @@ TEST(ViewerSplashFade, FadeInDisplayFadeOut) {
     for (int v = 15; v <= 255; v += 15) expected.push_back(v);
     for (int v = 240; v >= 0; v -= 15) expected.push_back(v);
     EXPECT_EQ(run.opacities, expected);
+}
+
+// A click while the picture fades in counts as it does once the picture is fully shown: it
+// closes a picture without fade-out, and starts the fade-out from the opacity reached.
+TEST(ViewerSplashFade, AClickDuringTheFadeInEndsThePicture) {
+    struct Case {
+        bool fadeOut, waitForClick;
+        int stepsBeforeClick;  // fade-in steps taken before the click
+    } cases[] = {
+        {false, true, 0}, {false, false, 5}, {true, true, 0}, {true, false, 5}, {true, true, 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.fadeOut ? "fade-out" : "no fade-out") + ", " +
+                     std::to_string(c.stepsBeforeClick) + " steps");
+        SplashFade fade(true, c.fadeOut, c.waitForClick, 3);
+        FadeRun run;
+        run.apply(fade.show());
+        for (int i = 0; i < c.stepsBeforeClick; ++i) run.apply(fade.onTimer(SplashTimer::FadeIn));
+        const int reached = fade.opacity();
+        ASSERT_LT(reached, 255);
+        run.apply(fade.click());
+        EXPECT_NE(run.running, SplashTimer::FadeIn) << "the fade-in stops";
+        if (!c.fadeOut) {
+            EXPECT_TRUE(run.closed);
+            continue;
+        }
+        EXPECT_FALSE(run.closed);
+        EXPECT_EQ(fade.phase(), SplashFade::FadingOut);
+        ASSERT_EQ(run.running, SplashTimer::FadeOut);
+        EXPECT_FALSE(fade.click().start.has_value()) << "a second click while fading out";
+        while (!run.closed) {
+            run.apply(fade.onTimer(SplashTimer::FadeOut));
+            ASSERT_LT(run.opacities.size(), 100u);
+        }
+        // Down from where it was, never up to opaque.
+        const std::vector<int> fadeOut(run.opacities.begin() + 1 + c.stepsBeforeClick, run.opacities.end());
+        ASSERT_FALSE(fadeOut.empty());
+        EXPECT_EQ(fadeOut.front(), reached);
+        EXPECT_TRUE(std::is_sorted(fadeOut.rbegin(), fadeOut.rend()));
+        EXPECT_LT(*std::max_element(run.opacities.begin(), run.opacities.end()), 255);
+    }
 }
 
 TEST(ViewerSplashFade, ClicksAndDisplayTimes) {

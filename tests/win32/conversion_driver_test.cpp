@@ -435,28 +435,50 @@ TEST_F(ConvertCommandTest, SourcesThatAreNoPdfAreListedWithTheirReasons) {
     EXPECT_TRUE(main_->convertPage.Button6.enabled());
 }
 
-// The user in the cancel tests: a click on Cancel a given time after the dialog came up for
-// a given document. The click is posted from another thread, as the mouse would deliver it:
-// it waits in the queue while the converter does not look at its messages.
-class ClickAtMoment {
+// The user in the cancel tests: a stop (a click on Cancel, Esc, the title bar's close) a given
+// time after the dialog came up for a given document. It comes from another thread, as the
+// mouse and the keyboard deliver it: it waits in the queue while the converter does not look
+// at its messages.
+class StopAtMoment {
 public:
-    ClickAtMoment(TForm2& dialog, int showing, int delayMs) : showing_(showing) {
-        HWND button = dialog.Button1.hwnd();
+    using Stop = void (*)(TForm2&);
+    static void click(TForm2& dialog) { PostMessageW(dialog.Button1.hwnd(), BM_CLICK, 0, 0); }
+    // The key goes where the keyboard focus is: a user presses Esc once the dialog has it.
+    static void escape(TForm2& dialog) {
+        const HWND window = dialog.hwnd();
+        GUITHREADINFO gui{};
+        gui.cbSize = sizeof gui;
+        for (int i = 0; i < 2000; ++i) {
+            if (GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &gui) && gui.hwndFocus &&
+                (gui.hwndFocus == window || IsChild(window, gui.hwndFocus)))
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        INPUT keys[2]{};
+        keys[0].type = keys[1].type = INPUT_KEYBOARD;
+        keys[0].ki.wVk = keys[1].ki.wVk = VK_ESCAPE;
+        keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+        SendInput(2, keys, sizeof(INPUT));
+    }
+    // What the window manager sends when the title bar's close box is clicked.
+    static void titleBarClose(TForm2& dialog) { PostMessageW(dialog.hwnd(), WM_SYSCOMMAND, SC_CLOSE, 0); }
+
+    StopAtMoment(TForm2& dialog, int showing, int delayMs, Stop stop = click) : showing_(showing) {
         wrapped_ = dialog.onShow;
         dialog_ = &dialog;
         dialog.onShow = [this] {
             ++shown_;
             if (wrapped_) wrapped_();
         };
-        thread_ = std::thread([this, button, delayMs] {
+        thread_ = std::thread([this, stop, delayMs] {
             while (shown_.load() < showing_ && !stop_.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
             if (stop_.load()) return;
             std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
-            PostMessageW(button, BM_CLICK, 0, 0);
+            stop(*dialog_);
             clicked_ = true;
         });
     }
-    ~ClickAtMoment() {
+    ~StopAtMoment() {
         stop_ = true;
         thread_.join();
         dialog_->onShow = wrapped_;
@@ -472,15 +494,31 @@ private:
     std::thread thread_;
 };
 
-TEST_F(ConvertCommandTest, OneCancelClickAtAnyMomentEndsTheRun) {
+// Esc and the title bar's close stop the batch exactly as Cancel does.
+TEST_F(ConvertCommandTest, OneCancelClickEscOrCloseAtAnyMomentEndsTheRun) {
     struct Case {
+        const char* how;
+        StopAtMoment::Stop stop;
         std::size_t size;  // bytes of each document; a few bytes leave the progress maximum at 0
         int delayMs;       // after the second document's dialog came up
     } cases[] = {
-        {40, 0}, {40, 15}, {40, 60}, {40, 140}, {40, 250}, {200 * 1024, 0}, {200 * 1024, 130},
+        {"Cancel", StopAtMoment::click, 40, 0},
+        {"Cancel", StopAtMoment::click, 40, 15},
+        {"Cancel", StopAtMoment::click, 40, 60},
+        {"Cancel", StopAtMoment::click, 40, 140},
+        {"Cancel", StopAtMoment::click, 40, 250},
+        {"Cancel", StopAtMoment::click, 200 * 1024, 0},
+        {"Cancel", StopAtMoment::click, 200 * 1024, 130},
+        {"Esc", StopAtMoment::escape, 40, 15},
+        {"Esc", StopAtMoment::escape, 40, 140},
+        {"Esc", StopAtMoment::escape, 200 * 1024, 130},
+        {"title bar close", StopAtMoment::titleBarClose, 40, 15},
+        {"title bar close", StopAtMoment::titleBarClose, 40, 140},
+        {"title bar close", StopAtMoment::titleBarClose, 200 * 1024, 130},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.size) + " bytes, click after " + std::to_string(c.delayMs) + " ms");
+        SCOPED_TRACE(std::string(c.how) + ", " + std::to_string(c.size) + " bytes, after " + std::to_string(c.delayMs) +
+                     " ms");
         main_->convertPage.sources.bitb4.click();
         user_.messages.clear();
         fs::remove_all(output_);
@@ -492,7 +530,7 @@ TEST_F(ConvertCommandTest, OneCancelClickAtAnyMomentEndsTheRun) {
         main_->convertPage.Button6.setEnabled(false);
         log_->Memo1.setText("备注");
         {
-            ClickAtMoment user(*progress_, 2, c.delayMs);
+            StopAtMoment user(*progress_, 2, c.delayMs, c.stop);
             convert();
             ASSERT_TRUE(user.clicked());
         }

@@ -469,9 +469,9 @@ TEST_F(LogoOutputTest, BothPicturesGoIntoTheArchiveAfterBeforeInOrder) {
     ASSERT_TRUE(reader.ok()) << reader.error();
     std::vector<std::string> names;
     for (const auto& entry : reader.layout().entries) names.push_back(entry.name);
-    EXPECT_EQ(names, (std::vector<std::string>{"option\\winsetbrower.dll", "option\\wateroptions.dll",
-                                               "option\\winoptions.dll", "option\\2.JPG", "option\\trmack2.dll",
-                                               "option\\1.png", "option\\trmack1.dll"}));
+    EXPECT_EQ(names, testsupport::withCodePageEntry({"option\\winsetbrower.dll", "option\\wateroptions.dll",
+                                                     "option\\winoptions.dll", "option\\2.JPG", "option\\trmack2.dll",
+                                                     "option\\1.png", "option\\trmack1.dll"}));
     EXPECT_EQ(reader.readEntry("option\\2.JPG"), testsupport::readAll(end));
     EXPECT_EQ(reader.readEntry("option\\1.png"), testsupport::readAll(start));
 

@@ -200,6 +200,14 @@ TEST(AboutBox, ShowsTheProductAndClosesWithItsResult) {
         Tform4 box({});
         EXPECT_EQ(box.ProductName.text(), folio::product::kName);
         EXPECT_EQ(box.Version.text(), "Version: " FOLIO_VERSION);  // the project's version
+        // An AGPL program reserves no rights: the line names its licence, and fits the panel.
+        const std::string rights = box.Label6.text();
+        EXPECT_EQ(rights.find("All rights reserved"), std::string::npos) << rights;
+        EXPECT_NE(rights.find("GNU AGPL 3.0 or later"), std::string::npos) << rights;
+        RECT label{}, panel{};
+        GetWindowRect(box.Label6.hwnd(), &label);
+        GetWindowRect(box.Panel1.hwnd(), &panel);
+        EXPECT_LE(label.right, panel.right) << rights;
         // Posted now, handled once the box's modal loop runs.
         c.act(box);
         EXPECT_EQ(box.showModal(), c.result);

@@ -122,6 +122,23 @@ TEST_F(SourceListTest, FolderCommandsAddNothingFromAFolderMarkedAsLock) {
     EXPECT_EQ(user_.folderPrompts.size(), 2u);
 }
 
+// "~$" files: the folder commands skip them, a file the user chooses in Add files is added;
+// the help says just that.
+TEST_F(SourceListTest, AddFilesTakesAChosenLockNamedFileAsTheHelpSays) {
+    const fs::path lock = file("~$notes.pdf");
+    user_.fileAnswers.push_back({lock});
+    testsupport::click(form_->convertPage.sources.bitb1);
+    EXPECT_EQ(rows(), (std::vector<std::string>{u8(lock)}));
+
+    const std::string help = testsupport::helpPageText("convert.html");
+    const std::size_t rule = help.find("“~$”");
+    ASSERT_NE(rule, std::string::npos);
+    const std::size_t start = help.rfind("<p>", rule), end = help.find("</p>", rule);
+    const std::string paragraph = help.substr(start, end - start);
+    EXPECT_NE(paragraph.find("“添加文件夹”"), std::string::npos) << "the folder commands skip them: " << paragraph;
+    EXPECT_NE(paragraph.find("“添加文件”明确选择的文件照常加入"), std::string::npos) << paragraph;
+}
+
 TEST_F(SourceListTest, AddFilesAppendsNewPathsExactlyAndSelectsTheLast) {
     const fs::path a = file("a.pdf"), b = file("b.pdf");
     fill({u8(a)});

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -411,6 +413,60 @@ TEST(ViewerDocument, DrawsTheTextWatermarkAtItsPlace) {
         // Outside its box the watermark draws nothing.
         EXPECT_NE(shot.at(mark[0] - 2, mark[1] + 5), 0xFFFF00u);
         EXPECT_NE(shot.at(mark[2] + 2, mark[1] + 5), 0xFFFF00u);
+    }
+}
+
+// The title and the watermark read as they were written, whatever code page the reader's
+// system has: an output in 936 (Chinese) on an English system, one in 1252 or 1251 on a
+// Chinese system. The ctest entry win32_en_US runs this test again in an English prefix.
+// Each text is also built in UTF-8 (code page 65001): the watermark's box, sized by its text,
+// must be the same for both.
+TEST(ViewerCodePage, TitleAndWatermarkReadInTheCodePageTheyWereWrittenIn) {
+    if (const char* expected = std::getenv("FOLIO_EXPECT_ACP"))
+        ASSERT_EQ(GetACP(), static_cast<UINT>(std::stoul(expected))) << "the prefix's code page";
+    struct Case {
+        unsigned codePage;
+        const char* title;
+        const char* watermark;
+    } cases[] = {
+        {936, "-为您提供有用的知识", "机密文件"},
+        {1252, "-Bienvenue à bord", "Entwurf für Müller"},
+        {1251, "-Руководство", "Черновик"},
+    };
+    Scratch dir("codepage");
+    fs::path source = copyOfFixture(dir, L"doc.pdf");
+    for (const Case& c : cases) {
+        std::vector<int> widths;
+        for (unsigned codePage : {c.codePage, 65001u}) {
+            SCOPED_TRACE("code page " + std::to_string(codePage) + " on a system with " + std::to_string(GetACP()));
+            fs::path output = buildOutput(source, dir.path() / L"doc.exe", [&](folio::BuildSettings& s) {
+                s.codePage = codePage;
+                s.viewer.titleText = c.title;
+                s.watermark.kind = folio::WatermarkKind::Text;
+                s.watermark.text = c.watermark;
+                s.watermark.left = "40";
+                s.watermark.top = "30";
+                s.watermark.positionMode = 0;
+                // A face every code page can name, so that only the text differs.
+                s.watermark.font.name = "Arial";
+                s.watermark.font.charset = 1;
+            });
+            const fs::path shotDir = dir.path() / L"shot";
+            fs::remove_all(shotDir);
+            fs::create_directories(shotDir);
+            Viewer viewer(output, shotDir);
+            HWND frame = viewer.waitForWindow(L"FolioViewerWindow");
+            ASSERT_TRUE(frame);
+            EXPECT_EQ(windowText(frame), folio::widen(c.title));
+            Snapshot shot;
+            const bool taken = waitForSnapshot(shotDir, shot);
+            closeViewer(viewer, frame);
+            ASSERT_TRUE(taken);
+            const std::vector<int> mark = shot.numbers("watermark");
+            ASSERT_EQ(mark.size(), 4u);
+            widths.push_back(mark[2] - mark[0]);
+        }
+        EXPECT_EQ(widths[0], widths[1]) << c.watermark;
     }
 }
 
@@ -891,52 +947,51 @@ TEST(ViewerPictures, BeforeFadesInAndOutAheadOfTheDocumentAfterShowsOnceItCloses
     EXPECT_EQ(viewer.exitCode(), 0u);
 }
 
-// A click ends a fully shown picture, whatever its close rule: at once, or through its
-// fade-out (3.6 s) when it has one; a click while it fades in does nothing. A PNG or GIF asked to fade is fully shown from the start. The test
+// A click ends a picture, whatever its close rule: at once, or through its fade-out (3.6 s
+// from opaque) when it has one, also while it still fades in (the fade-out then starts from
+// where the fade-in was). A PNG or GIF asked to fade is fully shown from the start. The test
 // clicks for the user.
-TEST(ViewerPictures, AClickEndsAFullyShownPicture) {
+TEST(ViewerPictures, AClickEndsAPictureAlsoWhileItFadesIn) {
     struct Case {
         const wchar_t* file;
-        bool fades;
+        bool fadeIn, fadeOut;
         bool waitForClick;
         const char* seconds;
-        bool clickIgnoredFirst;  // shown faded in: the first click comes during the fade
+        bool clickDuringFadeIn;  // the click comes while the picture is still faint
     };
     const Case cases[] = {
-        {L"before.jpg", false, false, "60", false},  // closes itself only after a minute
-        {L"before.jpg", true, true, "3", true},
-        {L"../cli/logo.png", true, true, "3", false},
-        {L"pic.gif", true, true, "3", false},
+        {L"before.jpg", false, false, false, "60", false},  // closes itself only after a minute
+        {L"before.jpg", true, true, true, "3", true},
+        {L"before.jpg", true, false, false, "60", true},
+        {L"../cli/logo.png", true, true, true, "3", false},
+        {L"pic.gif", true, true, true, "3", false},
     };
     Scratch dir("click");
     fs::path source = copyOfFixture(dir, L"doc.pdf");
     for (const Case& c : cases) {
-        SCOPED_TRACE(folio::narrow(c.file) + (c.fades ? " with fades" : ""));
+        SCOPED_TRACE(folio::narrow(c.file) + (c.fadeIn ? " fading in" : "") + (c.fadeOut ? " fading out" : ""));
         fs::path output = buildOutput(source, dir.path() / L"doc.exe", [&](folio::BuildSettings& s) {
-            s.before = picture(c.file, c.fades, c.waitForClick, c.seconds);
+            s.before = picture(c.file, c.fadeIn, c.waitForClick, c.seconds);
+            s.before.fadeOut = c.fadeOut;
         });
         Viewer viewer(output);
         HWND shown = viewer.waitForWindow(L"FolioViewerPicture");
         ASSERT_TRUE(shown);
-        if (c.clickIgnoredFirst) {
+        if (c.clickDuringFadeIn) {
             Layered l = layeredOf(shown);
             ASSERT_TRUE(l.ok);
-            ASSERT_LT(l.alpha, 200);
+            ASSERT_LT(l.alpha, 120);
             click(shown);
-            // Still there, and the fade goes on up to opaque.
-            for (int i = 0; i < 200 && layeredOf(shown).alpha < 255; ++i) std::this_thread::sleep_for(20ms);
-            EXPECT_TRUE(IsWindow(shown));
-            EXPECT_EQ(layeredOf(shown).alpha, 255);
-        }
-        if (c.clickIgnoredFirst) {
-            // Opaque now; the fade-in ends on its next step, and from then on a click
-            // starts the fade-out.
-            for (int i = 0; i < 40 && IsWindow(shown) && layeredOf(shown).alpha == 255; ++i) {
-                click(shown);
-                std::this_thread::sleep_for(50ms);
+            // It never becomes opaque: it goes from about where the click found it.
+            int highest = l.alpha;
+            const auto deadline = std::chrono::steady_clock::now() + 20s;
+            while (IsWindow(shown) && std::chrono::steady_clock::now() < deadline) {
+                const Layered now = layeredOf(shown);
+                if (now.ok) highest = std::max<int>(highest, now.alpha);
+                std::this_thread::sleep_for(10ms);
             }
-            EXPECT_LT(layeredOf(shown).alpha, 255) << "fading out";
-            EXPECT_TRUE(waitGone(shown, 20s));
+            EXPECT_FALSE(IsWindow(shown));
+            EXPECT_LT(highest, 255) << "the fade-in went on to opaque";
         } else {
             click(shown);
             EXPECT_TRUE(waitGone(shown, 15s));

@@ -268,6 +268,17 @@ TEST_F(WatermarkPageTest, HiddenTransparencyFollowsItsPosition) {
     EXPECT_EQ(f.watermarkPage.Label71.text(), "100%");
 }
 
+// The help describes the image watermark's controls as the page shows them: the
+// transparency track bar is hidden, so the help promises no transparency.
+TEST_F(WatermarkPageTest, TheHelpPromisesOnlyTheImageControlsThePageShows) {
+    TForm1& f = *form_;
+    const std::string image = testsupport::helpSection(testsupport::helpPageText("watermark.html"), "图像水印</h2>");
+    ASSERT_FALSE(image.empty());
+    EXPECT_NE(image.find("左、顶位置"), std::string::npos);
+    ASSERT_TRUE(IsWindow(f.watermarkPage.TrackBar1.hwnd()));
+    EXPECT_EQ(image.find("透明度") != std::string::npos, f.watermarkPage.TrackBar1.visible()) << image;
+}
+
 TEST_F(WatermarkPageTest, ConvertCheckAsksForTheImageOnlyWhenItIsMissing) {
     TForm1& f = *form_;
     struct Case {
@@ -355,7 +366,7 @@ TEST_F(WatermarkOutputTest, NoWatermarkAndAMissingImageWriteOneZeroLine) {
         c.kind->setChecked(true);
         f.Edit37.setText(folio::utf8FromPath(c.file));
         Output out = build();
-        EXPECT_EQ(out.names, kWithoutImage);
+        EXPECT_EQ(out.names, testsupport::withCodePageEntry(kWithoutImage));
         EXPECT_EQ(out.watermarkLines, std::vector<std::string>{"0"});
     }
 }
@@ -384,7 +395,7 @@ TEST_F(WatermarkOutputTest, TextWatermarkCarriesThePageValues) {
     f.Edit38.setText("7");
 
     Output out = build();
-    EXPECT_EQ(out.names, kWithoutImage);
+    EXPECT_EQ(out.names, testsupport::withCodePageEntry(kWithoutImage));
     const std::vector<std::string> expected = {
         "1", "", "Draft copy", "120", "45", "30", "8", "1",
         "000000FFFFFFFFEC000F006000030005Arial",  // red, -20 px, 15 pt, 96 dpi, bold italic
@@ -417,9 +428,8 @@ TEST_F(WatermarkOutputTest, ImageWatermarkPacksThePictureBeforeItsOptionFile) {
     f.TrackBar1.setPosition(0);
 
     Output out = build();
-    const std::vector<std::string> names = {"option\\winsetbrower.dll", "option\\wateroptionimage.dll",
-                                            "option\\wateroptions.dll", "option\\winoptions.dll"};
-    EXPECT_EQ(out.names, names);
+    EXPECT_EQ(out.names, testsupport::withCodePageEntry({"option\\winsetbrower.dll", "option\\wateroptionimage.dll",
+                                                         "option\\wateroptions.dll", "option\\winoptions.dll"}));
     EXPECT_EQ(out.watermarkLines, (std::vector<std::string>{"2", "https://example.org/", "15", "40000", "0"}));
     EXPECT_EQ(out.image, testsupport::readAll(kJpeg));
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "format/entry_names.h"
 #include "forms/forms.h"
 #include "platform/system.h"
 #include "platform/text.h"
@@ -62,6 +63,27 @@ inline std::filesystem::path pdfFileIn(const std::filesystem::path& folder, cons
 }
 
 // A click as the mouse gives it: the control handles it and notifies its parent.
+// The archive names of an output built on this system: `names`, then the code page entry
+// when the system's code page is not the default one.
+inline std::vector<std::string> withCodePageEntry(std::vector<std::string> names) {
+    if (folio::systemAnsiCodePage() != folio::kDefaultTextCodePage) names.push_back(folio::kCodePageName);
+    return names;
+}
+
+// The text of one page of the help's sources (help/NAME), as UTF-8.
+inline std::string helpPageText(const char* name) {
+    const auto bytes = readAll(folio::pathFromUtf8(std::string(FOLIO_TEST_DATA) + "/../../help/" + name));
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// The part of `text` from the heading that holds `heading` to the next heading.
+inline std::string helpSection(const std::string& text, const std::string& heading) {
+    const std::size_t at = text.find(heading);
+    if (at == std::string::npos) return {};
+    const std::size_t end = text.find("<h2>", at);
+    return text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
 inline void click(const forms::Control& control) { SendMessageW(control.hwnd(), BM_CLICK, 0, 0); }
 
 // Takes the quit message that ending the application posts; true if there was one.

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# viewer-screenshot.sh OUTPUT.exe OUT.png [LOCALE] [BUILD-DIR]
+#   Runs an Output EXE under Xvfb in a Wine prefix made and run under LOCALE (default
+#   en_US.UTF-8: an English Windows, code page 1252) and captures its document window as a
+#   PNG, with the window's title as the X server has it printed beside.
+set -euo pipefail
+exe=$(realpath "$1")
+out=$(realpath -m "$2")
+locale_name=${3:-en_US.UTF-8}
+build=$(realpath "${4:-build/win32}")
+here=$(cd "$(dirname "$0")" && pwd)
+prefix=$build/wineprefix-display-${locale_name%%.*}
+export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=$locale_name LANG=$locale_name
+xvfb-run -a -s '-screen 0 1280x1024x24' bash -c '
+  "$0"/wine-prefix.sh start "$1" display
+  wine "$2" >/dev/null 2>&1 &
+  id=""
+  for i in $(seq 1 60); do
+    # The document window: the largest top-level window on the screen.
+    id="" best=0
+    for w in $(xwininfo -root -children 2>/dev/null | awk "/^ +0x/ { print \$1 }"); do
+      info=$(xwininfo -id "$w" 2>/dev/null) || continue
+      grep -q "Map State: IsViewable" <<<"$info" || continue
+      area=$(( $(awk "/Width:/ { print \$2 }" <<<"$info") * $(awk "/Height:/ { print \$2 }" <<<"$info") ))
+      [ "$area" -gt "$best" ] && [ "$area" -gt 100000 ] && { best=$area; id=$w; }
+    done
+    [ -n "$id" ] && break
+    sleep 0.5
+  done
+  sleep 3
+  [ -n "$id" ] || { echo "viewer-screenshot: no viewer window" >&2; xwininfo -root -tree >&2; wineserver -k; exit 1; }
+  xprop -id "$id" _NET_WM_NAME WM_NAME || true
+  xwd -silent -id "$id" > /tmp/folio-viewer-shot.xwd
+  /usr/bin/convert /tmp/folio-viewer-shot.xwd "$3"
+  wineserver -k
+' "$here" "$prefix" "$exe" "$out"
+echo "$out"
