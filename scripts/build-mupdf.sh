@@ -234,11 +234,9 @@ OUT=$(dirname "$(find build -name libmupdf.a | head -n1)")
 
 # ---------------------------------------------------------------- install into the cache
 rm -rf "$PREFIX.new"
-mkdir -p "$PREFIX.new/lib" "$PREFIX.new/include" "$PREFIX.new/licences"
+install_common
 cp "$OUT/libmupdf.a" "$OUT/libmupdf-third.a" "$PREFIX.new/lib/"
 cp "$WORK/jpeg/libjpeg.a" "$PREFIX.new/lib/"
-cp -r include/mupdf "$PREFIX.new/include/"
-cp COPYING "$PREFIX.new/licences/mupdf-COPYING"
 cp "$FREETYPE/docs/FTL.TXT" "$PREFIX.new/licences/freetype-FTL.TXT"
 cp "$JBIG2DEC/LICENSE" "$PREFIX.new/licences/jbig2dec-LICENSE" 2>/dev/null || cp "$JBIG2DEC/COPYING" "$PREFIX.new/licences/jbig2dec-COPYING"
 cp "$OPENJPEG/LICENSE" "$PREFIX.new/licences/openjpeg-LICENSE"
@@ -251,9 +249,4 @@ $(basename "$OPENJPEG")
 $(basename "$LIBJPEG")
 $(basename "$HARFBUZZ") (headers only)
 EOF
-echo "$SCRIPT_HASH" > "$PREFIX.new/stamp"
-rm -rf "$PREFIX"
-mv "$PREFIX.new" "$PREFIX"
-rm -rf "$WORK"
-log "done in $(( $(date +%s) - start )) s -> $PREFIX"
-echo "$PREFIX"
+finish
