@@ -22,8 +22,7 @@ namespace forms {
 
 // The stream stays with the image: GDI+ reads from it for as long as the image lives.
 struct Picture::Data {
-    ComPtr<IStream> stream;
-    std::unique_ptr<Gdiplus::Image> image;
+    folio::GdiplusPicture loaded;
 };
 
 Picture::Picture() = default;
@@ -40,22 +39,16 @@ Picture Picture::load(const std::filesystem::path& file) {
 
 Picture Picture::fromBytes(const void* bytes, std::size_t count) {
     Picture picture;
-    if (count == 0 || !folio::ensureGdiplus()) return picture;
-    auto data = std::make_unique<Data>();
-    data->stream.reset(SHCreateMemStream(static_cast<const BYTE*>(bytes), static_cast<UINT>(count)));
-    if (!data->stream) return picture;
-    data->image.reset(Gdiplus::Image::FromStream(data->stream.get()));
-    if (!data->image || data->image->GetLastStatus() != Gdiplus::Ok || data->image->GetWidth() == 0 ||
-        data->image->GetHeight() == 0)
-        return picture;
-    picture.data_ = std::move(data);
+    folio::GdiplusPicture loaded = folio::loadGdiplusPicture(bytes, count);
+    if (!loaded) return picture;
+    picture.data_ = std::make_unique<Data>(Data{std::move(loaded)});
     return picture;
 }
 
 bool Picture::empty() const { return !data_; }
-int Picture::width() const { return data_ ? static_cast<int>(data_->image->GetWidth()) : 0; }
-int Picture::height() const { return data_ ? static_cast<int>(data_->image->GetHeight()) : 0; }
-Gdiplus::Image* Picture::image() const { return data_ ? data_->image.get() : nullptr; }
+int Picture::width() const { return data_ ? static_cast<int>(data_->loaded.image->GetWidth()) : 0; }
+int Picture::height() const { return data_ ? static_cast<int>(data_->loaded.image->GetHeight()) : 0; }
+Gdiplus::Image* Picture::image() const { return data_ ? data_->loaded.image.get() : nullptr; }
 
 void Picture::draw(HDC dc, const RECT& target) const {
     if (!data_) return;
@@ -64,7 +57,7 @@ void Picture::draw(HDC dc, const RECT& target) const {
     graphics.SetInterpolationMode(natural ? Gdiplus::InterpolationModeNearestNeighbor
                                           : Gdiplus::InterpolationModeHighQualityBicubic);
     graphics.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
-    graphics.DrawImage(data_->image.get(), static_cast<INT>(target.left), static_cast<INT>(target.top),
+    graphics.DrawImage(data_->loaded.image.get(), static_cast<INT>(target.left), static_cast<INT>(target.top),
                        static_cast<INT>(target.right - target.left), static_cast<INT>(target.bottom - target.top));
 }
 

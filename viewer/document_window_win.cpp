@@ -57,14 +57,6 @@ COLORREF colourOf(std::uint32_t value) {
     return static_cast<COLORREF>(value & 0x00FFFFFF);
 }
 
-std::unique_ptr<Gdiplus::Image> loadImage(const std::vector<std::uint8_t>& bytes) {
-    if (bytes.empty()) return nullptr;
-    win::ComPtr<IStream> stream(SHCreateMemStream(bytes.data(), static_cast<UINT>(bytes.size())));
-    if (!stream) return nullptr;
-    std::unique_ptr<Gdiplus::Image> image(Gdiplus::Image::FromStream(stream.get()));
-    if (!image || image->GetLastStatus() != Gdiplus::Ok || image->GetWidth() == 0) return nullptr;
-    return image;
-}
 
 constexpr DWORD kFrameStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 
@@ -1240,7 +1232,7 @@ int DocumentWindow::run() {
         markLoader_ = std::thread([this, hwnd] {
             // A damaged picture leaves the page without a watermark.
             std::unique_ptr<Gdiplus::Image> image;
-            if (folio::ensureGdiplus()) image = loadImage(settings_.watermarkImage);
+            image = folio::loadGdiplusPicture(settings_.watermarkImage.data(), settings_.watermarkImage.size()).image;
             std::lock_guard lock(markMutex_);
             loadedMark_ = std::move(image);
             PostMessageW(hwnd, kMarkImageMessage, 0, 0);

@@ -119,15 +119,6 @@ LRESULT CALLBACK splashProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     return DefWindowProcW(hwnd, msg, wp, lp);
 }
 
-std::unique_ptr<Gdiplus::Image> loadPicture(const std::vector<std::uint8_t>& bytes) {
-    if (bytes.empty()) return nullptr;
-    win::ComPtr<IStream> stream(SHCreateMemStream(bytes.data(), static_cast<UINT>(bytes.size())));
-    if (!stream) return nullptr;
-    std::unique_ptr<Gdiplus::Image> image(Gdiplus::Image::FromStream(stream.get()));
-    if (!image || image->GetLastStatus() != Gdiplus::Ok || image->GetWidth() == 0 || image->GetHeight() == 0)
-        return nullptr;
-    return image;
-}
 
 }  // namespace
 
@@ -137,9 +128,8 @@ public:
 };
 
 std::shared_ptr<DecodedPicture> decodeSplash(const std::vector<std::uint8_t>& picture) {
-    if (!folio::ensureGdiplus()) return nullptr;
     auto decoded = std::make_shared<DecodedPicture>();
-    decoded->image = loadPicture(picture);
+    decoded->image = folio::loadGdiplusPicture(picture.data(), picture.size()).image;
     if (!decoded->image) return nullptr;
     // GDI+ decodes a picture when it is first drawn: drawn once now into a bitmap of its
     // own (alpha kept), showing it later costs only the copy to the screen.
