@@ -17,20 +17,17 @@ void PageHistory::leaving(const ViewPlace& from) {
     forward_.clear();
 }
 
-std::optional<ViewPlace> PageHistory::back(const ViewPlace& current) {
-    if (back_.empty()) return std::nullopt;
-    ViewPlace to = back_.back();
-    back_.pop_back();
-    push(forward_, current);
-    return to;
-}
+std::optional<ViewPlace> PageHistory::back(const ViewPlace& current) { return step(back_, forward_, current); }
 
-std::optional<ViewPlace> PageHistory::forward(const ViewPlace& current) {
-    if (forward_.empty()) return std::nullopt;
-    ViewPlace to = forward_.back();
-    forward_.pop_back();
-    push(back_, current);
-    return to;
+std::optional<ViewPlace> PageHistory::forward(const ViewPlace& current) { return step(forward_, back_, current); }
+
+// One step from `current` to the last place of `from`; `current` goes onto `to`, the way back.
+std::optional<ViewPlace> PageHistory::step(std::deque<ViewPlace>& from, std::deque<ViewPlace>& to, const ViewPlace& current) {
+    if (from.empty()) return std::nullopt;
+    ViewPlace next = from.back();
+    from.pop_back();
+    push(to, current);
+    return next;
 }
 
 }  // namespace folio::viewer

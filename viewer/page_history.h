@@ -30,6 +30,8 @@ public:
     std::optional<ViewPlace> forward(const ViewPlace& current);
 
 private:
+    static std::optional<ViewPlace> step(std::deque<ViewPlace>& from, std::deque<ViewPlace>& to, const ViewPlace& current);
+
     std::deque<ViewPlace> back_, forward_;
 };
 
