@@ -80,7 +80,8 @@ int runConvert(const ConvertCommand& command, const std::atomic<bool>& stop) {
     // common parent folder: they are packed from memory.
     environment.optionFilesInMemory = true;
     std::optional<std::vector<std::uint8_t>> stub;
-    if (auto resource = ownResource("exefile", "head")) stub = InflateStub(*resource);
+    if (auto resource = ownResource("exefile", "head"))
+        if (auto inflated = InflateStub(*resource)) stub = std::move(*inflated);
     if (stub)
         environment.extractStub = [&stub](const std::filesystem::path& output) { return WriteStub(*stub, output); };
     // Signed complete, before each output takes its place.
@@ -96,9 +97,9 @@ int runConvert(const ConvertCommand& command, const std::atomic<bool>& stop) {
     if (!result.failed.empty()) {
         std::fprintf(stderr, "folioexe-cli: %zu of %zu output(s) were not built:\n", result.failed.size(),
                      command.sources.size());
-        for (const ItemResult& failed : result.failed)
-            std::fprintf(stderr, "  %s  (from %s: %s)\n", utf8FromPath(failed.item.output).c_str(),
-                         utf8FromPath(failed.item.source).c_str(), failed.reason.c_str());
+        for (const ItemVerdict& failed : result.failed)
+            std::fprintf(stderr, "  %s  (from %s: %s)\n", failed.item.output.c_str(), failed.item.source.c_str(),
+                         failed.report.status.message().c_str());
         return kExitSomeFailed;
     }
     if (!command.quiet) std::fprintf(stdout, "Convert finished! %zu output(s) built.\n", result.built);

@@ -9,6 +9,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <system_error>
 #include <vector>
 
@@ -49,6 +50,14 @@ std::string directoryName(std::string name) {
         if (c == '|' || c == '\r' || c == '\n' || c == '\0') c = '_';
     return name;
 }
+
+// A packed file that cannot be opened, read or compressed, or a failed write inside the
+// archive: thrown from deep inside the packing and caught by AppendArchive, which turns it
+// into its Status.
+class PackError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 // A failed write or read inside the archive, with the system's reason when it gave one.
 PackError packFailure(const std::string& what) {
@@ -275,65 +284,84 @@ int PackFiles(const std::vector<PackSource>& entries, File& target, BuildProgres
     return count;
 }
 
-bool ExtractStubFrom(std::span<const std::uint8_t> resource, const std::filesystem::path& output) {
+namespace {
+
+// A failed file operation of a step, with the system's reason when it gave one.
+Status fileFailure(const std::string& what) {
+    std::string reason = lastFileErrorText();
+    return Status::failed(reason.empty() ? what : what + " (" + reason + ")");
+}
+
+constexpr char kStubNotWritten[] = "the viewer could not be written to the output";
+
+// The folder of an output, made when missing.
+Status makeOutputFolder(const std::filesystem::path& output) {
+    std::error_code error;
+    std::filesystem::path folder = output.parent_path();
+    if (folder.empty() || std::filesystem::is_directory(folder, error)) return {};
+    std::filesystem::create_directories(folder, error);
+    if (error) return Status::failed(std::string(kStubNotWritten) + " (" + error.message() + ")");
+    return {};
+}
+
+}  // namespace
+
+Status ExtractStubFrom(std::span<const std::uint8_t> resource, const std::filesystem::path& output) {
     try {
-        if (resource.size() < 4) return false;
-        std::error_code error;
-        std::filesystem::path folder = output.parent_path();
-        if (!folder.empty() && !std::filesystem::is_directory(folder, error)) {
-            std::filesystem::create_directories(folder, error);
-            if (error) return false;
-        }
+        if (resource.size() < 4) return Status::failed("the program's viewer resource is damaged");
+        if (Status folder = makeOutputFolder(output); !folder) return folder;
         std::uint32_t stubSize = getWord(resource.data());
-        bool ok = true;
+        Status written;
         {
+            clearFileError();
             File file(output, File::Mode::Create, File::Share::NoWriters);
-            if (!file.isOpen()) return false;
+            if (!file.isOpen()) return fileFailure(kStubNotWritten);
             if (stubSize > 0) {
                 z_stream stream;
                 std::memset(&stream, 0, sizeof stream);
-                if (inflateInit(&stream) != Z_OK) return false;
+                if (inflateInit(&stream) != Z_OK) return Status::failed("the viewer could not be unpacked");
                 std::unique_ptr<z_stream, int (*)(z_stream*)> guard(&stream, inflateEnd);
                 std::vector<std::uint8_t> buffer(kCompressorBuffer);
                 std::span<const std::uint8_t> packed = resource.subspan(4);
                 stream.next_in = const_cast<Bytef*>(packed.data());
                 stream.avail_in = static_cast<uInt>(packed.size());
                 std::uint32_t remaining = stubSize;
-                while (ok && remaining > 0) {
+                while (written && remaining > 0) {
                     std::size_t want = std::min<std::size_t>(remaining, buffer.size());
                     stream.next_out = buffer.data();
                     stream.avail_out = static_cast<uInt>(want);
                     int result = inflate(&stream, Z_NO_FLUSH);
                     std::size_t got = want - stream.avail_out;
-                    if (got > 0 && !file.writeAll(buffer.data(), got)) ok = false;
+                    if (got > 0 && !file.writeAll(buffer.data(), got)) written = fileFailure(kStubNotWritten);
                     remaining -= static_cast<std::uint32_t>(got);
-                    if (result == Z_STREAM_END) {
-                        if (remaining > 0) ok = false;  // the stream is shorter than its size says
-                    } else if (result != Z_OK) {
-                        ok = false;  // damaged data, or input used up before the size was reached
-                    }
+                    // A stream shorter than its size says, damaged data, or input used up
+                    // before the size was reached.
+                    if ((result == Z_STREAM_END && remaining > 0) || (result != Z_STREAM_END && result != Z_OK))
+                        if (written) written = Status::failed("the program's viewer resource is damaged");
                 }
             }
-            if (!file.close()) ok = false;
+            if (!file.close() && written) written = fileFailure(kStubNotWritten);
         }
-        if (!ok) {
+        if (!written) {
             // A half-written stub is not a stub: leave nothing that a later append could
             // turn into a plausible-looking output.
+            std::error_code error;
             std::filesystem::remove(output, error);
         }
-        return ok;
-    } catch (const std::exception&) {
-        return false;
+        return written;
+    } catch (const std::exception& e) {
+        return Status::failed(std::string(kStubNotWritten) + " (" + e.what() + ")");
     }
 }
 
-std::optional<std::vector<std::uint8_t>> InflateStub(std::span<const std::uint8_t> resource) {
-    if (resource.size() < 4) return std::nullopt;
+Result<std::vector<std::uint8_t>> InflateStub(std::span<const std::uint8_t> resource) {
+    const Failure damaged{"the program's viewer resource is damaged"};
+    if (resource.size() < 4) return damaged;
     std::vector<std::uint8_t> stub(getWord(resource.data()));
     if (stub.empty()) return stub;
     z_stream stream;
     std::memset(&stream, 0, sizeof stream);
-    if (inflateInit(&stream) != Z_OK) return std::nullopt;
+    if (inflateInit(&stream) != Z_OK) return Failure{"the viewer could not be unpacked"};
     std::unique_ptr<z_stream, int (*)(z_stream*)> guard(&stream, inflateEnd);
     std::span<const std::uint8_t> packed = resource.subspan(4);
     stream.next_in = const_cast<Bytef*>(packed.data());
@@ -343,104 +371,116 @@ std::optional<std::vector<std::uint8_t>> InflateStub(std::span<const std::uint8_
     // Exactly the size word's bytes, as ExtractStubFrom copies them: a stream that holds
     // more is cut there, one that ends before it is damaged.
     int result = inflate(&stream, Z_FINISH);
-    if (stream.avail_out != 0 || (result != Z_STREAM_END && result != Z_OK && result != Z_BUF_ERROR))
-        return std::nullopt;
+    if (stream.avail_out != 0 || (result != Z_STREAM_END && result != Z_OK && result != Z_BUF_ERROR)) return damaged;
     return stub;
 }
 
-bool WriteStub(std::span<const std::uint8_t> stub, const std::filesystem::path& output) {
+Status WriteStub(std::span<const std::uint8_t> stub, const std::filesystem::path& output) {
     try {
-        std::error_code error;
-        std::filesystem::path folder = output.parent_path();
-        if (!folder.empty() && !std::filesystem::is_directory(folder, error)) {
-            std::filesystem::create_directories(folder, error);
-            if (error) return false;
-        }
-        bool ok;
+        if (Status folder = makeOutputFolder(output); !folder) return folder;
+        Status written;
         {
+            clearFileError();
             File file(output, File::Mode::Create, File::Share::NoWriters);
-            if (!file.isOpen()) return false;
-            ok = file.writeAll(stub.data(), stub.size());
-            ok = file.close() && ok;
+            if (!file.isOpen()) return fileFailure(kStubNotWritten);
+            if (!file.writeAll(stub.data(), stub.size())) written = fileFailure(kStubNotWritten);
+            if (!file.close() && written) written = fileFailure(kStubNotWritten);
         }
-        if (!ok) std::filesystem::remove(output, error);
-        return ok;
-    } catch (const std::exception&) {
-        return false;
+        std::error_code error;
+        if (!written) std::filesystem::remove(output, error);
+        return written;
+    } catch (const std::exception& e) {
+        return Status::failed(std::string(kStubNotWritten) + " (" + e.what() + ")");
     }
 }
 
-bool ExtractStub(const std::string& type, const std::string& name, const std::filesystem::path& output) {
+Status ExtractStub(const std::string& type, const std::string& name, const std::filesystem::path& output) {
     auto resource = ownResource(type, name);
-    if (!resource) return false;
+    if (!resource) return Status::failed("the program holds no viewer to write");
     return ExtractStubFrom(*resource, output);
 }
 
-bool AppendDocument(const std::filesystem::path& document, const std::filesystem::path& output,
-                    BuildProgress& progress) {
+Status AppendDocument(const std::filesystem::path& document, const std::filesystem::path& output,
+                      BuildProgress& progress) {
+    constexpr char kNotCopied[] = "the document could not be copied into the output";
     try {
+        clearFileError();
         File target(output, File::Mode::Write, File::Share::NoWriters);
-        if (!target.isOpen()) return false;
+        if (!target.isOpen()) return fileFailure(kNotCopied);
         auto start = target.seekEnd();
-        if (!start) return false;
+        if (!start) return fileFailure(kNotCopied);
         File source(document, File::Mode::Read, File::Share::NoWriters);
-        if (!source.isOpen() || !source.isRegular()) return false;
+        if (!source.isOpen()) return fileFailure(kNotCopied);
+        if (!source.isRegular()) return Status::failed(std::string(kNotCopied) + " (the source is not a file)");
         auto size = source.size();
         // The document length word holds 32 bits and counts itself.
         constexpr std::uint64_t kLongest = std::numeric_limits<std::uint32_t>::max() - 4u;
-        if (!size || *size > kLongest) return false;
+        if (!size) return fileFailure(kNotCopied);
+        if (*size > kLongest) return Status::failed(std::string(kNotCopied) + " (the document is 4 GiB or larger)");
         auto copied = CopyTransformed(source, target, *size, kLongest, progress);
-        if (!copied) return false;
+        if (!copied) return fileFailure(kNotCopied);
         source.close();
         auto end = target.position();
         // What the output grew by must be what was read and written.
-        if (!end || *end - *start != *copied) return false;
+        if (!end) return fileFailure(kNotCopied);
+        if (*end - *start != *copied)
+            return Status::failed(std::string(kNotCopied) + " (the output did not grow by what was copied)");
         // A cancelled copy still gets its length word: the bytes actually written, plus 4.
         std::uint64_t word = *copied + 4;
-        if (!writeWord(target, static_cast<std::uint32_t>(word))) return false;
-        return target.close();
-    } catch (const std::exception&) {
-        return false;
+        if (!writeWord(target, static_cast<std::uint32_t>(word)) || !target.close()) return fileFailure(kNotCopied);
+        return {};
+    } catch (const std::exception& e) {
+        return Status::failed(std::string(kNotCopied) + " (" + e.what() + ")");
     }
 }
 
-bool AppendArchive(const std::filesystem::path& output, const std::vector<std::filesystem::path>& files,
-                   const std::vector<std::string>* names, BuildProgress& progress, unsigned codePage) {
+Status AppendArchive(const std::filesystem::path& output, const std::vector<std::filesystem::path>& files,
+                     const std::vector<std::string>* names, BuildProgress& progress, unsigned codePage) {
     std::vector<PackSource> entries;
     for (std::size_t i = 0; i < files.size(); ++i)
         entries.push_back({files[i], names && i < names->size() ? (*names)[i] : std::string(), std::nullopt});
     return AppendArchive(output, entries, progress, codePage);
 }
 
-bool AppendArchive(const std::filesystem::path& output, const std::vector<PackSource>& entries,
-                   BuildProgress& progress, unsigned codePage) {
-    File target(output, File::Mode::Write, File::Share::NoWriters);
-    if (!target.isOpen()) return false;
-    auto start = target.seekEnd();
-    if (!start) return false;
-    // Errors of a packed file or of the archive writes leave here as PackError, with the
-    // packed file and the output already closed by their owners.
-    PackFiles(entries, target, progress, codePage);
-    if (progress.cancel) return false;
-    auto end = target.position();
-    if (!end) throw packFailure("Write error in the archive");
-    std::uint64_t length = *end - *start;
-    if (length > std::numeric_limits<std::uint32_t>::max()) throw PackError("The archive is too large");
-    if (!writeWord(target, static_cast<std::uint32_t>(length))) throw packFailure("Write error in the archive");
-    if (!target.close()) throw packFailure("Write error in the archive");
-    return true;
+Status AppendArchive(const std::filesystem::path& output, const std::vector<PackSource>& entries,
+                     BuildProgress& progress, unsigned codePage) {
+    constexpr char kNotPacked[] = "the settings could not be packed into the output";
+    try {
+        clearFileError();
+        File target(output, File::Mode::Write, File::Share::NoWriters);
+        if (!target.isOpen()) return fileFailure(kNotPacked);
+        auto start = target.seekEnd();
+        if (!start) return fileFailure(kNotPacked);
+        // Errors of a packed file or of the archive writes come here as PackError, with the
+        // packed file and the output already closed by their owners.
+        PackFiles(entries, target, progress, codePage);
+        if (progress.cancel) return Status::failed("cancelled");
+        auto end = target.position();
+        if (!end) throw packFailure("Write error in the archive");
+        std::uint64_t length = *end - *start;
+        if (length > std::numeric_limits<std::uint32_t>::max()) throw PackError("The archive is too large");
+        if (!writeWord(target, static_cast<std::uint32_t>(length))) throw packFailure("Write error in the archive");
+        if (!target.close()) throw packFailure("Write error in the archive");
+        return {};
+    } catch (const PackError& e) {
+        return Status::failed(e.what());
+    } catch (const std::exception& e) {
+        return Status::failed(std::string(kNotPacked) + " (" + e.what() + ")");
+    }
 }
 
-bool AppendTrailerFiller(const std::filesystem::path& output) {
+Status AppendTrailerFiller(const std::filesystem::path& output) {
+    constexpr char kNotWritten[] = "the output could not be written";
     try {
+        clearFileError();
         File target(output, File::Mode::Write, File::Share::NoWriters);
-        if (!target.isOpen() || !target.seekEnd()) return false;
+        if (!target.isOpen() || !target.seekEnd()) return fileFailure(kNotWritten);
         std::uint8_t filler[kTrailerFillerSize];
         std::memset(filler, kTrailerByte, sizeof filler);
-        if (!target.writeAll(filler, sizeof filler)) return false;
-        return target.close();
-    } catch (const std::exception&) {
-        return false;
+        if (!target.writeAll(filler, sizeof filler) || !target.close()) return fileFailure(kNotWritten);
+        return {};
+    } catch (const std::exception& e) {
+        return Status::failed(std::string(kNotWritten) + " (" + e.what() + ")");
     }
 }
 

@@ -140,9 +140,9 @@ TEST_F(ExtractStubTest, InflatingOnceAndWritingGivesWhatExtractingGives) {
                           Case{"damaged", damaged}, Case{"too short", Bytes{1, 0}}}) {
         auto direct = dir / (std::string(c.what) + "-direct.exe");
         auto once = dir / (std::string(c.what) + "-once.exe");
-        bool extracted = ExtractStubFrom(c.resource, direct);
+        bool extracted = ExtractStubFrom(c.resource, direct).ok();
         auto inflated = InflateStub(c.resource);
-        ASSERT_EQ(inflated.has_value(), extracted) << c.what;
+        ASSERT_EQ(inflated.ok(), extracted) << c.what;
         if (!extracted) continue;
         ASSERT_TRUE(WriteStub(*inflated, once)) << c.what;
         EXPECT_EQ(readAll(once), readAll(direct)) << c.what;
@@ -390,13 +390,17 @@ TEST_F(AppendArchiveTest, CompressionReportsMoveTheBarAndTheTotalGrowsPerFile) {
     EXPECT_EQ(view.pumps, static_cast<int>(view.shown.size()));
 }
 
-TEST_F(AppendArchiveTest, UnreadablePackedFileIsAnErrorNotFalse) {
+TEST_F(AppendArchiveTest, AnUnreadablePackedFileFailsWithItsName) {
     auto output = dir / "out.exe";
     writeAll(output, {});
     BuildProgress progress;
-    EXPECT_THROW(AppendArchive(output, {dir / "missing.bin"}, nullptr, progress), PackError);
+    EXPECT_EQ(AppendArchive(output, {dir / "missing.bin"}, nullptr, progress).message().rfind(
+                  "Cannot open the packed file " + (dir / "missing.bin").string(), 0),
+              0u);
     std::filesystem::create_directories(dir / "folder.bin");
-    EXPECT_THROW(AppendArchive(output, {dir / "folder.bin"}, nullptr, progress), PackError);
+    // Refused when opened or when seen not to be a file, as the system allows; named either way.
+    EXPECT_NE(AppendArchive(output, {dir / "folder.bin"}, nullptr, progress).message().find((dir / "folder.bin").string()),
+              std::string::npos);
     EXPECT_FALSE(AppendArchive(dir / "no-output.exe", {}, nullptr, progress));
     EXPECT_FALSE(std::filesystem::exists(dir / "no-output.exe"));
 }

@@ -150,12 +150,7 @@ protected:
         return icon;
     }
     static std::string failure(ResourceUpdater& updater, const fs::path& exe, const fs::path& icon) {
-        try {
-            EXPECT_TRUE(ReplaceMainIconWith(updater, exe, icon));
-            return "";
-        } catch (const ResourceUpdateError& e) {
-            return e.what();
-        }
+        return ReplaceMainIconWith(updater, exe, icon).message();
     }
     static std::string windowsFailure(const fs::path& exe, const fs::path& icon) {
         auto updater = makeWindowsResourceUpdater();
