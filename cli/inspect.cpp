@@ -170,30 +170,31 @@ void readStub(const std::filesystem::path& path, Inspection& out) {
     std::uint16_t magic = get16(stub.data() + pe + 24);
     out.stubFormat = magic == 0x10B ? "PE32" : magic == 0x20B ? "PE32+" : "unknown optional header";
 
-    try {
-        ResourceTable table = readPeResources(stub);
-        for (const auto& [key, data] : table) {
-            if (!(key.type == ResourceName::number(kResourceTypeGroupIcon))) continue;
-            IconGroup group;
-            group.name = key.name.describe();
-            group.language = key.language;
-            // GRPICONDIR: reserved, type, count; then 14-byte entries.
-            std::size_t count = data.size() >= 6 ? get16(data.data() + 4) : 0;
-            for (std::size_t i = 0; i < count && 6 + (i + 1) * 14 <= data.size(); ++i) {
-                const std::uint8_t* e = data.data() + 6 + i * 14;
-                IconImage image;
-                image.width = e[0] ? e[0] : 256;
-                image.height = e[1] ? e[1] : 256;
-                image.colourCount = e[2];
-                image.bitCount = get16(e + 6);
-                image.bytes = getWord(e + 8);
-                image.id = get16(e + 12);
-                group.images.push_back(image);
-            }
-            out.icons.push_back(std::move(group));
+    auto resources = ReadPeResources(stub);
+    if (!resources) {
+        out.iconError = resources.message();
+        return;
+    }
+    const ResourceTable& table = *resources;
+    for (const auto& [key, data] : table) {
+        if (!(key.type == ResourceName::number(kResourceTypeGroupIcon))) continue;
+        IconGroup group;
+        group.name = key.name.describe();
+        group.language = key.language;
+        // GRPICONDIR: reserved, type, count; then 14-byte entries.
+        std::size_t count = data.size() >= 6 ? get16(data.data() + 4) : 0;
+        for (std::size_t i = 0; i < count && 6 + (i + 1) * 14 <= data.size(); ++i) {
+            const std::uint8_t* e = data.data() + 6 + i * 14;
+            IconImage image;
+            image.width = e[0] ? e[0] : 256;
+            image.height = e[1] ? e[1] : 256;
+            image.colourCount = e[2];
+            image.bitCount = get16(e + 6);
+            image.bytes = getWord(e + 8);
+            image.id = get16(e + 12);
+            group.images.push_back(image);
         }
-    } catch (const std::exception& e) {
-        out.iconError = e.what();
+        out.icons.push_back(std::move(group));
     }
 }
 

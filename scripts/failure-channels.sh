@@ -1,54 +1,45 @@
 #!/usr/bin/env bash
-# Counts the ways the build pipeline's steps tell their caller that they failed, so that a
-# change to the error rule can be measured: run it before and after (on any checkout).
+# Counts the ways the build pipeline's steps tell their callers that they failed, so that a
+# change to the error rule can be measured: run it on any checkout, before and after.
 # Usage: scripts/failure-channels.sh [SOURCE_ROOT]
 #
 # The pipeline is every file a build passes through, from the Convert command and
-# `folioexe-cli convert` to the bytes of the output. A channel counts when at least one
-# declaration or statement of that kind is in these files; the numbers are occurrences.
+# `folioexe-cli convert` to the bytes of the output. What a step tells its caller is in its
+# declaration, so the headers are read: each line below counts the declarations that report
+# a failure that way, and "channels in use" counts the kinds with at least one.
 set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 cd "$root"
 files=()
-for f in convert/*.h convert/*.cpp format/compressfunction.* format/option_files.* cli/batch.* cli/run.cpp; do
+for f in convert/*.h format/compressfunction.h format/option_files.h cli/batch.h; do
     [[ -f $f ]] || continue
-    # The Convert page's own form code is window layout, not a build step.
-    [[ $f == convert/convert_page_win.* || $f == convert/failure_log_win.* ]] && continue
+    # The Convert page's own form and the failure log are windows, not build steps.
+    [[ $f == convert/convert_page_win.h || $f == convert/failure_log_win.h ]] && continue
     files+=("$f")
 done
 
 count() { { grep -hcE "$1" "${files[@]}" || true; } | awk '{s+=$1} END {print s+0}'; }
 
-declare -A channel
-# A step that answers yes or no: a function declared to return bool whose name says it does
-# something (not a question such as isX/hasX or an operator).
-channel[bool_return]=$(count '^[[:space:]]*(static[[:space:]]+|inline[[:space:]]+)?bool[[:space:]]+(Append|Extract|Write|Replace|Delete|apply|write|extract|replace|make|save|pack|copy|build|run)[A-Za-z]*\(')
-# A yes/no answer whose reason waits in a per-thread slot for the caller to fetch.
-channel[thread_local_reason]=$(count 'lastFileErrorText\(|clearFileError\(|withSystemReason\(')
-# A step that answers "nothing" for a failure.
-channel[optional_as_failure]=$(count 'std::optional<(std::vector<std::uint8_t>|std::filesystem::path|std::string)>[[:space:]]+[A-Za-z]+\(')
-# A reason handed back as a bare string ("" meaning success), or kept in string fields.
-channel[string_reason]=$(count '^[[:space:]]*std::string[[:space:]]+[A-Za-z]*(Problem|Failure|failure|reason|error)[A-Za-z]*[[:space:]]*(\(|;|=)')
-# Objects asked ok() and error() after the fact, and ad-hoc result records.
-channel[ok_error_object]=$(count 'std::string[[:space:]]+error\(\)[[:space:]]*const')
-channel[adhoc_result_struct]=$(count '^[[:space:]]*struct[[:space:]]+[A-Za-z]*(Report|Outcome|Result)[[:space:]]*\{')
-# Exceptions: classes declared, throw statements and handlers.
-channel[exception_class]=$(count 'class[[:space:]]+[A-Za-z]+Error[[:space:]]*:[[:space:]]*public[[:space:]]+std::')
-channel[throw]=$(count '(^|[^A-Za-z_])throw[[:space:]]+[A-Za-z:]+')
-channel[catch]=$(count 'catch[[:space:]]*\(')
-# MuPDF's error jumps.
-channel[mupdf_jump]=$(count 'fz_try|fz_catch')
+verbs='(Append|Extract|Write|Replace|Delete|Check|apply|write|extract|replace|make|save|pack|copy|build|run|begin|end|update|remove)'
+declare -A n
+# Yes or no, the reason (if any) left for the caller to fetch from the system's per-thread slot.
+n[bool]=$(count "(^|[[:space:]])bool[[:space:]]+${verbs}[A-Za-z]*\(|std::function<bool\(")
+# "Nothing" for a failure.
+n[optional]=$(count "std::optional<.+>[[:space:]]+(${verbs}|Inflate)[A-Za-z]*\(")
+# A bare reason string: returned ("" meaning success) or kept in a record's fields.
+n[reason_string]=$(count '(^|[[:space:]])std::(string|vector<std::string>)[[:space:]]+[A-Za-z]*(Problem|reason|Reason|error|Error|failures)[A-Za-z]*[[:space:]]*(\(|;|=)')
+# An exception meant to leave the operation: a class declared in a header, or a hook whose
+# failure is a throw.
+n[exception]=$(count 'class[[:space:]]+[A-Za-z]+Error[[:space:]]*:[[:space:]]*public[[:space:]]+std::|std::function<void\([^)]*path[^)]*,[^)]*path')
 # The one shape: Status and Result<T>.
-channel[status_result]=$(count '(^|[^A-Za-z_])(Status|Result<[^>]+>)[[:space:]]+[A-Za-z_]+[[:space:]]*(\(|=|;)')
+n[status_result]=$(count '(^|[^A-Za-z_])(Status|Result<.+>)[[:space:]]+[A-Za-z_:]+[[:space:]]*(\(|;|=)|std::function<(Status|Result)')
 
-used=0
-for name in bool_return thread_local_reason optional_as_failure string_reason ok_error_object adhoc_result_struct exception_class throw catch mupdf_jump status_result; do
-    printf '%-22s %5s\n' "$name" "${channel[$name]}"
-done
-# throw and catch are one channel (exceptions) with the classes.
 kinds=0
-for n in bool_return thread_local_reason optional_as_failure string_reason ok_error_object adhoc_result_struct mupdf_jump status_result; do
-    (( ${channel[$n]} > 0 )) && kinds=$((kinds + 1))
+for name in bool optional reason_string exception status_result; do
+    printf '%-16s %4s\n' "$name" "${n[$name]}"
+    (( ${n[$name]} > 0 )) && kinds=$((kinds + 1))
 done
-(( ${channel[exception_class]} + ${channel[throw]} > 0 )) && kinds=$((kinds + 1))
-printf '%-22s %5s   (%d files)\n' "channels in use" "$kinds" "${#files[@]}"
+printf '%-16s %4s   (%d headers)\n' "channels in use" "$kinds" "${#files[@]}"
+if [[ ${VERBOSE:-} == 1 ]]; then
+    grep -nE "(^|[[:space:]])bool[[:space:]]+${verbs}[A-Za-z]*\(|std::function<bool\(|std::optional<|std::(string|vector<std::string>)[[:space:]]+[A-Za-z]*(Problem|reason|Reason|error|Error|failures)|class[[:space:]]+[A-Za-z]+Error" "${files[@]}" || true
+fi

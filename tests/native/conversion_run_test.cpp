@@ -103,13 +103,17 @@ TEST_F(ConversionRun, BuildsEveryEntryInOrderAndListsTheOutputsNotBuilt) {
 
 TEST_F(ConversionRun, BuildsSideBySideGiveTheSameVerdictsInListOrder) {
     // folioexe-cli's way: two builders take the sources as they come free.
-    report = [this](std::size_t) {
-        std::lock_guard guard(callsLock);
-        const std::string& source = calls.back().first;
-        return source == "/in/b.pdf" || source == "/in/e.pdf" ? failed("no") : built();
+    std::atomic<int> builds{0};
+    auto build = [&](const PlannedOutput& planned) {
+        ++builds;
+        return planned.source == "/in/b.pdf" || planned.source == "/in/e.pdf" ? failed("no") : built();
     };
-    const BatchResult result = run(sources({"a.pdf", "b.pdf", "c.pdf", "d.pdf", "e.pdf", "f.pdf"}), false, 2);
-    EXPECT_EQ(calls.size(), 6u);
+    BatchObserver quiet;
+    std::atomic<bool> stop{false};
+    const BatchResult result = RunBatch(PlanOutputs(sources({"a.pdf", "b.pdf", "c.pdf", "d.pdf", "e.pdf", "f.pdf"}),
+                                                    folder(), false),
+                                        false, 2, stop, build, quiet);
+    EXPECT_EQ(builds.load(), 6);
     EXPECT_EQ(result.built, 4u);
     EXPECT_EQ(outputsOf(result), (std::vector<std::string>{folder() + "b.exe", folder() + "e.exe"}));
 }

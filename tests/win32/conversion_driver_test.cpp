@@ -341,7 +341,7 @@ TEST_F(ConvertCommandTest, AnOutputFolderGoneAfterTheChecksListsEveryOutput) {
             std::ofstream(output_) << "not a folder";
             replaced = true;
         }
-        dialogShow();
+        if (dialogShow) dialogShow();
     };
     convert();
     ASSERT_TRUE(replaced);

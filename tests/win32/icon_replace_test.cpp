@@ -332,7 +332,7 @@ TEST_F(IconTest, OutputBuiltWithAChosenIconCarriesItAndItsDocument) {
     BuildProgress progress;
     BuildObserver observer;
     BuildOutcome outcome = BuildOutput(request, progress, observer, BuildEnvironment::platformDefault());
-    ASSERT_TRUE(outcome.built) << outcome.error;
+    ASSERT_TRUE(outcome.built) << outcome.status.message();
 
     EXPECT_EQ(systemIconResources(request.output), expectedIconResources(readAll(dataFile("four.ico"))));
     ContainerReader reader(request.output);

@@ -31,7 +31,7 @@ inline std::filesystem::path buildOutput(const std::filesystem::path& source, co
     folio::BuildProgress progress;
     folio::BuildObserver observer;
     folio::BuildOutcome outcome = folio::BuildOutput(request, progress, observer, folio::BuildEnvironment::platformDefault());
-    EXPECT_TRUE(outcome.built) << outcome.error;
+    EXPECT_TRUE(outcome.built) << outcome.status.message();
     return output;
 }
 
