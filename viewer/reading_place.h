@@ -26,6 +26,10 @@ struct ReadingPlace {
     std::uint64_t sequence = 0;  // the order of the last reads: the highest is the latest
 };
 
+// The largest sequence a place may carry (18 digits); the places are numbered again from 1
+// before it would be passed.
+inline constexpr std::uint64_t kLargestSequence = 999999999999999999ull;
+
 // The most places kept; reading another document forgets the least recently read one.
 inline constexpr std::size_t kPlacesKept = 100;
 
