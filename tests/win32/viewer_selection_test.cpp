@@ -269,18 +269,19 @@ TEST(ViewerReadingPlace, ADocumentOpensWherePageZoomAndModeWereLeftAlsoFromAnoth
 TEST(ViewerReadingPlace, DamagedPlacesAreIgnoredAndTheListKeepsTheLatestHundred) {
     testsupport::ScratchFolder dir("place-list");
     fs::path exe = buildOutput(kFixtures / L"pages12.pdf", dir.path() / L"doc.exe");
-    // The document's name in the list, as its first run writes it.
-    std::wstring name;
-    {
-        RunningViewer viewer(exe);
+    // A reader goes to page 2 and closes the window.
+    auto readToPage2 = [&](bool keepPlaces) {
+        RunningViewer viewer(exe, nullptr, {}, keepPlaces);
         ASSERT_TRUE(viewer.ok());
         viewer.command(kCmdNext);
         ASSERT_EQ(viewer.pageShown(L"2"), L"2");
         EXPECT_EQ(viewer.closeAndWait(30s), 0);
-        auto kept = keptPlaces();
-        ASSERT_EQ(kept.size(), 1u);
-        name = kept[0].first;
-    }
+    };
+    // The document's name in the list, as its first run writes it.
+    readToPage2(false);
+    auto first = keptPlaces();
+    ASSERT_EQ(first.size(), 1u);
+    const std::wstring name = first[0].first;
     const wchar_t* damaged[] = {L"page=0 down=0 mode=width zoom=1000 rotation=0 seq=5",
                                 L"page=9999999 down=0 mode=width zoom=1000 rotation=0 seq=5",  // beyond the last page
                                 L"page=5 down=0 mode=fixed zoom=900000 rotation=0 seq=5",
@@ -302,13 +303,7 @@ TEST(ViewerReadingPlace, DamagedPlacesAreIgnoredAndTheListKeepsTheLatestHundred)
         keepPlace(folio::widen(folio::viewer::documentIdentity("other", static_cast<std::uint64_t>(i))),
                   L"page=1 down=0 mode=width zoom=1000 rotation=0 seq=" + std::to_wstring(10 + i));
     keepPlace(L"stranger", L"page=1 down=0 mode=width zoom=1000 rotation=0 seq=1");
-    {
-        RunningViewer viewer(exe, nullptr, {}, true);
-        ASSERT_TRUE(viewer.ok());
-        viewer.command(kCmdNext);
-        ASSERT_EQ(viewer.pageShown(L"2"), L"2");
-        EXPECT_EQ(viewer.closeAndWait(30s), 0);
-    }
+    readToPage2(true);
     auto kept = keptPlaces();
     EXPECT_EQ(kept.size(), 100u);
     bool oldest = false, stranger = false, own = false;
