@@ -29,6 +29,8 @@
 #include "viewer/page_layout.h"
 #include "viewer/page_tiles.h"
 #include "viewer/pdf_renderer_win.h"
+#include "viewer/reading_place_win.h"
+#include "viewer/selection_win.h"
 #include "viewer/startup_trace_win.h"
 #include "viewer/viewer_texts.h"
 
@@ -123,7 +125,7 @@ private:
     void jumping();
     void goBack(bool forward);
     void updateHistoryButtons();
-    // Dragging the page with the left button pans it.
+    // Dragging the page with the left button (where there is no text) or the middle one pans it.
     void startPan(POINT at);
     void pan(POINT at);
     void endPan();
@@ -137,6 +139,10 @@ private:
     void maybeSnapshot();
     void writeSnapshot();
     void onFirstViewShown();
+    void startReading();  // the outline, links and page texts
+    // Where the reader left this document: shown when it opens, kept when the window closes.
+    void restorePlace();
+    void rememberPlace();
     bool allVisibleSharp() const;
     void publishSharpness();
     int clientWidth() const;
@@ -189,6 +195,8 @@ private:
     bool snapshotDone_ = false;
     bool firstViewShown_ = false;  // the pages in view were drawn sharp once
     std::unique_ptr<Navigation> nav_;  // outline, find, links
+    std::unique_ptr<Selection> selection_;
+    std::string identity_;  // the document's, for its reading place
 };
 
 DocumentWindow* self(HWND hwnd) { return reinterpret_cast<DocumentWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)); }
@@ -264,6 +272,8 @@ void DocumentWindow::createControls() {
         }
     }
     nav_ = std::make_unique<Navigation>(*this, frame_, toolbar_, x, uiFont_.get());
+    selection_ = std::make_unique<Selection>(*this);
+    nav_->onTextRead([this] { selection_->textsRead(); });
     updateHistoryButtons();
 }
 
@@ -515,6 +525,7 @@ void DocumentWindow::requestPages() {
     renderer_->request(tilesForView(layout_, scrollX_, scrollY_, clientWidth(), clientHeight(), firstViewShown_));
     publishSharpness();
     if (nav_) nav_->pagesInView();
+    if (selection_) selection_->pagesInView();
 }
 
 void DocumentWindow::publishSharpness() {
@@ -756,6 +767,7 @@ void DocumentWindow::paint(HDC dc, int width, int height) {
         auto [first, last] = layout_.visiblePages(scrollY_, height);
         for (int i = first; first >= 0 && i <= last; ++i) paintPage(dc, i, width, height);
     }
+    if (selection_) selection_->paint(dc);
     if (nav_) nav_->paint(dc);
     paintWatermark(dc, width, height);
     // Whether the watermark was in the last picture drawn (1) or left out (2), readable from
@@ -770,9 +782,42 @@ void DocumentWindow::onFirstViewShown() {
     KillTimer(canvas_, kFirstViewTimer);
     renderer_->firstViewShown();
     requestPages();
-    // The first view is on screen (and measured): now the outline and the links are read.
-    if (nav_) nav_->start(*renderer_);
+    // The first view is on screen (and measured): now the outline, the links and the text are read.
+    startReading();
     if (settings_.whenShown) settings_.whenShown();
+}
+
+void DocumentWindow::startReading() {
+    if (!nav_) return;
+    nav_->start(*renderer_);
+    selection_->start(nav_->worker());
+}
+
+void DocumentWindow::restorePlace() {
+    DocumentFacts facts = renderer_->documentFacts();
+    identity_ = documentIdentity(facts.identifier, renderer_->documentLength());
+    selection_->setCopyAllowed(facts.copyAllowed);
+    auto place = loadReadingPlace(identity_);
+    if (!place || place->page >= layout_.pageCount()) return;
+    fit_ = place->mode == ZoomMode::FitWidth ? Fit::Width : place->mode == ZoomMode::FitPage ? Fit::Page : Fit::None;
+    if (fit_ == Fit::None) layout_.setZoom(place->zoomPerMille / 1000.0f);
+    relayout(false);
+    PixelRect p = layout_.pageRect(place->page);
+    int top = place->downPerMyriad == 0 ? layout_.scrollTopOf(place->page)
+                                        : p.top + static_cast<int>(std::lround(p.height() * (place->downPerMyriad / 10000.0)));
+    scrollTo(scrollX_, top);
+}
+
+void DocumentWindow::rememberPlace() {
+    if (!opened_ || identity_.empty()) return;
+    ReadingPlace place;
+    place.page = currentPlace().page;
+    PixelRect p = layout_.pageRect(place.page);
+    double down = p.height() > 0 ? double(scrollY_ - p.top) / p.height() : 0;
+    place.downPerMyriad = static_cast<int>(std::clamp(std::lround(down * 10000), 0L, 10000L));
+    place.mode = fit_ == Fit::Width ? ZoomMode::FitWidth : fit_ == Fit::Page ? ZoomMode::FitPage : ZoomMode::Fixed;
+    place.zoomPerMille = static_cast<int>(std::clamp(std::lround(layout_.zoom() * 1000), 100L, 8000L));
+    saveReadingPlace(identity_, place);
 }
 
 void DocumentWindow::maybeSnapshot() {
@@ -827,6 +872,7 @@ void DocumentWindow::onRenderer(WPARAM event, LPARAM lp) {
         opened_ = true;
         layout_.setPages(renderer_->pageSizes());
         relayout(false);
+        restorePlace();
         // The first pages may have been drawn before the window was there to be told.
         UpdateWindow(canvas_);
         maybeSnapshot();
@@ -841,7 +887,7 @@ void DocumentWindow::onRenderer(WPARAM event, LPARAM lp) {
     case PdfRenderer::SizesKnown:
         // The renderer reads sizes only once the pages in view are done: if one of them could
         // not be drawn, the view is never all sharp, and the outline and links start here.
-        if (nav_) nav_->start(*renderer_);
+        startReading();
         if (lp) {
             layout_.setPages(renderer_->pageSizes());
             relayout(true);
@@ -901,6 +947,7 @@ void DocumentWindow::command(int id) {
         SendMessageW(pageEdit_, EM_SETSEL, 0, -1);
         return;
     default:
+        if (selection_ && selection_->command(id)) return;
         if (nav_) nav_->command(id);
         return;
     }
@@ -910,6 +957,8 @@ void DocumentWindow::command(int id) {
 void DocumentWindow::contextMenu(POINT screen) {
     if (!settings_.window.contextMenu) return;
     HMENU menu = CreatePopupMenu();
+    selection_->addMenuItems(menu);
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     AppendMenuW(menu, MF_STRING, kCmdZoomIn, (text(Text::ZoomIn) + L"\tCtrl++").c_str());
     AppendMenuW(menu, MF_STRING, kCmdZoomOut, (text(Text::ZoomOut) + L"\tCtrl+-").c_str());
     AppendMenuW(menu, MF_STRING, kCmdFitWidth, text(Text::FitWidth).c_str());
@@ -980,6 +1029,12 @@ bool DocumentWindow::handleKey(WPARAM key) {
     case 'G':
         if (ctrl) command(kCmdGoToPage);
         return ctrl;
+    case 'A':
+        if (ctrl) command(kCmdSelectPage);
+        return ctrl;
+    case 'C':
+        if (ctrl) command(kCmdCopy);
+        return ctrl;
     }
     return false;
 }
@@ -1040,6 +1095,7 @@ LRESULT CALLBACK DocumentWindow::frameProc(HWND hwnd, UINT msg, WPARAM wp, LPARA
         return 0;
     case WM_CLOSE:
         traceMark("window: close");
+        w->rememberPlace();
         break;
     case WM_DESTROY:
         RemovePropW(w->canvas_, kWatermarkShownProp);
@@ -1132,16 +1188,37 @@ LRESULT CALLBACK DocumentWindow::canvasProc(HWND hwnd, UINT msg, WPARAM wp, LPAR
                 ShellExecuteW(w->frame_, L"open", widen(mark.address).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
             return 0;
         }
+        // A press on text (not on a link) selects it while the mouse moves.
+        if (!(w->nav_ && w->nav_->overLink(p)) && w->selection_->press(p)) {
+            SetCapture(hwnd);
+            return 0;
+        }
         // A press may be a click on a link or the start of a drag: which one, the release
         // tells (a click is released where it was pressed; a drag pans meanwhile).
         if (w->nav_) w->nav_->mouseDown(p);
         w->startPan(p);
         return 0;
     }
+    case WM_LBUTTONDBLCLK:
+        w->selection_->selectWord(POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
+        return 0;
+    case WM_MBUTTONDOWN:
+        SetFocus(hwnd);
+        w->startPan(POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
+        return 0;
+    case WM_MBUTTONUP:
+        w->endPan();
+        return 0;
     case WM_MOUSEMOVE:
         if (w->panning_) w->pan(POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
+        if (w->selection_->selecting()) w->selection_->drag(POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
         return 0;
     case WM_LBUTTONUP: {
+        if (w->selection_->selecting()) {
+            w->selection_->release();
+            if (GetCapture() == hwnd) ReleaseCapture();
+            return 0;
+        }
         // Only a press that never turned into a drag may follow a link.
         bool click = w->panning_ && !w->dragged_;
         w->endPan();
@@ -1151,6 +1228,7 @@ LRESULT CALLBACK DocumentWindow::canvasProc(HWND hwnd, UINT msg, WPARAM wp, LPAR
     case WM_CAPTURECHANGED:
         w->panning_ = false;
         w->dragged_ = false;
+        w->selection_->release();
         return 0;
     case WM_SETCURSOR:
         if (LOWORD(lp) == HTCLIENT) {
@@ -1159,7 +1237,8 @@ LRESULT CALLBACK DocumentWindow::canvasProc(HWND hwnd, UINT msg, WPARAM wp, LPAR
             ScreenToClient(hwnd, &p);
             bool link = (!w->settings_.watermark.address.empty() && PtInRect(&w->markRect_, p)) ||
                         (w->nav_ && w->nav_->overLink(p));
-            SetCursor(LoadCursorW(nullptr, w->dragged_ ? IDC_SIZEALL : link ? IDC_HAND : IDC_ARROW));
+            bool text = !link && (w->selection_->selecting() || w->selection_->overText(p));
+            SetCursor(LoadCursorW(nullptr, w->dragged_ ? IDC_SIZEALL : link ? IDC_HAND : text ? IDC_IBEAM : IDC_ARROW));
             return TRUE;
         }
         break;

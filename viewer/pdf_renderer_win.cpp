@@ -244,6 +244,11 @@ bool PdfRenderer::isOpen() const {
     return opened_;
 }
 
+DocumentFacts PdfRenderer::documentFacts() const {
+    std::lock_guard lock(mutex_);
+    return facts_;
+}
+
 std::string PdfRenderer::error() const {
     std::lock_guard lock(mutex_);
     return error_;
@@ -441,10 +446,12 @@ void PdfRenderer::run() {
         if (first && !first->failed) sizes_.assign(static_cast<std::size_t>(count), sizes_[0]);
     }
     traceMark("renderer: page 1 read");
+    DocumentFacts facts = readDocumentFacts(ctx, doc.get());
     {
         ContextOwner worker(fz_clone_context(ctx));
         std::lock_guard lock(mutex_);
         workerContext_ = std::move(worker);
+        facts_ = std::move(facts);
     }
     post(Opened, 0);
     serve(ctx, doc.get(), count);

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "viewer/document_facts_mupdf.h"
 #include "viewer/document_stream_win.h"
 #include "viewer/mupdf_objects_win.h"
 #include "viewer/page_layout.h"
@@ -64,6 +65,10 @@ public:
     std::vector<PageSize> pageSizes() const;
     bool isOpen() const;
     std::string error() const;
+    // After Opened: what identifies the document and whether its text may be copied, and
+    // its length in bytes.
+    DocumentFacts documentFacts() const;
+    std::uint64_t documentLength() const { return document_.size; }
 
     // The first view is on screen: from now on the sizes of the other pages are read while
     // nothing else is wanted (before, their reading would only compete with page 1).
@@ -117,6 +122,7 @@ private:
     std::vector<PageSize> sizes_;
     bool sizesComplete_ = false;
     std::string error_;
+    DocumentFacts facts_;
     bool firstViewAsked_ = false;  // the window or the first view has asked for tiles
     std::vector<TileRequest> wanted_;
     TileId drawing_{-1};

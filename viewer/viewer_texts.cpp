@@ -43,6 +43,9 @@ constexpr Entry kTexts[] = {
     {Text::MatchesSoFar, "%d found so far...", "已找到 %d 个…"},
     {Text::NoMatches, "No matches", "未找到"},
     {Text::SearchStopped, "Search stopped (%d found)", "已停止查找 (找到 %d 个)"},
+    {Text::Copy, "Copy", "复制"},
+    {Text::CopyForbidden, "Copy (not allowed by this document)", "复制（此文档不允许复制）"},
+    {Text::SelectAll, "Select page", "全选本页"},
 };
 
 }  // namespace

@@ -39,6 +39,10 @@ enum class Text {
     MatchesSoFar,   // printf: matches (the search still runs)
     NoMatches,
     SearchStopped,  // printf: matches found before the stop
+    // selecting and copying text
+    Copy,
+    CopyForbidden,  // the Copy item of a document that forbids copying
+    SelectAll,
     Count  // not a text
 };
 

@@ -84,6 +84,7 @@ BOOL CALLBACK collectWindow(HWND hwnd, LPARAM lp) {
 class Viewer {
 public:
     Viewer(const fs::path& exe, const fs::path& snapshot = {}, const wchar_t* language = nullptr) {
+        forgetReadingPlaces();
         SetEnvironmentVariableW(L"FOLIOVIEWER_SNAPSHOT", snapshot.empty() ? nullptr : snapshot.c_str());
         SetEnvironmentVariableW(L"FOLIOVIEWER_LANGUAGE", language);
         STARTUPINFOW si{};
@@ -1084,12 +1085,13 @@ TEST(ViewerReading, KeysDragWheelAndResizeFollowWindowsReaders) {
     EXPECT_EQ(waitForText(r.page, L"1"), L"1") << "Ctrl+Home: the first page";
     EXPECT_EQ(waitForScrollY(r.canvas, 0), 0);
 
-    // Dragging with the left button pans: the page follows the pointer.
-    PostMessageW(r.canvas, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(200, 400));
-    PostMessageW(r.canvas, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(200, 300));
-    PostMessageW(r.canvas, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(200, 150));
-    PostMessageW(r.canvas, WM_LBUTTONUP, 0, MAKELPARAM(200, 150));
-    PostMessageW(r.canvas, WM_MOUSEMOVE, 0, MAKELPARAM(200, 400));  // released: no more panning
+    // Dragging with the left button where there is no text (the page's left margin) pans:
+    // the page follows the pointer.
+    PostMessageW(r.canvas, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(24, 400));
+    PostMessageW(r.canvas, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(24, 300));
+    PostMessageW(r.canvas, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(24, 150));
+    PostMessageW(r.canvas, WM_LBUTTONUP, 0, MAKELPARAM(24, 150));
+    PostMessageW(r.canvas, WM_MOUSEMOVE, 0, MAKELPARAM(24, 400));  // released: no more panning
     EXPECT_EQ(waitForScrollY(r.canvas, 250), 250);
 
     // The wheel scrolls; Ctrl+wheel zooms about the pointer: the point under it stays.

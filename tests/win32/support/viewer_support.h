@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "convert/output_builder.h"
+#include "platform/product.h"
 
 namespace viewersupport {
 
@@ -34,6 +35,11 @@ inline std::filesystem::path buildOutput(const std::filesystem::path& source, co
     EXPECT_TRUE(outcome.built) << outcome.status.message();
     return output;
 }
+
+// The viewer opens a document where its reader left it last time: a test that expects the
+// first view at the top of page 1 starts with no places kept (the registry of the test prefix
+// is shared by every test that runs a viewer).
+inline void forgetReadingPlaces() { RegDeleteTreeW(HKEY_CURRENT_USER, folio::product::kViewerPlacesKey); }
 
 // The text of a window of the viewer's process (GetWindowText reads only captions there).
 inline std::wstring windowText(HWND hwnd) {
@@ -183,9 +189,11 @@ inline BOOL CALLBACK findFrame(HWND hwnd, LPARAM lp) {
 class RunningViewer {
 public:
     // `language` ("zh", "en") chooses the language of its texts, as FOLIOVIEWER_LANGUAGE does;
-    // `trace`, when given, is where it writes its trace (FOLIOVIEWER_TRACE).
+    // `trace`, when given, is where it writes its trace (FOLIOVIEWER_TRACE). The places
+    // kept by earlier viewers are forgotten first unless `keepPlaces`.
     explicit RunningViewer(const std::filesystem::path& exe, const wchar_t* language = nullptr,
-                           const std::filesystem::path& trace = {}) {
+                           const std::filesystem::path& trace = {}, bool keepPlaces = false) {
+        if (!keepPlaces) forgetReadingPlaces();
         STARTUPINFOW si{};
         si.cb = sizeof si;
         std::wstring cmd = L"\"" + exe.wstring() + L"\"";
