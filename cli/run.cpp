@@ -40,7 +40,7 @@ void checkIcon(const IconChoice& icon) {
         throw UsageError("--icon: " + utf8FromPath(icon.file) + " is not an icon file");
 }
 
-int runConvert(const ConvertCommand& command, const std::atomic<bool>& stop) {
+int runConvert(const ConvertCommand& command, const std::atomic<bool>& stop, std::span<const std::uint8_t> unpackedStub) {
     checkIcon(command.settings.icon);
     SigningKey signing = command.signing;
     if (command.sign) {
@@ -72,18 +72,25 @@ int runConvert(const ConvertCommand& command, const std::atomic<bool>& stop) {
     ProgressDisplay display(mode, command.sources.size(), totalBytes,
                             mode == ProgressDisplay::Mode::Bar ? stderr : stdout);
 
-    // Every output starts with the same stub: inflate it once for the whole batch instead of
-    // once per document (small documents spend most of their time there).
     BuildEnvironment environment = BuildEnvironment::platformDefault();
     // A folder made and deleted in the temporary folder for every output costs more than
     // the small option files it would hold, and the builds of a batch would queue on their
     // common parent folder: they are packed from memory.
     environment.optionFilesInMemory = true;
-    std::optional<std::vector<std::uint8_t>> stub;
-    if (auto resource = ownResource("exefile", "head"))
-        if (auto inflated = InflateStub(*resource)) stub = std::move(*inflated);
-    if (stub)
-        environment.extractStub = [&stub](const std::filesystem::path& output) { return WriteStub(*stub, output); };
+    // Every output starts with the same stub: written as the program carries it unpacked, or
+    // else inflated once for the whole batch instead of once per document (small documents
+    // spend most of their time there, and inflating it took longer than copying 100 MiB).
+    std::vector<std::uint8_t> inflated;
+    if (unpackedStub.empty())
+        if (auto resource = ownResource("exefile", "head"))
+            if (auto bytes = InflateStub(*resource)) {
+                inflated = std::move(*bytes);
+                unpackedStub = inflated;
+            }
+    if (!unpackedStub.empty())
+        environment.extractStub = [unpackedStub](const std::filesystem::path& output) {
+            return WriteStub(unpackedStub, output);
+        };
     // Signed complete, before each output takes its place.
     if (command.sign)
         environment.beforePlacing = [&signing](const std::filesystem::path& complete) { return signOutput(signing, complete); };
@@ -120,11 +127,12 @@ int runInspect(const InspectCommand& command) {
 
 }  // namespace
 
-int runCli(const std::vector<std::string>& args, const std::atomic<bool>& stop) {
+int runCli(const std::vector<std::string>& args, const std::atomic<bool>& stop,
+           std::span<const std::uint8_t> unpackedStub) {
     try {
         Command command = parseCommandLine(args);
         switch (command.kind) {
-        case Command::Kind::Convert: return runConvert(command.convert, stop);
+        case Command::Kind::Convert: return runConvert(command.convert, stop, unpackedStub);
         case Command::Kind::Inspect: return runInspect(command.inspect);
         case Command::Kind::Version:
             std::printf("folioexe-cli %s (%s)\n", product::kVersion, product::kName);

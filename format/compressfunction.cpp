@@ -4,13 +4,17 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <exception>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "format/document_key.h"
@@ -150,45 +154,163 @@ void TransformBufferAt(std::uint8_t* buffer, std::size_t count, std::uint64_t at
     TransformBuffer(buffer + head, count - head);
 }
 
+// The document's bytes in runs, read and transformed ahead of the writes. Each transfer
+// chunk is checked against Cancel and reported on its own, but the disk sees runs of chunks:
+// read and write calls of 60 KiB make a large copy about 1.6 times slower than a plain one,
+// runs of 960 KiB bring it within a few per cent. A run is filled whole unless the source
+// ends, and is transformed as one piece, by its place in the document (a source that grows
+// past its reported size is still transformed right).
+//
+// A large document is read on a thread of its own, a few runs ahead, while the caller's
+// thread writes: reading and writing overlap, and the copy goes at the pace of the slower
+// of the two instead of their sum. A small one is read in line (a thread costs more than
+// it saves there).
+class RunReader {
+public:
+    struct Run {
+        std::vector<std::uint8_t> bytes;
+        std::size_t size = 0;
+        bool last = false;         // the source ended with this run
+        std::string failure;       // set: the read failed (with the system's reason)
+    };
+
+    static constexpr std::size_t kChunksPerRun = 16;
+    static constexpr std::uint64_t kAheadFrom = 8 << 20;  // documents larger than this are read ahead
+    static constexpr std::size_t kRunsAhead = 3;
+
+    RunReader(File& source, std::uint64_t reportedSize) : source_(source) {
+        runSize_ = static_cast<std::size_t>(
+            std::clamp<std::uint64_t>(reportedSize + 1, kTransferChunk, kTransferChunk * kChunksPerRun));
+        if (reportedSize > kAheadFrom) thread_ = std::thread([this] { readAhead(); });
+    }
+    ~RunReader() {
+        if (!thread_.joinable()) return;
+        {
+            std::lock_guard guard(lock_);
+            stopping_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+    RunReader(const RunReader&) = delete;
+    RunReader& operator=(const RunReader&) = delete;
+
+    // The next run, in order; after a run that is last or failed there is none.
+    Run next() {
+        if (!thread_.joinable()) {
+            Run run{std::move(spare_), 0, false, {}};
+            fill(run);
+            return run;
+        }
+        std::unique_lock guard(lock_);
+        changed_.wait(guard, [this] { return !ready_.empty(); });
+        Run run = std::move(ready_.front());
+        ready_.pop_front();
+        return run;
+    }
+    // A run's buffer, written out, for the reader to fill again.
+    void recycle(Run&& run) {
+        if (!thread_.joinable()) {
+            spare_ = std::move(run.bytes);
+            return;
+        }
+        {
+            std::lock_guard guard(lock_);
+            free_.push_back(std::move(run.bytes));
+        }
+        changed_.notify_all();
+    }
+
+private:
+    void fill(Run& run) {
+        run.bytes.resize(runSize_);
+        while (run.size < run.bytes.size()) {
+            clearFileError();
+            auto read = source_.readSome(run.bytes.data() + run.size, run.bytes.size() - run.size);
+            if (!read) {
+                // The reason is taken here: the per-thread slot of a reading thread is not
+                // the caller's.
+                std::string reason = lastFileErrorText();
+                run.failure = reason.empty() ? "read error" : reason;
+                return;
+            }
+            if (*read == 0) {
+                run.last = true;
+                break;
+            }
+            run.size += *read;
+        }
+        TransformBufferAt(run.bytes.data(), run.size, position_);
+        position_ += run.size;
+    }
+
+    void readAhead() {
+        for (std::size_t i = 0; i < kRunsAhead; ++i) free_.emplace_back();
+        for (;;) {
+            Run run;
+            {
+                std::unique_lock guard(lock_);
+                changed_.wait(guard, [this] { return stopping_ || !free_.empty(); });
+                if (stopping_) return;
+                run.bytes = std::move(free_.front());
+                free_.pop_front();
+            }
+            try {
+                fill(run);
+            } catch (const std::exception& e) {  // no memory for a buffer
+                run.failure = e.what();
+            }
+            const bool end = run.last || !run.failure.empty();
+            {
+                std::lock_guard guard(lock_);
+                ready_.push_back(std::move(run));
+            }
+            changed_.notify_all();
+            if (end) return;
+        }
+    }
+
+    File& source_;
+    std::size_t runSize_ = kTransferChunk;
+    std::uint64_t position_ = 0;  // of the next run in the document; only the reading thread's
+    std::vector<std::uint8_t> spare_;
+    std::thread thread_;
+    std::mutex lock_;
+    std::condition_variable changed_;
+    std::deque<Run> ready_;
+    std::deque<std::vector<std::uint8_t>> free_;
+    bool stopping_ = false;
+};
+
 // Copies the source from its position to its end into the target, transformed, checking
 // the Cancel flag before every chunk; returns the number of bytes copied. The source is read
 // until it ends, whatever size the system reported for it (a file in /proc reports 0 bytes
-// and still has them), so the document's length is what was really copied. Nothing on a
-// read or write error, or when more than `limit` bytes come.
-std::optional<std::uint64_t> CopyTransformed(File& source, File& target, std::uint64_t reportedSize,
-                                             std::uint64_t limit, BuildProgress& progress) {
-    // Each transfer chunk is checked against Cancel, transformed and reported on its own,
-    // but the disk sees runs of chunks: read and write calls of 60 KiB make a large copy
-    // about 1.6 times slower than a plain one, runs of 960 KiB bring it within a few per
-    // cent. A cancel between chunks writes exactly the chunks that were reported.
-    constexpr std::size_t kChunksPerRun = 16;
-    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(
-        std::clamp<std::uint64_t>(reportedSize + 1, kTransferChunk, kTransferChunk * kChunksPerRun)));
+// and still has them), so the document's length is what was really copied. A cancel
+// between chunks writes exactly the chunks that were reported. Fails on a read or write
+// error, or when more than `limit` bytes come.
+Result<std::uint64_t> CopyTransformed(File& source, File& target, std::uint64_t reportedSize, std::uint64_t limit,
+                                      BuildProgress& progress) {
+    RunReader runs(source, reportedSize);
     std::uint64_t copied = 0;
     bool atEnd = false;
     while (!atEnd && !progress.cancel) {
-        // A run is filled whole unless the source ends, so every chunk starts at a multiple
-        // of 12 however the reads come back.
-        std::size_t run = 0;
-        while (run < buffer.size()) {
-            auto read = source.readSome(buffer.data() + run, buffer.size() - run);
-            if (!read) return std::nullopt;
-            if (*read == 0) {
-                atEnd = true;
-                break;
-            }
-            run += *read;
-        }
-        if (run > limit - copied) return std::nullopt;
+        RunReader::Run run = runs.next();
+        if (!run.failure.empty()) return Failure{run.failure};
+        if (run.size > limit - copied) return Failure{"the document is 4 GiB or larger"};
+        atEnd = run.last;
         std::size_t done = 0;
-        while (done < run && !progress.cancel) {
-            std::size_t chunk = std::min(run - done, kTransferChunk);
-            TransformBuffer(buffer.data() + done, chunk);  // every chunk starts at a multiple of 12
+        while (done < run.size && !progress.cancel) {
+            std::size_t chunk = std::min(run.size - done, kTransferChunk);
             done += chunk;
             progress.reportBytes(static_cast<std::uint32_t>(chunk));
         }
-        if (!target.writeAll(buffer.data(), done)) return std::nullopt;
+        clearFileError();
+        if (!target.writeAll(run.bytes.data(), done)) {
+            std::string reason = lastFileErrorText();
+            return Failure{reason.empty() ? "write error" : reason};
+        }
         copied += done;
+        runs.recycle(std::move(run));
     }
     return copied;
 }
@@ -418,7 +540,7 @@ Status AppendDocument(const std::filesystem::path& document, const std::filesyst
         if (!size) return fileFailure(kNotCopied);
         if (*size > kLongest) return Status::failed(std::string(kNotCopied) + " (the document is 4 GiB or larger)");
         auto copied = CopyTransformed(source, target, *size, kLongest, progress);
-        if (!copied) return fileFailure(kNotCopied);
+        if (!copied) return Status::failed(std::string(kNotCopied) + " (" + copied.message() + ")");
         source.close();
         auto end = target.position();
         // What the output grew by must be what was read and written.
