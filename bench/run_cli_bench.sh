@@ -44,7 +44,7 @@ printf '256 MiB document, %d runs\n' "$runs"
 printf '  cp:      %s s (runs: %s)\n' "$cp_median" "${cp_times[*]}"
 printf '  cat >:   %s s (runs: %s)\n' "$cat_median" "${cat_times[*]}"
 printf '  convert: %s s (runs: %s)\n' "$cli_median" "${cli_times[*]}"
-printf '  ratio convert / cp: %.3f (target <= 1.15); convert / cat: %.3f\n\n' \
+printf '  ratio convert / cp: %.3f; convert / cat: %.3f (target <= 1.05)\n\n' \
   "$(echo "$cli_median / $cp_median" | bc -l)" "$(echo "$cli_median / $cat_median" | bc -l)"
 rm -f "$work/big.pdf"
 
