@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <numeric>
 #include <system_error>
+#include <tuple>
 
 #ifdef _WIN32
 #include <io.h>
@@ -44,10 +45,23 @@ int runConvert(const ConvertCommand& command, const std::atomic<bool>& stop, std
     checkIcon(command.settings.icon);
     SigningKey signing = command.signing;
     if (command.sign) {
-        auto password = readSigningPassword(command.signingPasswordFile);
+        auto password = readPasswordLine(command.signingPasswordFile, "--sign-password-file");
         if (!password) throw UsageError(password.message());
         signing.password = *password;
     }
+    // The passwords are read into this run's copy of the command, and live as long as it.
+    ConvertCommand withPasswords = command;
+    ProtectionSettings& protection = withPasswords.settings.protection;
+    for (auto [file, flag, password] : {std::tuple{&command.openPasswordFile, "--open-password-file", &protection.openPassword},
+                                        std::tuple{&command.ownerPasswordFile, "--owner-password-file", &protection.ownerPassword}}) {
+        if (file->empty()) continue;
+        auto read = readPasswordLine(*file, flag);
+        if (!read) throw UsageError(read.message());
+        if (read->empty()) throw UsageError(std::string(flag) + ": the password is empty");
+        *password = std::move(*read);
+    }
+    if (Status protectable = checkProtection(protection, localToday()); !protectable)
+        throw UsageError(protectable.message());
     std::error_code error;
     if (!std::filesystem::is_directory(command.outputFolder, error)) {
         // The command was right; the file system refused: a failure with its reason.
@@ -94,7 +108,7 @@ int runConvert(const ConvertCommand& command, const std::atomic<bool>& stop, std
     // Signed complete, before each output takes its place.
     if (command.sign)
         environment.beforePlacing = [&signing](const std::filesystem::path& complete) { return signOutput(signing, complete); };
-    BatchResult result = runBatch(command, environment, stop, display);
+    BatchResult result = runBatch(withPasswords, environment, stop, display);
     display.close();
 
     if (result.cancelled) {

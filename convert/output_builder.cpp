@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <exception>
@@ -45,6 +46,16 @@ struct PackList {
         return {};
     }
 };
+
+// A new output's own identity: 32 lower-case hexadecimal digits of a fresh GUID.
+Result<std::string> outputIdentity(const BuildEnvironment& environment) {
+    const std::string guid = environment.newGuid ? environment.newGuid() : NewGuidText();
+    std::string identity;
+    for (char c : guid)
+        if (std::isxdigit(static_cast<unsigned char>(c))) identity += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (identity.size() != 32) return Failure{"no identity could be made for the output"};
+    return identity;
+}
 
 // A GUID text is used as one folder name; anything else (empty, a separator, "." or "..")
 // would put the build into a shared or foreign folder.
@@ -382,8 +393,9 @@ private:
     }
 
     // The picture before the document is collected after the stub, so its entries follow
-    // those of the picture after it; the code page entry comes last, so that an output in
-    // the default code page, which has no such entry, keeps every byte it had.
+    // those of the picture after it; the code page and protection entries come last, so that
+    // an output in the default code page without protection, which has neither, keeps every
+    // byte it had.
     Status addTrailingEntries() {
         if (beforeShown_) {
             pack_.add(settings_.before.file, splashImageName(kBeforeDigit, imageExtension(settings_.before.file)));
@@ -393,7 +405,14 @@ private:
                 return added;
         }
         if (const auto codePageLines = codePageOptionLines(settings_.codePage))
-            return pack_.addOptionFile(kCodePageFile, kCodePageName, *codePageLines);
+            if (Status added = pack_.addOptionFile(kCodePageFile, kCodePageName, *codePageLines); !added) return added;
+        // The protection entry after it, and only when some protection was chosen.
+        if (settings_.protection.any()) {
+            auto identity = outputIdentity(environment_);
+            if (!identity) return identity.failure();
+            return pack_.addOptionFile(kProtectionFile, kProtectionName,
+                                       protectionOptionLines(settings_.protection, *identity));
+        }
         return {};
     }
 
