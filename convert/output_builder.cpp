@@ -13,6 +13,7 @@
 #include "convert/icon_replace.h"
 #include "format/option_files.h"
 #include "convert/working_folder.h"
+#include "pdf/pdf_open.h"
 #include "platform/file.h"
 #include "platform/system.h"
 #include "platform/text.h"
@@ -261,6 +262,11 @@ std::string SourceProblem(const std::filesystem::path& source, const std::filesy
     return {};
 }
 
+std::string ViewerOpenProblem(const std::filesystem::path& source) {
+    Result<PdfFacts> opened = OpenPdfAsViewer(source);
+    return opened ? std::string() : opened.message();
+}
+
 BuildOutcome BuildOutput(const BuildRequest& request, BuildProgress& progress, BuildObserver& observer,
                          const BuildEnvironment& environment) {
     BuildOutcome outcome;
@@ -280,6 +286,7 @@ BuildOutcome BuildOutput(const BuildRequest& request, BuildProgress& progress, B
         // Refused before anything is written: a source that is no PDF to read, or the
         // output itself, and an output path taken by something that is not a file.
         outcome.reason = SourceProblem(request.source, request.output);
+        if (outcome.reason.empty()) outcome.reason = ViewerOpenProblem(request.source);
         if (outcome.reason.empty()) outcome.reason = OutputPathProblem(request.output);
         const bool refused = !outcome.reason.empty();
 

@@ -74,6 +74,12 @@ struct BuildOutcome {
 // itself; otherwise a short reason. Opening never waits (a FIFO is refused, not read).
 std::string SourceProblem(const std::filesystem::path& source, const std::filesystem::path& output);
 
+// What keeps the viewer from showing a source that passed SourceProblem: "" when MuPDF opens it
+// as the viewer will and finds a page (or it is locked by a user password, which the viewer
+// asks for); otherwise the reason ("the source cannot be opened as a PDF (MuPDF's words)",
+// "the source has no pages"). Reads only what opening needs, not the whole document.
+std::string ViewerOpenProblem(const std::filesystem::path& source);
+
 // Runs the whole pipeline, reporting progress and reading the Cancel flag through `progress`;
 // the outcome holds the dialog's result flags (stubWritten, buildResult). The output is
 // written under a temporary name beside it (NAME.exe.<8 hex digits>.tmp, the name shortened
@@ -81,8 +87,9 @@ std::string SourceProblem(const std::filesystem::path& source, const std::filesy
 // when complete, so a build that fails or is cancelled leaves whatever stood at the output
 // path before untouched; temporary outputs of the same output that a killed build left, and
 // no running build holds, are removed first. With autorun, Autorun.inf is written only
-// beside an output that now stands complete. A source that is missing, not a file, not a PDF or the output
-// itself is refused before anything is written (stubWritten false). An unexpected error
+// beside an output that now stands complete. A source that is missing, not a file, not a PDF, one the
+// viewer could not open or that has no page, or the output itself is refused before anything is
+// written (stubWritten false). An unexpected error
 // (unwritable working folder, unreadable image, ...) ends the build the same way, so that
 // the driver lists the output as not built.
 BuildOutcome BuildOutput(const BuildRequest& request, BuildProgress& progress,
