@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/main_window_win.h"
+#include "native/pdf_fixture.h"
 #include "platform/product.h"
 #include "format/compressfunction.h"
 #include "convert/failure_log_win.h"
@@ -75,12 +76,8 @@ public:
 };
 
 void writeDocument(const fs::path& file, std::size_t size, unsigned seed) {
-    std::string bytes(size, '\0');
-    std::mt19937 random(seed);
-    for (auto& b : bytes) b = static_cast<char>(random() & 0xFF);
-    const std::string head = "%PDF-1.4\n", tail = "\n%%EOF\n";
-    std::copy(head.begin(), head.end(), bytes.begin());
-    std::copy(tail.begin(), tail.end(), bytes.end() - static_cast<std::ptrdiff_t>(tail.size()));
+    // A one-page PDF that carries random bytes: the converter opens every source.
+    const std::string bytes = folio::test::pdfOfSize(size, seed);
     std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 

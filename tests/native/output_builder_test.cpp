@@ -15,6 +15,7 @@
 #include "platform/file.h"
 #include "platform/system.h"
 #include "platform/text.h"
+#include "pdf_fixture.h"
 #include "test_support.h"
 #include "format/viewer_settings.h"
 
@@ -51,9 +52,8 @@ protected:
         };
         environment.tempFolder = [this] { return temp.string() + "/"; };
         environment.newGuid = [] { return NewGuidText(); };
-        document = test::randomBytes(200000, 5);
-        const std::string header = "%PDF-1.4\n";
-        std::copy(header.begin(), header.end(), document.begin());
+        const std::string pdf = test::pdfOfSize(200000, 5);
+        document.assign(pdf.begin(), pdf.end());
         writeAll(dir / "Report.final.pdf", document);
         request.source = dir / "Report.final.pdf";
         request.output = dir / "out" / "Report.exe";
