@@ -1,3 +1,4 @@
+#include "viewer/password_prompt_win.h"
 #include "viewer/document_window_win.h"
 
 #include <windows.h>
@@ -830,6 +831,14 @@ void DocumentWindow::onRenderer(WPARAM event, LPARAM lp) {
         // The first pages may have been drawn before the window was there to be told.
         UpdateWindow(canvas_);
         maybeSnapshot();
+        break;
+    case PdfRenderer::PasswordNeeded:
+        if (opened_ || failed_) break;
+        // Esc or Cancel: the reader gave up, and the viewer ends without a word.
+        if (!askDocumentPassword(frame_, [this](const std::string& password) { return renderer_->tryPassword(password); })) {
+            failed_ = true;
+            DestroyWindow(frame_);
+        }
         break;
     case PdfRenderer::OpenFailed: {
         failed_ = true;
