@@ -1,4 +1,3 @@
-#include "viewer/password_prompt_win.h"
 #include "viewer/document_window_win.h"
 
 #include <windows.h>
@@ -29,6 +28,7 @@
 #include "viewer/page_history.h"
 #include "viewer/page_layout.h"
 #include "viewer/page_tiles.h"
+#include "viewer/password_prompt_win.h"
 #include "viewer/pdf_renderer_win.h"
 #include "viewer/startup_trace_win.h"
 #include "viewer/viewer_texts.h"
