@@ -77,6 +77,17 @@ Result<PdfFacts> OpenPdfAsViewer(const std::filesystem::path& source) {
     auto counted = std::make_unique<CountedFile>();
     counted->file = &file;
     counted->size = file.size().value_or(0);
+    if (counted->size == 0) {
+        // A file that reports no size (a process's file in /proc) is copied whole all the same:
+        // read to its end once to learn it, as MuPDF looks for the table from the end.
+        std::uint64_t total = 0;
+        while (auto read = file.readSome(counted->buf, kBlock)) {
+            if (*read == 0) break;
+            total += *read;
+        }
+        counted->size = total;
+        counted->bytesRead = total;
+    }
 
     fz_context* ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
     if (!ctx) return Result<PdfFacts>::failed("there is not enough memory to open the source");

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <algorithm>
 #include <random>
 #include <string>
@@ -55,6 +57,37 @@ inline std::string pdfOfSize(std::size_t size, std::uint32_t seed) {
     std::string bytes(payload, '\0');
     for (char& b : bytes) b = static_cast<char>(engine() & 0xFF);
     return pdfCarrying(bytes);
+}
+
+// A document cut off inside a large stream that stands between its catalog and its page tree:
+// MuPDF repairs the file and finds the catalog, but no page.
+inline std::string pdfCutBeforeItsPages() {
+    return "%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Pages 3 0 R >>\nendobj\n"
+           "2 0 obj\n<< /Length 50000 >>\nstream\n" + std::string(3000, 'x');
+}
+
+// A one-page PDF of a little more than `payload` bytes, most of them a stream of zeros that
+// the file system need not store (a sparse file): a huge document made in a moment.
+inline void writeSparsePdf(const std::filesystem::path& file, std::uint64_t payload) {
+    const std::string head = "%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
+                             "2 0 obj\n<< /Type /Pages /Count 1 /Kids [3 0 R] >>\nendobj\n"
+                             "3 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>\nendobj\n";
+    const std::string streamStart = "4 0 obj\n<< /Length " + std::to_string(payload) + " >>\nstream\n";
+    const std::string streamEnd = "\nendstream\nendobj\n";
+    const std::uint64_t object4 = head.size();
+    const std::uint64_t xref = object4 + streamStart.size() + payload + streamEnd.size();
+    auto entry = [](std::uint64_t at) {
+        char line[24];
+        std::snprintf(line, sizeof line, "%010llu 00000 n \n", static_cast<unsigned long long>(at));
+        return std::string(line);
+    };
+    const std::string tail = streamEnd + "xref\n0 5\n0000000000 65535 f \n" + entry(head.find("1 0 obj")) +
+                             entry(head.find("2 0 obj")) + entry(head.find("3 0 obj")) + entry(object4) +
+                             "trailer\n<< /Size 5 /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << head << streamStart;
+    out.seekp(static_cast<std::streamoff>(object4 + streamStart.size() + payload));
+    out << tail;
 }
 
 }  // namespace folio::test

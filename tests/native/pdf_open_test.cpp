@@ -30,10 +30,7 @@ std::filesystem::path encrypted(const std::filesystem::path& plain, const std::f
 TEST_F(PdfOpen, RefusesWhatTheViewerCannotShowAndSaysWhy) {
     writeText(dir / "good.pdf", pdfOfSize(5000, 1));
     writeText(dir / "header-only.pdf", "%PDF-1.7\n");
-    // Cut inside a large stream that stands between the catalog and its page tree: MuPDF
-    // repairs the file and finds the catalog, but no page.
-    writeText(dir / "truncated.pdf", "%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Pages 3 0 R >>\nendobj\n"
-                                     "2 0 obj\n<< /Length 50000 >>\nstream\n" + std::string(3000, 'x'));
+    writeText(dir / "truncated.pdf", test::pdfCutBeforeItsPages());
     writeText(dir / "no-pages.pdf", "%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
                                     "2 0 obj\n<< /Type /Pages /Count 0 /Kids [] >>\nendobj\n"
                                     "trailer\n<< /Root 1 0 R >>\n%%EOF\n");
@@ -74,27 +71,8 @@ TEST_F(PdfOpen, RefusesWhatTheViewerCannotShowAndSaysWhy) {
 // reading its head, its table and its trailer, a few blocks of 16 KiB, not the whole file.
 TEST_F(PdfOpen, AHugeDocumentIsNotReadWhole) {
     constexpr std::uint64_t kPayload = 1ull << 30;
-    const std::string head = "%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
-                             "2 0 obj\n<< /Type /Pages /Count 1 /Kids [3 0 R] >>\nendobj\n"
-                             "3 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>\nendobj\n";
-    const std::string streamStart = "4 0 obj\n<< /Length " + std::to_string(kPayload) + " >>\nstream\n";
-    const std::uint64_t object4 = head.size();
-    const std::uint64_t xref = object4 + streamStart.size() + kPayload + std::string("\nendstream\nendobj\n").size();
-    auto offset = [](std::uint64_t at) {
-        char line[24];
-        std::snprintf(line, sizeof line, "%010llu 00000 n \n", static_cast<unsigned long long>(at));
-        return std::string(line);
-    };
-    std::string tail = "\nendstream\nendobj\nxref\n0 5\n0000000000 65535 f \n" + offset(9) +
-                       offset(head.find("2 0 obj")) + offset(head.find("3 0 obj")) + offset(object4) +
-                       "trailer\n<< /Size 5 /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
     const auto file = dir / "huge.pdf";
-    {
-        std::ofstream out(file, std::ios::binary);
-        out << head << streamStart;
-        out.seekp(static_cast<std::streamoff>(object4 + streamStart.size() + kPayload));
-        out << tail;
-    }
+    test::writeSparsePdf(file, kPayload);
     ASSERT_GT(std::filesystem::file_size(file), kPayload);
     Result<PdfFacts> opened = OpenPdfAsViewer(file);
     ASSERT_TRUE(opened.ok()) << opened.message();
