@@ -503,7 +503,10 @@ bool PdfRenderer::unlock(fz_context* ctx, fz_document* doc) {
         }
         wipe(offered);
         wake_.notify_all();
-        if (fits) return true;
+        if (fits) {
+            traceMark("renderer: password accepted");
+            return true;
+        }
     }
 }
 

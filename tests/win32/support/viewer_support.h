@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "convert/output_builder.h"
+#include "format/container_reader.h"
 
 namespace viewersupport {
 
@@ -32,6 +34,19 @@ inline std::filesystem::path buildOutput(const std::filesystem::path& source, co
     folio::BuildObserver observer;
     folio::BuildOutcome outcome = folio::BuildOutput(request, progress, observer, folio::BuildEnvironment::platformDefault());
     EXPECT_TRUE(outcome.built) << outcome.error;
+    return output;
+}
+
+// An output whose document was damaged after it was built (the converter itself refuses a
+// source the viewer cannot open): every byte of the document in it overwritten.
+inline std::filesystem::path damagedOutput(const std::filesystem::path& source, const std::filesystem::path& output) {
+    buildOutput(source, output);
+    folio::ContainerReader reader(output);
+    EXPECT_TRUE(reader.ok()) << reader.error();
+    const std::string junk(static_cast<std::size_t>(reader.layout().documentSize), 'x');
+    std::fstream file(output, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(static_cast<std::streamoff>(reader.layout().documentOffset));
+    file.write(junk.data(), static_cast<std::streamsize>(junk.size()));
     return output;
 }
 
