@@ -22,6 +22,7 @@
 #include "format/compressfunction.h"
 #include "convert/failure_log_win.h"
 #include "convert/icon_replace.h"
+#include "convert/output_builder.h"
 #include "convert/pe_resources.h"
 #include "convert/stub_writer.h"
 #include "convert/working_folder.h"
@@ -212,6 +213,17 @@ void partsSideBySide(const fs::path& work, const fs::path& data, int count, std:
     time("stub_writer", "converter: stub written (inflated once)", nothing, [&] { stubs.extract(exe); });
     time("icon_writer", "converter: icon patched into the stub it wrote", [&] { stubs.extract(exe); },
          [&] { stubs.replaceIcon(exe, icon); });
+    // The open check of every source, part of each build: a document as small as the run's,
+    // and the 12-page one the viewer's tests show.
+    const fs::path small = work / "open-small.pdf";
+    writeDocument(small, 16384, 5);
+    time("open_check_small", "source opened as the viewer will (16 KiB, 1 page)", nothing, [&] {
+        if (!folio::ViewerOpenProblem(small).empty()) std::printf("      refused\n");
+    });
+    const fs::path pages = data / "tall_pages.pdf";
+    time("open_check_fixture", "the same for tests/data/tall_pages.pdf", nothing, [&] {
+        if (!folio::ViewerOpenProblem(pages).empty()) std::printf("      refused\n");
+    });
     const fs::path folder = work / "folder";
     auto fill = [&] {
         fs::create_directories(folder);
