@@ -1409,7 +1409,10 @@ TEST(ViewerPassword, WrongPasswordsAreSaidAndPausedTheRightOneShowsTheDocument) 
     const fs::path output = lockedOutput(dir);
     const fs::path shotDir = dir.path() / L"shot";
     fs::create_directories(shotDir);
+    const fs::path trace = dir.path() / L"trace.txt";
+    SetEnvironmentVariableW(L"FOLIOVIEWER_TRACE", trace.c_str());
     Viewer viewer(output, shotDir, L"en");
+    SetEnvironmentVariableW(L"FOLIOVIEWER_TRACE", nullptr);
     const PasswordPrompt prompt = waitForPrompt(viewer);
     ASSERT_TRUE(prompt.dialog) << "no password prompt";
     EXPECT_EQ(windowText(prompt.dialog), L"Password");
@@ -1442,6 +1445,20 @@ TEST(ViewerPassword, WrongPasswordsAreSaidAndPausedTheRightOneShowsTheDocument) 
             coloured = ((shot.at(x, y) >> 16) & 0xFF) > 0xC0 && (shot.at(x, y) & 0xFF) < 0x80;
     EXPECT_TRUE(coloured) << "page 1's red band";
     EXPECT_FALSE(IsWindow(prompt.dialog));
+    // How long the first view took once the password fitted (a figure, not a limit).
+    std::map<std::string, double> marks;
+    std::ifstream lines(trace);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream in(line);
+        double ms = 0, tick = 0;
+        unsigned long thread = 0;
+        std::string what;
+        if (in >> ms >> thread >> tick && std::getline(in >> std::ws, what) && !marks.count(what)) marks[what] = ms;
+    }
+    ASSERT_TRUE(marks.count("renderer: password accepted"));
+    ASSERT_TRUE(marks.count("window: every page in view sharp"));
+    std::printf("first view %.0f ms after the password was accepted\n",
+                marks["window: every page in view sharp"] - marks["renderer: password accepted"]);
     HWND frame = viewer.waitForWindow(L"FolioViewerWindow");
     ASSERT_TRUE(frame);
     closeViewer(viewer, frame);
