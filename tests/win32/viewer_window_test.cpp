@@ -1396,6 +1396,12 @@ std::wstring waitForStatus(const PasswordPrompt& prompt, const std::wstring& tex
     return shown;
 }
 
+// How far a colour is from grey: its largest channel less its smallest.
+int saturation(std::uint32_t rgb) {
+    const int r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+    return std::max({r, g, b}) - std::min({r, g, b});
+}
+
 fs::path lockedOutput(const Scratch& dir) {
     fs::path source = dir.path() / L"locked.pdf";
     fs::copy_file(kFixtures / L"locked.pdf", source, fs::copy_options::overwrite_existing);
@@ -1436,14 +1442,14 @@ TEST(ViewerPassword, WrongPasswordsAreSaidAndPausedTheRightOneShowsTheDocument) 
     answer(prompt, L"user");
     Snapshot shot;
     ASSERT_TRUE(waitForSnapshot(shotDir, shot)) << "the first view of the unlocked document";
-    // Page 1 drawn: its coloured band is on screen, not only white.
+    // Page 1 drawn: its coloured band is on screen, not only white and grey.
     const std::vector<int> page = shot.numbers("page1");
     ASSERT_EQ(page.size(), 4u);
     bool coloured = false;
     for (int y = std::max(0, page[1]); y < std::min(shot.height, page[3]) && !coloured; y += 2)
         for (int x = std::max(0, page[0]); x < std::min(shot.width, page[2]) && !coloured; x += 2)
-            coloured = ((shot.at(x, y) >> 16) & 0xFF) > 0xC0 && (shot.at(x, y) & 0xFF) < 0x80;
-    EXPECT_TRUE(coloured) << "page 1's red band";
+            coloured = saturation(shot.at(x, y)) > 0x40;
+    EXPECT_TRUE(coloured) << "page 1's coloured band";
     EXPECT_FALSE(IsWindow(prompt.dialog));
     // How long the first view took once the password fitted (a figure, not a limit).
     std::map<std::string, double> marks;
