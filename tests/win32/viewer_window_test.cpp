@@ -1471,13 +1471,18 @@ TEST(ViewerPassword, WrongPasswordsAreSaidAndPausedTheRightOneShowsTheDocument) 
     EXPECT_EQ(viewer.exitCode(), 0u);
 }
 
+// In the user's interface language: ctest runs this suite in a Chinese session and again in an
+// English prefix (wine_en_US.ViewerPassword).
 TEST(ViewerPassword, EscapeEndsTheViewerWithoutAWord) {
     Scratch dir("password-esc");
     const fs::path output = lockedOutput(dir);
-    Viewer viewer(output, {}, L"zh-CN");
+    Viewer viewer(output);
     const PasswordPrompt prompt = waitForPrompt(viewer);
     ASSERT_TRUE(prompt.dialog) << "no password prompt";
-    EXPECT_EQ(windowText(prompt.dialog), L"输入密码");
+    const bool userChinese = PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_CHINESE;
+    std::printf("the prompt in the user's language: %s\n", folio::narrow(windowText(prompt.dialog)).c_str());
+    EXPECT_EQ(windowText(prompt.dialog), userChinese ? L"输入密码" : L"Password");
+    EXPECT_EQ(windowText(GetDlgItem(prompt.dialog, IDCANCEL)), userChinese ? L"取消" : L"Cancel");
     PostMessageW(prompt.edit, WM_KEYDOWN, VK_ESCAPE, 0);
     std::vector<std::wstring> messages;
     ASSERT_TRUE(viewer.waitForExit([&](HWND hwnd) {
