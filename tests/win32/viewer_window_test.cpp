@@ -130,6 +130,8 @@ public:
         return false;
     }
 
+    DWORD pid() const { return pi_.dwProcessId; }
+
     DWORD exitCode() const {
         DWORD code = 0;
         GetExitCodeProcess(pi_.hProcess, &code);
@@ -1357,32 +1359,10 @@ TEST(ViewerPictures, ClosingWhileLargePagesAreDrawnGoesStraightToTheAfterPicture
 }
 
 // ---------------------------------------------------------------- the password prompt
-// A document locked with a user password. The test stands in for the person at the keyboard:
-// it finds the prompt, types into its box and presses its buttons and keys through the
-// messages that typing and clicking send.
+// A document locked with a user password. The test stands in for the person at the keyboard
+// (viewer_support.h's PasswordPrompt).
 
 namespace {
-
-struct PasswordPrompt {
-    HWND dialog = nullptr, edit = nullptr, ok = nullptr, status = nullptr;
-};
-
-// The viewer's password prompt (a dialog with an edit box, unlike its message boxes).
-PasswordPrompt waitForPrompt(const Viewer& viewer, std::chrono::seconds limit = 60s) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-        for (HWND h : viewer.windows())
-            if (className(h) == L"#32770")
-                if (HWND edit = FindWindowExW(h, nullptr, L"Edit", nullptr)) return {h, edit, GetDlgItem(h, IDOK), GetDlgItem(h, 102)};
-        std::this_thread::sleep_for(50ms);
-    }
-    return {};
-}
-
-void answer(const PasswordPrompt& prompt, const wchar_t* password) {
-    SendMessageW(prompt.edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(password));
-    PostMessageW(prompt.dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(prompt.ok));
-}
 
 // Waits until the status line reads `text` (from its start); the line read last.
 std::wstring waitForStatus(const PasswordPrompt& prompt, const std::wstring& text, std::chrono::seconds limit = 20s) {
@@ -1419,18 +1399,18 @@ TEST(ViewerPassword, WrongPasswordsAreSaidAndPausedTheRightOneShowsTheDocument) 
     SetEnvironmentVariableW(L"FOLIOVIEWER_TRACE", trace.c_str());
     Viewer viewer(output, shotDir, L"en");
     SetEnvironmentVariableW(L"FOLIOVIEWER_TRACE", nullptr);
-    const PasswordPrompt prompt = waitForPrompt(viewer);
+    const PasswordPrompt prompt = waitForPasswordPrompt(viewer.pid());
     ASSERT_TRUE(prompt.dialog) << "no password prompt";
     EXPECT_EQ(windowText(prompt.dialog), L"Password");
     EXPECT_TRUE(GetWindowLongW(prompt.edit, GWL_STYLE) & ES_PASSWORD) << "the password is masked";
 
     // A first wrong one is said at once, with no pause.
-    answer(prompt, L"wrong");
+    answerPasswordPrompt(prompt, L"wrong");
     EXPECT_EQ(waitForStatus(prompt, L"The password is wrong. Please try again."), L"The password is wrong. Please try again.");
     EXPECT_TRUE(IsWindowEnabled(prompt.ok));
     EXPECT_EQ(windowText(prompt.edit), L"") << "the box is emptied for the next attempt";
     // The second waits a second before the next attempt is taken.
-    answer(prompt, L"User");
+    answerPasswordPrompt(prompt, L"User");
     EXPECT_EQ(waitForStatus(prompt, L"The password is wrong. Try again in 1 s."), L"The password is wrong. Try again in 1 s.");
     EXPECT_FALSE(IsWindowEnabled(prompt.ok));
     EXPECT_FALSE(IsWindowEnabled(prompt.edit));
@@ -1439,7 +1419,7 @@ TEST(ViewerPassword, WrongPasswordsAreSaidAndPausedTheRightOneShowsTheDocument) 
     EXPECT_GE(std::chrono::steady_clock::now() - pauseStart, 500ms);
     EXPECT_TRUE(IsWindowEnabled(prompt.ok));
 
-    answer(prompt, L"user");
+    answerPasswordPrompt(prompt, L"user");
     Snapshot shot;
     ASSERT_TRUE(waitForSnapshot(shotDir, shot)) << "the first view of the unlocked document";
     // Page 1 drawn: its coloured band is on screen, not only white and grey.
@@ -1477,7 +1457,7 @@ TEST(ViewerPassword, EscapeEndsTheViewerWithoutAWord) {
     Scratch dir("password-esc");
     const fs::path output = lockedOutput(dir);
     Viewer viewer(output);
-    const PasswordPrompt prompt = waitForPrompt(viewer);
+    const PasswordPrompt prompt = waitForPasswordPrompt(viewer.pid());
     ASSERT_TRUE(prompt.dialog) << "no password prompt";
     const bool userChinese = PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_CHINESE;
     std::printf("the prompt in the user's language: %s\n", folio::narrow(windowText(prompt.dialog)).c_str());

@@ -195,12 +195,52 @@ inline BOOL CALLBACK findFrame(HWND hwnd, LPARAM lp) {
 }
 
 // A running viewer with the controls the tests use.
+// The viewer's password prompt: a dialog with an edit box, unlike its message boxes. The
+// tests stand in for the person at the keyboard: they type into its box and press its
+// buttons through the messages that typing and clicking send.
+struct PasswordPrompt {
+    HWND dialog = nullptr, edit = nullptr, ok = nullptr, status = nullptr;
+};
+
+struct PromptVisit {
+    DWORD pid;
+    PasswordPrompt found;
+};
+
+inline BOOL CALLBACK findPrompt(HWND hwnd, LPARAM lp) {
+    auto* visit = reinterpret_cast<PromptVisit*>(lp);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(hwnd, &pid);
+    if (pid != visit->pid || !IsWindowVisible(hwnd) || className(hwnd) != L"#32770") return TRUE;
+    HWND edit = FindWindowExW(hwnd, nullptr, L"Edit", nullptr);
+    if (!edit) return TRUE;
+    visit->found = {hwnd, edit, GetDlgItem(hwnd, IDOK), GetDlgItem(hwnd, 102)};
+    return FALSE;
+}
+
+// The password prompt of process `pid` once it shows; null members when it does not come.
+inline PasswordPrompt waitForPasswordPrompt(DWORD pid, std::chrono::seconds limit = std::chrono::seconds(60)) {
+    PromptVisit visit{pid, {}};
+    waitForChild([&] {
+        EnumWindows(findPrompt, reinterpret_cast<LPARAM>(&visit));
+        return visit.found.dialog;
+    }, limit);
+    return visit.found;
+}
+
+// Types `password` into the prompt and presses OK.
+inline void answerPasswordPrompt(const PasswordPrompt& prompt, const wchar_t* password) {
+    SendMessageW(prompt.edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(password));
+    PostMessageW(prompt.dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(prompt.ok));
+}
+
 class RunningViewer {
 public:
     // `language` ("zh", "en") chooses the language of its texts, as FOLIOVIEWER_LANGUAGE does;
-    // `trace`, when given, is where it writes its trace (FOLIOVIEWER_TRACE).
+    // `trace`, when given, is where it writes its trace (FOLIOVIEWER_TRACE); `password`, when
+    // given, is typed into the password prompt of a locked document.
     explicit RunningViewer(const std::filesystem::path& exe, const wchar_t* language = nullptr,
-                           const std::filesystem::path& trace = {}) {
+                           const std::filesystem::path& trace = {}, const wchar_t* password = nullptr) {
         STARTUPINFOW si{};
         si.cb = sizeof si;
         std::wstring cmd = L"\"" + exe.wstring() + L"\"";
@@ -211,6 +251,7 @@ public:
         SetEnvironmentVariableW(L"FOLIOVIEWER_TRACE", nullptr);
         EXPECT_TRUE(started_) << "CreateProcess failed: " << GetLastError();
         if (!started_) return;
+        if (password) answerPasswordPrompt(waitForPasswordPrompt(pi_.dwProcessId), password);
         frame = waitForChild([&] {
             FrameVisit visit{pi_.dwProcessId, nullptr};
             EnumWindows(findFrame, reinterpret_cast<LPARAM>(&visit));
