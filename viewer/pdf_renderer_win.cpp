@@ -489,7 +489,9 @@ bool PdfRenderer::unlock(fz_context* ctx, fz_document* doc) {
             std::unique_lock lock(mutex_);
             wake_.wait(lock, [this] { return stop_ || offerPending_; });
             if (stop_) return false;
-            offered.swap(offered_);
+            // Copied, then wiped: a swap of short strings would leave characters behind.
+            offered = offered_;
+            wipe(offered_);
             offerPending_ = false;
         }
         int fits = 0;
@@ -499,7 +501,7 @@ bool PdfRenderer::unlock(fz_context* ctx, fz_document* doc) {
         {
             std::lock_guard lock(mutex_);
             answer_ = fits ? Answer::Accepted : Answer::Refused;
-            if (fits) offered.swap(password_);  // for openAnother's own copy of the document
+            if (fits) password_ = offered;  // for openAnother's own copy of the document
         }
         wipe(offered);
         wake_.notify_all();
@@ -605,7 +607,8 @@ DocumentOwner PdfRenderer::openAnother(fz_context* ctx, const std::atomic<bool>*
     {
         std::lock_guard lock(mutex_);
         region = document_;
-        password.swap(password_);
+        password = password_;
+        wipe(password_);
     }
     // A stream of its own over the same region (its own handle on the program's file, so
     // that the two threads' reads never move each other's place): nothing is copied.
