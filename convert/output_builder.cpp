@@ -14,6 +14,7 @@
 #include "convert/icon_replace.h"
 #include "format/option_files.h"
 #include "convert/working_folder.h"
+#include "pdf/pdf_open.h"
 #include "platform/file.h"
 #include "platform/system.h"
 #include "platform/text.h"
@@ -271,6 +272,11 @@ Status CheckSource(const std::filesystem::path& source, const std::filesystem::p
     return {};
 }
 
+Status CheckViewerOpens(const std::filesystem::path& source) {
+    Result<PdfFacts> opened = OpenPdfAsViewer(source);
+    return opened ? Status() : Status(opened.failure());
+}
+
 namespace {
 
 // One build's steps in the order the progress dialog shows them. A step that fails ends the
@@ -293,7 +299,11 @@ public:
 
     // The output taking its place, or why it did not; a cancel is not a failure.
     Status run() {
+        // Refused before anything is written: a source that is no PDF to read or one the
+        // viewer could not show, the output itself, and an output path taken by something
+        // that is not a file.
         if (Status refused = CheckSource(request_.source, request_.output); !refused) return refused;
+        if (Status refused = CheckViewerOpens(request_.source); !refused) return refused;
         if (Status refused = CheckOutputPath(request_.output); !refused) return refused;
         if (progress_.cancel) return {};
 

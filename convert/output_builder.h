@@ -75,6 +75,12 @@ struct BuildOutcome {
 // output itself; otherwise a short reason. Opening never waits (a FIFO is refused, not read).
 Status CheckSource(const std::filesystem::path& source, const std::filesystem::path& output);
 
+// What keeps the viewer from showing a source that passed CheckSource: ok when MuPDF opens it
+// as the viewer will and finds a page (or it is locked by a user password, which the viewer
+// asks for); otherwise the reason ("the source cannot be opened as a PDF (MuPDF's words)",
+// "the source has no pages"). Reads only what opening needs, not the whole document.
+Status CheckViewerOpens(const std::filesystem::path& source);
+
 // Runs the whole pipeline, reporting progress and reading the Cancel flag through `progress`;
 // the outcome holds the dialog's result flags (stubWritten, buildResult). The output is
 // written under a temporary name beside it (NAME.exe.<8 hex digits>.tmp, the name shortened
@@ -82,8 +88,9 @@ Status CheckSource(const std::filesystem::path& source, const std::filesystem::p
 // when complete, so a build that fails or is cancelled leaves whatever stood at the output
 // path before untouched; temporary outputs of the same output that a killed build left, and
 // no running build holds, are removed first. With autorun, Autorun.inf is written only
-// beside an output that now stands complete. A source that is missing, not a file, not a PDF or the output
-// itself is refused before anything is written (stubWritten false). Any other failed step
+// beside an output that now stands complete. A source that is missing, not a file, not a PDF, one the
+// viewer could not open or that has no page, or the output itself is refused before anything is
+// written (stubWritten false). Any other failed step
 // (unwritable working folder, unreadable image, ...) ends the build the same way, so that
 // the driver lists the output as not built with the step's message.
 BuildOutcome BuildOutput(const BuildRequest& request, BuildProgress& progress,

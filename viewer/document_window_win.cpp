@@ -28,6 +28,7 @@
 #include "viewer/page_history.h"
 #include "viewer/page_layout.h"
 #include "viewer/page_tiles.h"
+#include "viewer/password_prompt_win.h"
 #include "viewer/pdf_renderer_win.h"
 #include "viewer/reading_place_win.h"
 #include "viewer/selection_win.h"
@@ -876,6 +877,14 @@ void DocumentWindow::onRenderer(WPARAM event, LPARAM lp) {
         // The first pages may have been drawn before the window was there to be told.
         UpdateWindow(canvas_);
         maybeSnapshot();
+        break;
+    case PdfRenderer::PasswordNeeded:
+        if (opened_ || failed_) break;
+        // Esc or Cancel: the reader gave up, and the viewer ends without a word.
+        if (!askDocumentPassword(frame_, [this](const std::string& password) { return renderer_->tryPassword(password); })) {
+            failed_ = true;
+            DestroyWindow(frame_);
+        }
         break;
     case PdfRenderer::OpenFailed: {
         failed_ = true;

@@ -22,6 +22,13 @@ enum class Text {
     NoDocument,
     OpenFailed,
     PasswordProtected,
+    // the password prompt
+    PasswordTitle,
+    PasswordEnter,
+    PasswordWrong,
+    PasswordWait,   // printf: seconds
+    PasswordOk,
+    PasswordCancel,
     NoPages,
     OutOfMemory,
     PageNotShown,

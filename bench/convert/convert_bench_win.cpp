@@ -18,10 +18,12 @@
 #include <vector>
 
 #include "app/main_window_win.h"
+#include "native/pdf_fixture.h"
 #include "platform/product.h"
 #include "format/compressfunction.h"
 #include "convert/failure_log_win.h"
 #include "convert/icon_replace.h"
+#include "convert/output_builder.h"
 #include "convert/pe_resources.h"
 #include "convert/stub_writer.h"
 #include "convert/working_folder.h"
@@ -74,12 +76,8 @@ public:
 };
 
 void writeDocument(const fs::path& file, std::size_t size, unsigned seed) {
-    std::string bytes(size, '\0');
-    std::mt19937 random(seed);
-    for (auto& b : bytes) b = static_cast<char>(random() & 0xFF);
-    const std::string head = "%PDF-1.4\n", tail = "\n%%EOF\n";
-    std::copy(head.begin(), head.end(), bytes.begin());
-    std::copy(tail.begin(), tail.end(), bytes.end() - static_cast<std::ptrdiff_t>(tail.size()));
+    // A one-page PDF that carries random bytes: the converter opens every source.
+    const std::string bytes = folio::test::pdfOfSize(size, seed);
     std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
@@ -218,6 +216,17 @@ void partsSideBySide(const fs::path& work, const fs::path& data, int count, std:
     time("stub_writer", "converter: stub written (inflated once)", nothing, [&] { must(stubs.extract(exe)); });
     time("icon_writer", "converter: icon patched into the stub it wrote", [&] { must(stubs.extract(exe)); },
          [&] { must(stubs.replaceIcon(exe, icon)); });
+    // The open check of every source, part of each build: a document as small as the run's,
+    // and the 12-page one the viewer's tests show.
+    const fs::path small = work / "open-small.pdf";
+    writeDocument(small, 16384, 5);
+    time("open_check_small", "source opened as the viewer will (16 KiB, 1 page)", nothing, [&] {
+        if (!folio::CheckViewerOpens(small)) std::printf("      refused\n");
+    });
+    const fs::path pages = data / "tall_pages.pdf";
+    time("open_check_fixture", "the same for tests/data/tall_pages.pdf", nothing, [&] {
+        if (!folio::CheckViewerOpens(pages)) std::printf("      refused\n");
+    });
     const fs::path folder = work / "folder";
     auto fill = [&] {
         fs::create_directories(folder);

@@ -15,6 +15,7 @@
 #include "platform/file.h"
 #include "platform/system.h"
 #include "platform/text.h"
+#include "pdf_fixture.h"
 #include "test_support.h"
 #include "format/viewer_settings.h"
 
@@ -51,9 +52,8 @@ protected:
         };
         environment.tempFolder = [this] { return temp.string() + "/"; };
         environment.newGuid = [] { return NewGuidText(); };
-        document = test::randomBytes(200000, 5);
-        const std::string header = "%PDF-1.4\n";
-        std::copy(header.begin(), header.end(), document.begin());
+        const std::string pdf = test::pdfOfSize(200000, 5);
+        document.assign(pdf.begin(), pdf.end());
         writeAll(dir / "Report.final.pdf", document);
         request.source = dir / "Report.final.pdf";
         request.output = dir / "out" / "Report.exe";
@@ -387,7 +387,11 @@ TEST_F(BuilderTest, SourcesThatAreNoReadablePdfAreRefusedBeforeAnythingIsWritten
     writeAll(dir / "empty.pdf", {});
     writeAll(dir / "text.pdf", junkThen(300, "no header here"));
     writeAll(dir / "late.pdf", junkThen(1020, "%PDF-1.4\n"));  // the header ends past byte 1,024
-    writeAll(dir / "junk-first.pdf", junkThen(1019, "%PDF-1.4\n%%EOF\n"));
+    writeAll(dir / "junk-first.pdf", junkThen(1019, test::pdfCarrying("late")));
+    // Start like a PDF, yet the viewer could not show them: nothing but the header, and a
+    // document cut off before its pages.
+    test::writeText(dir / "header-only.pdf", "%PDF-1.7\n");
+    test::writeText(dir / "cut.pdf", test::pdfCutBeforeItsPages());
     struct Case {
         std::filesystem::path source;
         const char* reason;  // nullptr: accepted
@@ -399,6 +403,8 @@ TEST_F(BuilderTest, SourcesThatAreNoReadablePdfAreRefusedBeforeAnythingIsWritten
         {dir / "empty.pdf", "the source is empty, not a PDF"},
         {dir / "text.pdf", "the source is not a PDF (no %PDF- in its first 1,024 bytes)"},
         {dir / "late.pdf", "the source is not a PDF (no %PDF- in its first 1,024 bytes)"},
+        {dir / "header-only.pdf", "the source cannot be opened as a PDF (no objects found)"},
+        {dir / "cut.pdf", "the source has no pages"},
         // The output itself, by another spelling and through a second name.
         {dir / "out" / ".." / "out" / "Report.exe", "the source is the output itself"},
         {dir / "linked.exe", "the source is the output itself"},
@@ -605,8 +611,7 @@ TEST_F(BuilderTest, TheTemporaryNameFitsWhereverTheOutputsNameFits) {
 
 TEST_F(BuilderTest, ADocumentIsCopiedWholeWhateverSizeTheSystemReports) {
     // A file in /proc reads as a PDF and reports 0 bytes: a process's command line.
-    std::vector<std::string> words = {"%PDF-1.4\n% the document that reports no size\n1 0 obj << >> endobj\n%%EOF\n",
-                                      "60"};
+    std::vector<std::string> words = {test::pdfCarrying("the document that reports no size"), "60"};
     std::vector<char*> argv;
     for (auto& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);

@@ -17,6 +17,7 @@
 #include "format/container_reader.h"
 #include "convert/icon_replace.h"
 #include "convert/output_builder.h"
+#include "native/pdf_fixture.h"
 #include "convert/pe_resources.h"
 #include "platform/system.h"
 #include "platform/text.h"
@@ -320,8 +321,8 @@ TEST_F(IconTest, WindowsReadsTheNewIconFromBothBackendsResults) {
 // appended after it still reads back the document.
 TEST_F(IconTest, OutputBuiltWithAChosenIconCarriesItAndItsDocument) {
     fs::path source = dir / "doc.pdf";
-    Bytes pdf = {'%', 'P', 'D', 'F', '-', '1', '.', '4', '\n'};
-    for (int i = 0; i < 5000; ++i) pdf.push_back(static_cast<std::uint8_t>(i * 7));
+    const std::string text = folio::test::pdfOfSize(5000, 7);
+    const Bytes pdf(text.begin(), text.end());
     writeAll(source, pdf);
     BuildRequest request;
     request.source = source;
