@@ -10,6 +10,7 @@
 #include "convert/pe_resources.h"
 #include "format/entry_names.h"
 #include "format/font_text.h"
+#include "format/protection.h"
 #include "format/viewer_settings.h"
 #include "platform/file.h"
 #include "platform/text.h"
@@ -102,6 +103,15 @@ std::vector<LineSpec> specsFor(const std::string& name, const std::vector<std::s
                 {"seconds until it closes", asIs()},
                 {"wait for a click", flag("1", "0")},
                 {"fade out", flag("1", "0")}};
+    if (name == kProtectionName)
+        return {{"expiry date (the viewer shows nothing of the document after it)",
+                 [](const std::string& v) { return v.empty() ? std::string("none") : std::string(); }},
+                {"days the document may be read after its first opening",
+                 [](const std::string& v) { return v == "0" ? std::string("no limit") : std::string(); }},
+                {"open password (the document is encrypted with AES-256)", flag("1", "0")},
+                {"printing allowed by the document's permissions", flag("1", "0")},
+                {"copying allowed by the document's permissions", flag("1", "0")},
+                {"the output's identity (under which viewers remember when they showed it)", asIs()}};
     if (name == kWatermarkOptionName) {
         LineSpec mode{"watermark mode", [](const std::string& v) { return pick(v, {"none", "text", "image"}); }};
         std::string kind = lines.empty() ? "" : lines[0];
@@ -289,7 +299,7 @@ Result<Inspection> inspectOutput(const std::filesystem::path& file, unsigned cod
         if (in.seek(entry.offset) && in.readExact(word, 4)) item.unpacked = getWord(word);
         out.archive.push_back(item);
 
-        if (!isOptionFileName(entry.name)) continue;
+        if (!isOptionFileName(entry.name) && entry.name != kProtectionName) continue;
         OptionFile option;
         option.name = item.name;
         // The viewer reads the first entry of a name; a later one is never unpacked.

@@ -15,6 +15,7 @@
 #include "format/option_files.h"
 #include "convert/working_folder.h"
 #include "pdf/pdf_open.h"
+#include "pdf/pdf_protect.h"
 #include "platform/file.h"
 #include "platform/system.h"
 #include "platform/text.h"
@@ -332,7 +333,7 @@ public:
         // Every append counts: the output is complete only when each one succeeded.
         Status appended;
         observer_.stage(BuildStage::BeforeDocument, "");
-        if (outcome_.stubWritten && !progress_.cancel) appended = AppendDocument(request_.source, partial_.path, progress_);
+        if (outcome_.stubWritten && !progress_.cancel) appended = appendDocument();
         outcome_.buildResult = outcome_.stubWritten && !progress_.cancel && appended;
         observer_.stage(BuildStage::BeforeArchive, "");
         if (outcome_.buildResult) {
@@ -424,6 +425,18 @@ private:
                                        protectionOptionLines(settings_.protection, *identity));
         }
         return {};
+    }
+
+    // The document as it is, or rewritten with its protection (encrypted, its permissions
+    // set) straight into the output: the clear document is never written anywhere.
+    Status appendDocument() {
+        const ProtectionSettings& protection = settings_.protection;
+        if (!protection.rewritesDocument()) return AppendDocument(request_.source, partial_.path, progress_);
+        const PdfProtection rewrite{protection.openPassword, protection.ownerPassword, protection.allowPrint,
+                                    protection.allowCopy};
+        return AppendProducedDocument(
+            partial_.path, [&](const DocumentSink& sink) { return WriteProtectedPdf(request_.source, rewrite, sink); },
+            progress_);
     }
 
     Status writeStub() {

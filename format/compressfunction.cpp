@@ -556,6 +556,64 @@ Status AppendDocument(const std::filesystem::path& document, const std::filesyst
     }
 }
 
+Status AppendProducedDocument(const std::filesystem::path& output,
+                              const std::function<Status(const DocumentSink& sink)>& produce, BuildProgress& progress) {
+    constexpr char kNotWritten[] = "the document could not be written into the output";
+    constexpr std::uint64_t kLongest = std::numeric_limits<std::uint32_t>::max() - 4u;
+    try {
+        clearFileError();
+        File target(output, File::Mode::Write, File::Share::NoWriters);
+        if (!target.isOpen()) return fileFailure(kNotWritten);
+        if (!target.seekEnd()) return fileFailure(kNotWritten);
+        // Whole chunks, transformed by their place and reported one by one, as a copied
+        // document's are; a cancel stops before the next chunk is written.
+        std::vector<std::uint8_t> chunk;
+        chunk.reserve(kTransferChunk);
+        std::uint64_t written = 0;
+        std::string failure;
+        auto flush = [&]() -> bool {
+            if (chunk.empty()) return true;
+            if (written + chunk.size() > kLongest) {
+                failure = "the document is 4 GiB or larger";
+                return false;
+            }
+            TransformBufferAt(chunk.data(), chunk.size(), written);
+            clearFileError();
+            if (!target.writeAll(chunk.data(), chunk.size())) {
+                std::string reason = lastFileErrorText();
+                failure = reason.empty() ? "write error" : reason;
+                return false;
+            }
+            written += chunk.size();
+            progress.reportBytes(static_cast<std::uint32_t>(chunk.size()));
+            chunk.clear();
+            return true;
+        };
+        const DocumentSink sink = [&](const std::uint8_t* bytes, std::size_t count) {
+            while (count > 0) {
+                if (progress.cancel) return false;
+                const std::size_t take = std::min(count, kTransferChunk - chunk.size());
+                chunk.insert(chunk.end(), bytes, bytes + take);
+                bytes += take;
+                count -= take;
+                if (chunk.size() == kTransferChunk && !flush()) return false;
+            }
+            return true;
+        };
+        Status produced = produce(sink);
+        if (!failure.empty()) return Status::failed(std::string(kNotWritten) + " (" + failure + ")");
+        // A cancelled document still gets its length word, as a cancelled copy does.
+        if (produced && !progress.cancel && !flush())
+            return Status::failed(std::string(kNotWritten) + " (" + failure + ")");
+        if (!produced && !progress.cancel) return produced;
+        if (!writeWord(target, static_cast<std::uint32_t>(written + 4)) || !target.close())
+            return fileFailure(kNotWritten);
+        return {};
+    } catch (const std::exception& e) {
+        return Status::failed(std::string(kNotWritten) + " (" + e.what() + ")");
+    }
+}
+
 Status AppendArchive(const std::filesystem::path& output, const std::vector<std::filesystem::path>& files,
                      const std::vector<std::string>* names, BuildProgress& progress, unsigned codePage) {
     std::vector<PackSource> entries;

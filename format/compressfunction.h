@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -39,6 +40,13 @@ Status ExtractStub(const std::string& type, const std::string& name, const std::
 
 Status AppendDocument(const std::filesystem::path& document, const std::filesystem::path& output,
                       BuildProgress& progress);
+// A document produced piece by piece instead of read from a file (a source rewritten with
+// protection): `produce` hands each piece to the sink it is given, which transforms, writes
+// and reports it as AppendDocument does and answers false once Cancel is set or a write
+// failed. The length word follows as AppendDocument writes it.
+using DocumentSink = std::function<bool(const std::uint8_t* bytes, std::size_t count)>;
+Status AppendProducedDocument(const std::filesystem::path& output,
+                              const std::function<Status(const DocumentSink& sink)>& produce, BuildProgress& progress);
 // names may be empty (each file then keeps its own file name). The directory is written in
 // codePage (0: the system's ANSI code page), the one the option files use.
 Status AppendArchive(const std::filesystem::path& output, const std::vector<std::filesystem::path>& files,

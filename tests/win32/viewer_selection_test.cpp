@@ -253,14 +253,14 @@ TEST(ViewerReadingPlace, ADocumentOpensWherePageZoomAndModeWereLeftAlsoFromAnoth
     fs::path second = buildOutput(kFixtures / L"pages12.pdf", dir.path() / L"elsewhere" / L"second.exe");
     for (const fs::path& exe : {first, second}) {
         SCOPED_TRACE(folio::narrow(exe.filename().wstring()));
-        RunningViewer viewer(exe, nullptr, {}, true);
+        RunningViewer viewer(exe, nullptr, {}, nullptr, true);
         ASSERT_TRUE(viewer.ok());
         EXPECT_EQ(viewer.pageShown(L"7"), L"7");
         EXPECT_EQ(waitForText(childWithId(viewer.frame, 112), zoom), zoom);
         EXPECT_EQ(viewer.closeAndWait(30s), 0);
     }
     // Another document is not opened there.
-    RunningViewer other(buildOutput(kFixtures / L"nav.pdf", dir.path() / L"nav.exe"), nullptr, {}, true);
+    RunningViewer other(buildOutput(kFixtures / L"nav.pdf", dir.path() / L"nav.exe"), nullptr, {}, nullptr, true);
     ASSERT_TRUE(other.ok());
     std::this_thread::sleep_for(1s);
     EXPECT_EQ(windowText(other.page), L"1");
@@ -271,7 +271,7 @@ TEST(ViewerReadingPlace, DamagedPlacesAreIgnoredAndTheListKeepsTheLatestHundred)
     fs::path exe = buildOutput(kFixtures / L"pages12.pdf", dir.path() / L"doc.exe");
     // A reader goes to page 2 and closes the window.
     auto readToPage2 = [&](bool keepPlaces) {
-        RunningViewer viewer(exe, nullptr, {}, keepPlaces);
+        RunningViewer viewer(exe, nullptr, {}, nullptr, keepPlaces);
         ASSERT_TRUE(viewer.ok());
         viewer.command(kCmdNext);
         ASSERT_EQ(viewer.pageShown(L"2"), L"2");
@@ -289,7 +289,7 @@ TEST(ViewerReadingPlace, DamagedPlacesAreIgnoredAndTheListKeepsTheLatestHundred)
     for (const wchar_t* text : damaged) {
         SCOPED_TRACE(folio::narrow(text));
         keepPlace(name, text);
-        RunningViewer viewer(exe, nullptr, {}, true);
+        RunningViewer viewer(exe, nullptr, {}, nullptr, true);
         ASSERT_TRUE(viewer.ok());
         std::this_thread::sleep_for(1s);
         EXPECT_EQ(windowText(viewer.page), L"1");

@@ -243,15 +243,13 @@ inline void answerPasswordPrompt(const PasswordPrompt& prompt, const wchar_t* pa
 class RunningViewer {
 public:
     // `language` ("zh", "en") chooses the language of its texts, as FOLIOVIEWER_LANGUAGE does;
-    // `trace`, when given, is where it writes its trace (FOLIOVIEWER_TRACE). The places
-    // kept by earlier viewers are forgotten first unless `keepPlaces`.
-    explicit RunningViewer(const std::filesystem::path& exe, const wchar_t* language = nullptr,
-                           const std::filesystem::path& trace = {}, bool keepPlaces = false) {
-        if (!keepPlaces) forgetReadingPlaces();
     // `trace`, when given, is where it writes its trace (FOLIOVIEWER_TRACE); `password`, when
-    // given, is typed into the password prompt of a locked document.
+    // given, is typed into the password prompt of a locked document. The places kept by
+    // earlier viewers are forgotten first unless `keepPlaces`.
     explicit RunningViewer(const std::filesystem::path& exe, const wchar_t* language = nullptr,
-                           const std::filesystem::path& trace = {}, const wchar_t* password = nullptr) {
+                           const std::filesystem::path& trace = {}, const wchar_t* password = nullptr,
+                           bool keepPlaces = false) {
+        if (!keepPlaces) forgetReadingPlaces();
         STARTUPINFOW si{};
         si.cb = sizeof si;
         std::wstring cmd = L"\"" + exe.wstring() + L"\"";
