@@ -14,6 +14,9 @@ inline constexpr const char* kWebHost = "www.kestrix.com";
 inline constexpr const wchar_t* kRegistryKey = L"SOFTWARE\\kestrix\\folioexe1";
 // Where each document was left, one value per document (viewer/reading_place.h).
 inline constexpr const wchar_t* kViewerPlacesKey = L"SOFTWARE\\kestrix\\folioexe1\\Viewer\\Places";
+// When each output with an expiry was first and last shown, one value per output
+// (format/protection.h).
+inline constexpr const wchar_t* kViewerSeenKey = L"SOFTWARE\\kestrix\\folioexe1\\Viewer\\Seen";
 inline constexpr const char* kSupportMail = "support@kestrix.com";
 inline constexpr const char* kMakerLine = "Kestrix Software";
 // The program is free software under the AGPL: the line names the licence, as the version

@@ -1,7 +1,8 @@
 // The viewer stub: the program at the head of every Output EXE. It reads the container at the
 // end of its own file and shows the document in its own window, rendered by MuPDF straight
-// from that file: nothing else needs to be installed. The only thing it writes is where the
-// reader left the document, in the current user's registry (reading_place_win.h).
+// from that file: nothing else needs to be installed. The only things it writes are where the
+// reader left the document (reading_place_win.h) and, for an output with an expiry, when it
+// was first and last shown (expiry_win.h), in the current user's registry.
 #include <windows.h>
 #include <objidl.h>
 #include <shellapi.h>
@@ -15,6 +16,7 @@
 #include "platform/text.h"
 #include "viewer/document_stream_win.h"
 #include "viewer/document_window_win.h"
+#include "viewer/expiry_win.h"
 #include "platform/gdiplus_session_win.h"
 #include "viewer/pdf_renderer_win.h"
 #include "viewer/run_folder_win.h"
@@ -90,6 +92,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     countOwnFileRead(std::min<std::uint64_t>(layout.fileSize, 100001) + 8 + layout.directoryLength + 4);
     // A container without entries carries nothing to show.
     if (layout.entries.empty()) return 0;
+    // An output past its expiry shows nothing of its document, not even its pictures.
+    if (!mayShowDocument(reader, outputCodePage(reader))) return 1;
 
     // Folders that earlier viewers left in the temporary folder go meanwhile.
     std::thread leftovers([] { removeLeftoverRunFolders(); });

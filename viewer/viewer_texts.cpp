@@ -52,6 +52,9 @@ constexpr Entry kTexts[] = {
     {Text::Copy, "Copy", "复制"},
     {Text::CopyForbidden, "Copy (not allowed by this document)", "复制（此文档不允许复制）"},
     {Text::SelectAll, "Select page", "全选本页"},
+    {Text::Expired, "This document has expired and can no longer be viewed.", "此文档已过期，无法再查看。"},
+    {Text::ProtectionDamaged, "The protection information of this program is damaged: the document cannot be shown.",
+     "本程序的保护信息已损坏，无法显示文档。"},
 };
 
 }  // namespace

@@ -50,6 +50,9 @@ enum class Text {
     Copy,
     CopyForbidden,  // the Copy item of a document that forbids copying
     SelectAll,
+    // an output past its expiry, or whose protection entry is damaged
+    Expired,
+    ProtectionDamaged,
     Count  // not a text
 };
 
