@@ -177,12 +177,21 @@ if [ "$MODE" = fuzz ]; then
   exit 0
 fi
 
+# ---------------------------------------------------------------- size of the i686 build
+# Every output carries the viewer stub, so the libraries under it are built small: each
+# function and table in a section of its own, for the stub's link to drop what nothing
+# calls (--gc-sections: the output writers, the image-document loaders); no unwind tables
+# for C code, which never throws (MuPDF unwinds with longjmp); no overprint simulation or
+# CMYK plotters, as the viewer draws into RGB only.
+I686_SIZE_CFLAGS="-ffunction-sections -fdata-sections -fno-asynchronous-unwind-tables -fno-unwind-tables"
+I686_FEATURES="-DFZ_ENABLE_SPOT_RENDERING=0 -DFZ_PLOTTERS_CMYK=0"
+
 # ---------------------------------------------------------------- libjpeg-turbo
 # The SIMD code needs nasm and gains little for a page viewer: plain C.
 log "libjpeg-turbo"
 cmake -S "$LIBJPEG" -B "$WORK/jpeg" -DCMAKE_SYSTEM_NAME=Windows -DCMAKE_SYSTEM_PROCESSOR=i686 \
   -DCMAKE_C_COMPILER=$CC -DCMAKE_RC_COMPILER=i686-w64-mingw32-windres \
-  -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS="-Os" -DCMAKE_INSTALL_PREFIX="$WORK/jpeg-install" \
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS="-Os $I686_SIZE_CFLAGS" -DCMAKE_INSTALL_PREFIX="$WORK/jpeg-install" \
   -DWITH_SIMD=OFF -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF \
   >"$WORK/jpeg.log" 2>&1 || { cat "$WORK/jpeg.log" >&2; exit 1; }
 cmake --build "$WORK/jpeg" --target jpeg-static -j"$JOBS" >>"$WORK/jpeg.log" 2>&1 || { tail -40 "$WORK/jpeg.log" >&2; exit 1; }
@@ -227,7 +236,7 @@ make -j"$JOBS" OS=mingw32-cross build=small FONT_GEN="$FONT_GEN" \
   USE_SYSTEM_LCMS2=yes SYS_LCMS2_CFLAGS= SYS_LCMS2_LIBS= \
   USE_SYSTEM_MUJS=yes SYS_MUJS_CFLAGS= SYS_MUJS_LIBS= \
   JBIG2DEC_BUILD_CFLAGS="-Iinclude -DHAVE_STDINT_H -DJBIG_EXTERNAL_MEMENTO_H=\\\"mupdf/memento.h\\\"" \
-  XCFLAGS="$FEATURES -Dinline=__inline__" \
+  XCFLAGS="$FEATURES $I686_FEATURES $I686_SIZE_CFLAGS -Dinline=__inline__" \
   libs >"$WORK/mupdf.log" 2>&1 || { grep -E "error|Error" "$WORK/mupdf.log" | head -40 >&2; tail -20 "$WORK/mupdf.log" >&2; exit 1; }
 
 OUT=$(dirname "$(find build -name libmupdf.a | head -n1)")
