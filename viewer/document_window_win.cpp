@@ -840,12 +840,12 @@ void DocumentWindow::writeSnapshot() {
         GdiFlush();
         // Written through the plain file calls, not iostreams: these would pull the C++
         // locale library (some 600 KB) into every output for a test hook.
-        std::filesystem::path dir(folder);
+        std::wstring dir = std::wstring(folder) + L"\\";
         BITMAPFILEHEADER fh{};
         fh.bfType = 0x4D42;
         fh.bfOffBits = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
         fh.bfSize = fh.bfOffBits + static_cast<DWORD>(w) * h * 4;
-        File out(dir / L"view.bmp", File::Mode::Create);
+        File out((dir + L"view.bmp").c_str(), File::Mode::Create);
         out.writeAll(&fh, sizeof fh);
         out.writeAll(&dib.header(), sizeof dib.header());
         out.writeAll(dib.bits(), static_cast<std::size_t>(w) * h * 4);
@@ -858,11 +858,11 @@ void DocumentWindow::writeSnapshot() {
                                    layout_.pixelsPerPoint(), p.left - scrollX_, p.top - scrollY_, p.right - scrollX_,
                                    p.bottom - scrollY_, markRect_.left, markRect_.top, markRect_.right,
                                    markRect_.bottom, ms, static_cast<unsigned long long>(ownFileBytesRead()));
-        File text(dir / L"view.tmp", File::Mode::Create);
+        File text((dir + L"view.tmp").c_str(), File::Mode::Create);
         text.writeAll(info, static_cast<std::size_t>(std::clamp(length, 0, int(sizeof info) - 1)));
         text.close();
         // Renamed last, so that a reader never sees half a file.
-        MoveFileExW((dir / L"view.tmp").c_str(), (dir / L"view.txt").c_str(), MOVEFILE_REPLACE_EXISTING);
+        MoveFileExW((dir + L"view.tmp").c_str(), (dir + L"view.txt").c_str(), MOVEFILE_REPLACE_EXISTING);
     }
 }
 

@@ -7,7 +7,6 @@
 #include <shellapi.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -29,11 +28,11 @@ void showError(const std::wstring& text) {
     MessageBoxW(nullptr, text.c_str(), L"FolioEXE", MB_OK | MB_ICONERROR);
 }
 
-std::filesystem::path ownPath() {
+std::wstring ownPath() {
     std::wstring buffer(32768, L'\0');
     DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
     buffer.resize(n);
-    return std::filesystem::path(buffer);
+    return buffer;
 }
 
 // An entry's bytes, counted among the reads of the program's own file.
@@ -78,8 +77,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     using namespace folio;
     using namespace folio::viewer;
     traceMark("main: start");
-    std::filesystem::path self = ownPath();
-    folio::ContainerReader reader(self);
+    std::wstring self = ownPath();
+    folio::ContainerReader reader(self.c_str());
     traceMark("main: container read");
     if (!reader.ok()) {
         showError(text(Text::NoDocument) + L"\n\n" + folio::widen(reader.error()));
