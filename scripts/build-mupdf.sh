@@ -328,6 +328,19 @@ s = s.replace(found, "\t\telse\n\t\t{\n\t\t\tif (!unpack_builtin_cmap(table[m]))
 open(p, "w", encoding="utf-8").write(s)
 EOF
 
+# Pictures of the image-file formats (PNG, GIF, BMP, TIFF, PNM, JPEG XR) come only from
+# image documents, which are switched off: a PDF carries its pictures through its own
+# filters. The two switches that would link their decoders (some 45 KB) lose those cases.
+python3 - "$MUPDF/source/fitz/image.c" <<'EOF'
+import re, sys
+p = sys.argv[1]
+s = open(p, encoding="utf-8").read()
+s, n = re.subn(r"\tcase FZ_IMAGE_(PNG|GIF|BMP|TIFF|PNM|JXR):\n\t\t[^\n]+\n\t\tbreak;\n", "", s)
+if n != 12:
+    sys.exit(f"image.c is not as expected ({n} cases)")
+open(p, "w", encoding="utf-8").write(s)
+EOF
+
 # ---------------------------------------------------------------- libjpeg-turbo
 # The SIMD code needs nasm and gains little for a page viewer: plain C.
 log "libjpeg-turbo"

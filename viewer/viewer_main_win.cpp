@@ -7,6 +7,8 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -21,6 +23,16 @@
 #include "viewer/splash_window_win.h"
 #include "format/viewer_settings.h"
 #include "viewer/viewer_texts.h"
+
+// The C++ runtime's default answer to an uncaught exception names its type, through a
+// demangler of some 45 KB that every output would carry; this one says less and ends the
+// program the same way.
+namespace __gnu_cxx {
+void __verbose_terminate_handler() {
+    std::fputs("folioviewer: terminate called (an uncaught exception)\n", stderr);
+    std::abort();
+}
+}  // namespace __gnu_cxx
 
 namespace {
 
