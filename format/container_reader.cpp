@@ -49,9 +49,9 @@ bool parseLength(const std::string& text, std::uint32_t& value) {
 
 }  // namespace
 
-ContainerReader::ContainerReader(const std::filesystem::path& file) : file_(file) {
+ContainerReader::ContainerReader(const std::filesystem::path::value_type* nativeFile) : file_(nativeFile) {
     try {
-        File in(file, File::Mode::Read, File::Share::All);
+        File in(file_.c_str(), File::Mode::Read, File::Share::All);
         if (!in.isOpen()) {
             error_ = "cannot open the file";
             return;
@@ -181,7 +181,7 @@ std::optional<std::vector<std::uint8_t>> ContainerReader::readEntry(const Archiv
     if (!ok_ || entry.length < 4) return std::nullopt;
     if (maxSize == 0) maxSize = defaultEntryLimit();
     try {
-        File in(file_, File::Mode::Read, File::Share::All);
+        File in(file_.c_str(), File::Mode::Read, File::Share::All);
         std::uint8_t word[4];
         if (!in.isOpen() || !readAt(in, entry.offset, word, sizeof word)) return std::nullopt;
         std::uint32_t size = getWord(word);
@@ -222,36 +222,6 @@ std::optional<std::vector<std::uint8_t>> ContainerReader::readEntry(const Archiv
     } catch (const std::exception&) {
         return std::nullopt;
     }
-}
-
-bool ContainerReader::restoreDocument(const std::filesystem::path& target) const {
-    if (!ok_) return false;
-    bool restored = false;
-    try {
-        File in(file_, File::Mode::Read, File::Share::All);
-        File out(target, File::Mode::Create);
-        if (in.isOpen() && out.isOpen() && in.seek(layout_.documentOffset)) {
-            std::uint64_t left = layout_.documentSize;
-            std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(left, kTransferChunk)));
-            restored = true;
-            while (left > 0) {
-                // Chunks are multiples of 12 bytes, so each restarts at key position 0.
-                std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(left, kTransferChunk));
-                if (!in.readExact(buffer.data(), chunk)) { restored = false; break; }
-                TransformBuffer(buffer.data(), chunk);
-                if (!out.writeAll(buffer.data(), chunk)) { restored = false; break; }
-                left -= chunk;
-            }
-            if (!out.close()) restored = false;
-        }
-    } catch (const std::exception&) {
-        restored = false;
-    }
-    if (!restored) {
-        std::error_code ignored;
-        std::filesystem::remove(target, ignored);
-    }
-    return restored;
 }
 
 }  // namespace folio

@@ -29,7 +29,10 @@ struct ContainerLayout {
 class ContainerReader {
 public:
     // Opens and parses; check ok() / error().
-    explicit ContainerReader(const std::filesystem::path& file);
+    explicit ContainerReader(const std::filesystem::path& file) : ContainerReader(file.c_str()) {}
+    // The same for a path in the system's own form (wide on Windows), for the viewer stub,
+    // which links none of the C++ file system library.
+    explicit ContainerReader(const std::filesystem::path::value_type* nativeFile);
     bool ok() const { return ok_; }
     const std::string& error() const { return error_; }
     const ContainerLayout& layout() const { return layout_; }
@@ -49,7 +52,7 @@ public:
     bool restoreDocument(const std::filesystem::path& target) const;
 
 private:
-    std::filesystem::path file_;
+    std::filesystem::path::string_type file_;
     ContainerLayout layout_;
     bool ok_ = false;
     std::string error_;

@@ -1,7 +1,5 @@
 #include "platform/file.h"
 
-#include <system_error>
-
 // What the two backends share.
 
 namespace folio {
@@ -15,11 +13,6 @@ bool File::readExact(void* buffer, std::size_t count) {
         count -= *got;
     }
     return true;
-}
-
-bool isExistingFile(const std::filesystem::path& file) {
-    std::error_code error;
-    return !file.empty() && std::filesystem::is_regular_file(file, error);
 }
 
 }  // namespace folio

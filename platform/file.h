@@ -31,7 +31,11 @@ public:
     enum class Share { All, NoWriters };
 
     File() = default;
-    File(const std::filesystem::path& path, Mode mode, Share share = Share::All);
+    File(const std::filesystem::path& path, Mode mode, Share share = Share::All)
+        : File(path.c_str(), mode, share) {}
+    // The same for a path in the system's own form (wide on Windows): the viewer stub opens
+    // its files this way and so links none of the C++ file system library.
+    File(const std::filesystem::path::value_type* nativePath, Mode mode, Share share = Share::All);
     ~File();
     File(File&& other) noexcept;
     File& operator=(File&& other) noexcept;

@@ -32,7 +32,7 @@ std::string lastFileErrorText() {
 
 void clearFileError() { lastError = 0; }
 
-File::File(const std::filesystem::path& path, Mode mode, Share /*share*/) {
+File::File(const char* path, Mode mode, Share /*share*/) {
     // O_NONBLOCK: a FIFO must never hold the program inside open(); on ordinary files the
     // flag changes nothing.
     int flags = O_CLOEXEC | O_NONBLOCK;
@@ -46,7 +46,7 @@ File::File(const std::filesystem::path& path, Mode mode, Share /*share*/) {
     case Mode::CreateNew: flags |= O_WRONLY | O_CREAT | O_EXCL; break;
     }
     do {
-        fd_ = ::open(path.c_str(), flags, 0666);
+        fd_ = ::open(path, flags, 0666);
     } while (fd_ < 0 && errno == EINTR);
     if (fd_ < 0) {
         lastError = errno;

@@ -55,11 +55,11 @@ std::string lastFileErrorText() {
 
 void clearFileError() { lastError = 0; }
 
-File::File(const std::filesystem::path& path, Mode mode, Share share) {
+File::File(const wchar_t* path, Mode mode, Share share) {
     DWORD access = mode == Mode::Read ? GENERIC_READ : GENERIC_WRITE;
     DWORD shareMode = share == Share::NoWriters ? FILE_SHARE_READ : (FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
     DWORD disposition = mode == Mode::Create ? CREATE_ALWAYS : mode == Mode::CreateNew ? CREATE_NEW : OPEN_EXISTING;
-    HANDLE h = ::CreateFileW(path.c_str(), access, shareMode, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h = ::CreateFileW(path, access, shareMode, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         failed(0);
         return;

@@ -36,10 +36,6 @@ UINT effective(unsigned codePage) { return codePage == 0 ? CP_ACP : static_cast<
 
 }  // namespace
 
-std::filesystem::path pathFromUtf8(std::string_view utf8) { return std::filesystem::path(widen(utf8)); }
-
-std::string utf8FromPath(const std::filesystem::path& path) { return narrow(path.native()); }
-
 unsigned systemAnsiCodePage() { return ::GetACP(); }
 
 std::string toAnsi(std::string_view utf8, unsigned codePage) { return fromWide(toWide(utf8, CP_UTF8), effective(codePage)); }

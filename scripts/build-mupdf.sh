@@ -190,12 +190,176 @@ if [ "$MODE" != i686 ]; then
   exit 0
 fi
 
+# ---------------------------------------------------------------- size of the i686 build
+# Every output carries the viewer stub, so the libraries under it are built small: each
+# function and table in a section of its own, for the stub's link to drop what nothing
+# calls (--gc-sections: the output writers, the image-document loaders); no unwind tables
+# for C code, which never throws (MuPDF unwinds with longjmp); no overprint simulation or
+# CMYK plotters, as the viewer draws into RGB only.
+I686_SIZE_CFLAGS="-ffunction-sections -fdata-sections -fno-asynchronous-unwind-tables -fno-unwind-tables"
+I686_FEATURES="-DFZ_ENABLE_SPOT_RENDERING=0 -DFZ_PLOTTERS_CMYK=0"
+
+# The CJK CMaps are some 840 KB of tables in every output: kept deflated instead (as
+# differences, field by field, some 250 KB), each unpacked on its first use.
+python3 - "$MUPDF" <<'EOF'
+import glob, os, re, struct, sys, zlib
+src = sys.argv[1]
+cmapdir = os.path.join(src, "source/pdf/cmaps")
+layout = {"pdf_range": "<HHH", "pdf_xrange": "<III", "pdf_mrange": "<II", "int": "<i"}
+field = {"ranges": "ranges", "xranges": "xranges", "mranges": "mranges", "table": "dict"}
+array = re.compile(r"static const (pdf_range|pdf_xrange|pdf_mrange|int) (cmap_(\w+?)_(ranges|xranges|mranges|table))\[\] = \{\n(.*?)\n\};\n", re.S)
+packs = []
+for path in sorted(glob.glob(os.path.join(cmapdir, "*.h"))):
+    s = open(path, encoding="utf-8").read()
+    parts, blob = [], bytearray()
+    def take(m):
+        ctype, name, cmap, kind, body = m.groups()
+        fmt = layout[ctype]
+        count = struct.calcsize(fmt) // struct.calcsize(fmt[:2])
+        values = [int(v, 0) for v in re.findall(r"0x[0-9a-fA-F]+|-?\d+", body)]
+        if len(values) % count:
+            sys.exit(f"{path}: {name} is not as expected")
+        while len(blob) % 4:
+            blob.append(0)
+        parts.append((cmap, field[kind], len(blob), ctype))
+        # Field by field, each value as the difference from the one before, a byte plane
+        # at a time: the tables' runs of near numbers then deflate to a third.
+        width = struct.calcsize(fmt[:2])
+        mask = (1 << (8 * width)) - 1
+        n = len(values) // count
+        for j in range(count):
+            deltas, prev = [], 0
+            for i in range(n):
+                v = values[i * count + j] & mask
+                deltas.append((v - prev) & mask)
+                prev = v
+            for b in range(width):
+                blob.extend((d >> (8 * b)) & 0xFF for d in deltas)
+        return ""
+    s = array.sub(take, s)
+    for cmap, f, _, ctype in parts:
+        old = f"({ctype}*)cmap_{cmap}_{[k for k, v in field.items() if v == f][0]}"
+        if old not in s:
+            sys.exit(f"{path}: no reference {old}")
+        s = s.replace(old, "NULL")
+    if parts:
+        cmap = parts[0][0]
+        packs.append((cmap, zlib.compress(bytes(blob), 9), len(blob), [(f, off) for _, f, off, _ in parts]))
+    open(path, "w", encoding="utf-8").write(s)
+
+out = ["", "/* The builtin CMaps' tables are kept deflated, each unpacked on its first use. */",
+       "#include <pthread.h>", "#include <stdlib.h>", "#include <zlib.h>", ""]
+for cmap, z, size, _ in packs:
+    out.append(f"static const unsigned char cmap_{cmap}_z[] = {{")
+    for i in range(0, len(z), 24):
+        out.append("".join(f"{b}," for b in z[i:i + 24]))
+    out.append("};")
+out += ["", "typedef struct { pdf_cmap *cmap; const unsigned char *z; unsigned int zlen, size; int ranges, xranges, mranges, dict; } builtin_cmap_pack;",
+        "static const builtin_cmap_pack builtin_cmap_packs[] = {"]
+for cmap, z, size, fields in packs:
+    off = {f: -1 for f in ("ranges", "xranges", "mranges", "dict")}
+    off.update(dict(fields))
+    out.append(f"\t{{ &cmap_{cmap}, cmap_{cmap}_z, {len(z)}, {size}, {off['ranges']}, {off['xranges']}, {off['mranges']}, {off['dict']} }},")
+out += ["};", "",
+"static pthread_mutex_t builtin_cmap_lock = PTHREAD_MUTEX_INITIALIZER;",
+"",
+"/* n records of k little-endian fields of w bytes, from planes of differences. */",
+"static void",
+"undelta_planes(unsigned char *out, const unsigned char *in, int n, int k, int w)",
+"{",
+"\tint i, j, b;",
+"\tfor (j = 0; j < k; j++)",
+"\t{",
+"\t\tunsigned int v = 0;",
+"\t\tfor (i = 0; i < n; i++)",
+"\t\t{",
+"\t\t\tunsigned int d = 0;",
+"\t\t\tfor (b = 0; b < w; b++)",
+"\t\t\t\td |= (unsigned int)in[(j * w + b) * n + i] << (8 * b);",
+"\t\t\tv += d;",
+"\t\t\tfor (b = 0; b < w; b++)",
+"\t\t\t\tout[(i * k + j) * w + b] = (v >> (8 * b)) & 0xFF;",
+"\t\t}",
+"\t}",
+"}",
+"",
+"/* The tables stay for the process, as they did when they were static data. */",
+"static int",
+"unpack_builtin_cmap(pdf_cmap *cmap)",
+"{",
+"\tsize_t i;",
+"\tint ok = 1;",
+"\tfor (i = 0; i < nelem(builtin_cmap_packs); i++)",
+"\t{",
+"\t\tconst builtin_cmap_pack *p = &builtin_cmap_packs[i];",
+"\t\tunsigned char *data;",
+"\t\tuLongf size;",
+"\t\tif (p->cmap != cmap)",
+"\t\t\tcontinue;",
+"\t\tpthread_mutex_lock(&builtin_cmap_lock);",
+"\t\tif (!cmap->ranges && !cmap->xranges && !cmap->mranges && !cmap->dict)",
+"\t\t{",
+"\t\t\tunsigned char *planes = malloc(p->size);",
+"\t\t\tsize = p->size;",
+"\t\t\tdata = malloc(p->size);",
+"\t\t\tif (!planes || !data || uncompress(planes, &size, p->z, p->zlen) != Z_OK || size != p->size)",
+"\t\t\t{",
+"\t\t\t\tfree(data);",
+"\t\t\t\tok = 0;",
+"\t\t\t}",
+"\t\t\telse",
+"\t\t\t{",
+"\t\t\t\tif (p->ranges >= 0) undelta_planes(data + p->ranges, planes + p->ranges, cmap->rlen, 3, 2);",
+"\t\t\t\tif (p->xranges >= 0) undelta_planes(data + p->xranges, planes + p->xranges, cmap->xlen, 3, 4);",
+"\t\t\t\tif (p->mranges >= 0) undelta_planes(data + p->mranges, planes + p->mranges, cmap->mlen, 2, 4);",
+"\t\t\t\tif (p->dict >= 0) undelta_planes(data + p->dict, planes + p->dict, cmap->dlen, 1, 4);",
+"\t\t\t}",
+"\t\t\tfree(planes);",
+"\t\t\tif (ok)",
+"\t\t\t{",
+"\t\t\t\tif (p->ranges >= 0) cmap->ranges = (pdf_range *)(data + p->ranges);",
+"\t\t\t\tif (p->xranges >= 0) cmap->xranges = (pdf_xrange *)(data + p->xranges);",
+"\t\t\t\tif (p->mranges >= 0) cmap->mranges = (pdf_mrange *)(data + p->mranges);",
+"\t\t\t\tif (p->dict >= 0) cmap->dict = (int *)(data + p->dict);",
+"\t\t\t}",
+"\t\t}",
+"\t\tpthread_mutex_unlock(&builtin_cmap_lock);",
+"\t\tbreak;",
+"\t}",
+"\treturn ok;",
+"}", ""]
+p = os.path.join(src, "source/pdf/pdf-cmap-load.c")
+s = open(p, encoding="utf-8").read()
+anchor = "pdf_cmap *\npdf_load_builtin_cmap(fz_context *ctx, const char *name)\n{\n\tint r = nelem(table)-1;"
+found = "\t\telse\n\t\t\treturn table[m];\n"
+if anchor not in s or found not in s:
+    sys.exit("pdf_load_builtin_cmap is not as expected")
+s = s.replace(anchor, "\n".join(out) + "\n" + anchor)
+s = s.replace(found, "\t\telse\n\t\t{\n\t\t\tif (!unpack_builtin_cmap(table[m]))\n"
+              "\t\t\t\tfz_throw(ctx, FZ_ERROR_MEMORY, \"cannot unpack the builtin cmap %s\", name);\n"
+              "\t\t\treturn table[m];\n\t\t}\n")
+open(p, "w", encoding="utf-8").write(s)
+EOF
+
+# Pictures of the image-file formats (PNG, GIF, BMP, TIFF, PNM, JPEG XR) come only from
+# image documents, which are switched off: a PDF carries its pictures through its own
+# filters. The two switches that would link their decoders (some 45 KB) lose those cases.
+python3 - "$MUPDF/source/fitz/image.c" <<'EOF'
+import re, sys
+p = sys.argv[1]
+s = open(p, encoding="utf-8").read()
+s, n = re.subn(r"\tcase FZ_IMAGE_(PNG|GIF|BMP|TIFF|PNM|JXR):\n\t\t[^\n]+\n\t\tbreak;\n", "", s)
+if n != 12:
+    sys.exit(f"image.c is not as expected ({n} cases)")
+open(p, "w", encoding="utf-8").write(s)
+EOF
+
 # ---------------------------------------------------------------- libjpeg-turbo
 # The SIMD code needs nasm and gains little for a page viewer: plain C.
 log "libjpeg-turbo"
 cmake -S "$LIBJPEG" -B "$WORK/jpeg" -DCMAKE_SYSTEM_NAME=Windows -DCMAKE_SYSTEM_PROCESSOR=i686 \
   -DCMAKE_C_COMPILER=$CC -DCMAKE_RC_COMPILER=i686-w64-mingw32-windres \
-  -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS="-Os" -DCMAKE_INSTALL_PREFIX="$WORK/jpeg-install" \
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS="-Os $I686_SIZE_CFLAGS" -DCMAKE_INSTALL_PREFIX="$WORK/jpeg-install" \
   -DWITH_SIMD=OFF -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF \
   >"$WORK/jpeg.log" 2>&1 || { cat "$WORK/jpeg.log" >&2; exit 1; }
 cmake --build "$WORK/jpeg" --target jpeg-static -j"$JOBS" >>"$WORK/jpeg.log" 2>&1 || { tail -40 "$WORK/jpeg.log" >&2; exit 1; }
@@ -240,7 +404,7 @@ make -j"$JOBS" OS=mingw32-cross build=small FONT_GEN="$FONT_GEN" \
   USE_SYSTEM_LCMS2=yes SYS_LCMS2_CFLAGS= SYS_LCMS2_LIBS= \
   USE_SYSTEM_MUJS=yes SYS_MUJS_CFLAGS= SYS_MUJS_LIBS= \
   JBIG2DEC_BUILD_CFLAGS="-Iinclude -DHAVE_STDINT_H -DJBIG_EXTERNAL_MEMENTO_H=\\\"mupdf/memento.h\\\"" \
-  XCFLAGS="$FEATURES -Dinline=__inline__" \
+  XCFLAGS="$FEATURES $I686_FEATURES $I686_SIZE_CFLAGS -Dinline=__inline__" \
   libs >"$WORK/mupdf.log" 2>&1 || { grep -E "error|Error" "$WORK/mupdf.log" | head -40 >&2; tail -20 "$WORK/mupdf.log" >&2; exit 1; }
 
 OUT=$(dirname "$(find build -name libmupdf.a | head -n1)")

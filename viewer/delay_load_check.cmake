@@ -9,7 +9,9 @@ foreach(line IN LISTS lines)
     set(discarding TRUE)
   elseif(line MATCHES "^Memory Configuration")
     break()
-  elseif(discarding AND line MATCHES "^ \\.text .*(lib[a-z0-9]+_delay\\.a\\([^)]+\\))")
+  # A stub with code: the empty .text of an import table's head and tail goes with
+  # --gc-sections and is no loss.
+  elseif(discarding AND line MATCHES "^ \\.text +0x[0-9a-f]+ +0x0*[1-9a-f][0-9a-f]* .*(lib[a-z0-9]+_delay\\.a\\([^)]+\\))")
     list(APPEND dropped ${CMAKE_MATCH_1})
   endif()
 endforeach()

@@ -3,7 +3,7 @@
 // stream of document_stream_mupdf.h.
 #include <atomic>
 #include <cstdint>
-#include <filesystem>
+#include <string>
 
 #include "viewer/mupdf_objects_win.h"
 
@@ -11,7 +11,7 @@
 namespace folio::viewer {
 
 struct DocumentRegion {
-    std::filesystem::path file;   // the program's own file
+    std::wstring file;            // the program's own file
     std::uint64_t offset = 0;     // first byte of the transformed document
     std::uint64_t size = 0;       // its length
 };

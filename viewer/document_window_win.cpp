@@ -10,8 +10,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iomanip>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -21,6 +19,7 @@
 
 #include <gdiplus.h>
 
+#include "platform/file.h"
 #include "platform/handles.h"
 #include "platform/text.h"
 #include "platform/gdiplus_session_win.h"
@@ -840,28 +839,31 @@ void DocumentWindow::writeSnapshot() {
     if (dib) {
         paint(dib.dc(), w, h);
         GdiFlush();
-        std::filesystem::path dir(folder);
-        std::ofstream out(dir / L"view.bmp", std::ios::binary);
+        // Written through the plain file calls, not iostreams: these would pull the C++
+        // locale library (some 600 KB) into every output for a test hook.
+        std::wstring dir = std::wstring(folder) + L"\\";
         BITMAPFILEHEADER fh{};
         fh.bfType = 0x4D42;
         fh.bfOffBits = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
         fh.bfSize = fh.bfOffBits + static_cast<DWORD>(w) * h * 4;
-        out.write(reinterpret_cast<const char*>(&fh), sizeof fh);
-        out.write(reinterpret_cast<const char*>(&dib.header()), sizeof dib.header());
-        out.write(static_cast<const char*>(dib.bits()), static_cast<std::streamsize>(w) * h * 4);
+        File out((dir + L"view.bmp").c_str(), File::Mode::Create);
+        out.writeAll(&fh, sizeof fh);
+        out.writeAll(&dib.header(), sizeof dib.header());
+        out.writeAll(dib.bits(), static_cast<std::size_t>(w) * h * 4);
         out.close();
         PixelRect p = layout_.pageRect(0);
-        std::ofstream info(dir / L"view.tmp");
-        info << std::setprecision(9) << "scale=" << layout_.pixelsPerPoint() << "\n";
-        info << "page1=" << p.left - scrollX_ << "," << p.top - scrollY_ << "," << p.right - scrollX_ << ","
-             << p.bottom - scrollY_ << "\n";
-        info << "watermark=" << markRect_.left << "," << markRect_.top << "," << markRect_.right << ","
-             << markRect_.bottom << "\n";
-        info << "first_page_ms=" << ms << "\n";
-        info << "bytes_read=" << ownFileBytesRead() << "\n";
-        info.close();
+        char info[512];
+        int length = std::snprintf(info, sizeof info,
+                                   "scale=%.9g\npage1=%d,%d,%d,%d\nwatermark=%ld,%ld,%ld,%ld\n"
+                                   "first_page_ms=%.9g\nbytes_read=%llu\n",
+                                   layout_.pixelsPerPoint(), p.left - scrollX_, p.top - scrollY_, p.right - scrollX_,
+                                   p.bottom - scrollY_, markRect_.left, markRect_.top, markRect_.right,
+                                   markRect_.bottom, ms, static_cast<unsigned long long>(ownFileBytesRead()));
+        File text((dir + L"view.tmp").c_str(), File::Mode::Create);
+        text.writeAll(info, static_cast<std::size_t>(std::clamp(length, 0, int(sizeof info) - 1)));
+        text.close();
         // Renamed last, so that a reader never sees half a file.
-        MoveFileExW((dir / L"view.tmp").c_str(), (dir / L"view.txt").c_str(), MOVEFILE_REPLACE_EXISTING);
+        MoveFileExW((dir + L"view.tmp").c_str(), (dir + L"view.txt").c_str(), MOVEFILE_REPLACE_EXISTING);
     }
 }
 

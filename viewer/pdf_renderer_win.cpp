@@ -32,10 +32,16 @@ fz_font* loadFirst(fz_context* ctx, const std::vector<FontFile>& files, const ch
     return nullptr;
 }
 
-fz_font* loadSystemFont(fz_context* ctx, const char* name, int bold, int italic, int needsExactMetrics) {
+// MuPDF calls the two loaders below from C code built without unwind tables: a C++
+// exception (out of memory in a list of names) must end here, as no font found.
+fz_font* loadSystemFont(fz_context* ctx, const char* name, int bold, int italic, int needsExactMetrics) noexcept {
     (void)needsExactMetrics;  // a Windows face is nearer to the named one than a substitute
     if (!name || isBase14Name(name)) return nullptr;
-    return loadFirst(ctx, fontFilesFor(installedFonts(), name, bold != 0, italic != 0), name);
+    try {
+        return loadFirst(ctx, fontFilesFor(installedFonts(), name, bold != 0, italic != 0), name);
+    } catch (...) {
+        return nullptr;
+    }
 }
 
 // Font data read from Windows for a face without a listed file, kept for the process:
@@ -96,13 +102,17 @@ fz_font* loadScriptFont(fz_context* ctx, const char* name, int ordering) {
     return nullptr;
 }
 
-fz_font* loadSystemCjkFont(fz_context* ctx, const char* name, int ordering, int serif) {
+fz_font* loadSystemCjkFont(fz_context* ctx, const char* name, int ordering, int serif) noexcept {
     static_assert(int(CjkOrdering::Cns) == FZ_ADOBE_CNS && int(CjkOrdering::Gb) == FZ_ADOBE_GB &&
                   int(CjkOrdering::Japan) == FZ_ADOBE_JAPAN && int(CjkOrdering::Korea) == FZ_ADOBE_KOREA);
     const char* fontName = name ? name : "CJK";
-    if (fz_font* font = loadFirst(ctx, cjkFontFilesFor(installedFonts(), name ? name : "", ordering, serif != 0), fontName))
-        return font;
-    return loadScriptFont(ctx, fontName, ordering);
+    try {
+        if (fz_font* font = loadFirst(ctx, cjkFontFilesFor(installedFonts(), name ? name : "", ordering, serif != 0), fontName))
+            return font;
+        return loadScriptFont(ctx, fontName, ordering);
+    } catch (...) {
+        return nullptr;
+    }
 }
 
 // The size of one page in points; false when the page cannot be read.

@@ -8,7 +8,8 @@
 #include <shellapi.h>
 
 #include <algorithm>
-#include <filesystem>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -25,17 +26,27 @@
 #include "format/viewer_settings.h"
 #include "viewer/viewer_texts.h"
 
+// The C++ runtime's default answer to an uncaught exception names its type, through a
+// demangler of some 45 KB that every output would carry; this one says less and ends the
+// program the same way.
+namespace __gnu_cxx {
+void __verbose_terminate_handler() {
+    std::fputs("folioviewer: terminate called (an uncaught exception)\n", stderr);
+    std::abort();
+}
+}  // namespace __gnu_cxx
+
 namespace {
 
 void showError(const std::wstring& text) {
     MessageBoxW(nullptr, text.c_str(), L"FolioEXE", MB_OK | MB_ICONERROR);
 }
 
-std::filesystem::path ownPath() {
+std::wstring ownPath() {
     std::wstring buffer(32768, L'\0');
     DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
     buffer.resize(n);
-    return std::filesystem::path(buffer);
+    return buffer;
 }
 
 // An entry's bytes, counted among the reads of the program's own file.
@@ -80,8 +91,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     using namespace folio;
     using namespace folio::viewer;
     traceMark("main: start");
-    std::filesystem::path self = ownPath();
-    folio::ContainerReader reader(self);
+    std::wstring self = ownPath();
+    folio::ContainerReader reader(self.c_str());
     traceMark("main: container read");
     if (!reader.ok()) {
         showError(text(Text::NoDocument) + L"\n\n" + folio::widen(reader.error()));

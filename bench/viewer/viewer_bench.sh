@@ -60,9 +60,10 @@ first_page() {  # exe tag
   "$root/scripts/wine-prefix.sh" start "$WINEPREFIX" >/dev/null 2>&1
 }
 
-for kind in $kinds; do
-  suffix=""; [ "$kind" = old ] && suffix="-old"
-  for _ in $(seq "$runs"); do
+# Run by run, each kind in turn: a machine that slows down meanwhile slows both alike.
+for _ in $(seq "$runs"); do
+  for kind in $kinds; do
+    suffix=""; [ "$kind" = old ] && suffix="-old"
     first_page "$work/out/one$suffix.exe" "one-$kind"
     first_page "$work/out/big$suffix.exe" "big-$kind"
   done
