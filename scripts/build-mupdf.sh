@@ -354,6 +354,73 @@ if n != 12:
 open(p, "w", encoding="utf-8").write(s)
 EOF
 
+# The base-14 fonts (Nimbus, Standard Symbols, Dingbats) are some 640 KB of CFF in every
+# output: kept deflated instead, behind a 4-byte size, each unpacked on its first use.
+python3 - "$MUPDF" <<'EOF'
+import codecs, glob, os, re, struct, sys, zlib
+src = sys.argv[1]
+for path in sorted(glob.glob(os.path.join(src, "generated/resources/fonts/urw/*.cff.c"))):
+    text = open(path, encoding="latin-1").read()
+    m = re.search(r"const unsigned char (_binary_\w+)\[\] =\n(.*?)\n;\nconst unsigned int (\1_size) = sizeof\(\1\) - 1;", text, re.S)
+    if not m:
+        sys.exit(f"{path} is not as expected")
+    name, body = m.group(1), m.group(2)
+    data = b"".join(codecs.escape_decode(piece.encode("latin-1"))[0] for piece in re.findall(r'"((?:[^"\\]|\\.)*)"', body))
+    packed = struct.pack("<I", len(data)) + zlib.compress(data, 9)
+    rows = [",".join(str(b) for b in packed[i:i + 24]) for i in range(0, len(packed), 24)]
+    open(path, "w", encoding="latin-1").write(
+        "// Deflated from the generated font: a 4-byte size, then the zlib stream.\n"
+        f"const unsigned char {name}[] = {{\n" + ",\n".join(rows) + "\n};\n"
+        f"const unsigned int {name}_size = {len(packed)};\n")
+p = os.path.join(src, "source/fitz/noto.c")
+s = open(p, encoding="utf-8").read()
+helper = """
+#include <pthread.h>
+#include <stdlib.h>
+#include <zlib.h>
+
+/* The inbuilt fonts are kept deflated (a 4-byte size, then the zlib stream): each is
+   unpacked on its first use and kept for the rest of the run. */
+static pthread_mutex_t inbuilt_font_lock = PTHREAD_MUTEX_INITIALIZER;
+static const unsigned char *unpacked_fonts[nelem(inbuilt_fonts)];
+static int unpacked_sizes[nelem(inbuilt_fonts)];
+
+static const unsigned char *
+unpack_inbuilt_font(font_entry *e, int *size)
+{
+	size_t i = (size_t)(e - inbuilt_fonts);
+	const unsigned char *z = e->data;
+	int zlen = INBUILT_SIZE(e);
+	pthread_mutex_lock(&inbuilt_font_lock);
+	if (!unpacked_fonts[i] && z && zlen > 4)
+	{
+		uLongf full = (uLongf)z[0] | ((uLongf)z[1] << 8) | ((uLongf)z[2] << 16) | ((uLongf)z[3] << 24);
+		unsigned char *data = malloc(full);
+		uLongf got = full;
+		if (data && uncompress(data, &got, z + 4, (uLong)(zlen - 4)) == Z_OK && got == full)
+		{
+			unpacked_fonts[i] = data;
+			unpacked_sizes[i] = (int)full;
+		}
+		else
+			free(data);
+	}
+	*size = unpacked_sizes[i];
+	pthread_mutex_unlock(&inbuilt_font_lock);
+	return unpacked_fonts[i];
+}
+"""
+anchor = "static const unsigned char *\nsearch_by_script_lang_strict("
+found = "\t\t*size = INBUILT_SIZE(e);\n\t\tif (subfont)\n\t\t\t*subfont = e->subfont;\n\t\treturn e->data;\n"
+found2 = "\t\t\t*size = INBUILT_SIZE(e);\n\t\t\treturn e->data;\n"
+if anchor not in s or found not in s or found2 not in s or "#ifdef HAVE_OBJCOPY\n#define INBUILT_SIZE" not in s and "INBUILT_SIZE" not in s:
+    sys.exit("noto.c is not as expected")
+s = s.replace(anchor, helper + "\n" + anchor, 1)
+s = s.replace(found, "\t\tif (subfont)\n\t\t\t*subfont = e->subfont;\n\t\treturn unpack_inbuilt_font(e, size);\n")
+s = s.replace(found2, "\t\t\treturn unpack_inbuilt_font(e, size);\n")
+open(p, "w", encoding="utf-8").write(s)
+EOF
+
 # ---------------------------------------------------------------- libjpeg-turbo
 # The SIMD code needs nasm and gains little for a page viewer: plain C.
 log "libjpeg-turbo"
