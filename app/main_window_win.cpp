@@ -51,6 +51,7 @@ void TForm1::createMenu() {
     Singleconversion1 = &MainMenu1.addItem(*File1, "转换", [this] { Singleconversion1Click(); });
     Logosetup1 = &MainMenu1.addItem(*File1, "Logo设置", [this] { Logosetup1Click(); });
     Watermark1 = &MainMenu1.addItem(*File1, "水印", [this] { Watermark1Click(); });
+    Protection1 = &MainMenu1.addItem(*File1, "保护", [this] { PageControl1.setActivePage(TabSheet12); });
     Close1 = &MainMenu1.addItem(*File1, "关闭", [this] { Close1Click(); });
     Help1 = &MainMenu1.addMenu("帮助");
     no2 = &MainMenu1.addItem(*Help1, "帮助", [this] { no2Click(); });
@@ -65,9 +66,11 @@ void TForm1::createControls() {
     TabSheet1.create(PageControl1, "转换");
     TabSheet3.create(PageControl1, "Logo设置");
     TabSheet11.create(PageControl1, "水印");
+    TabSheet12.create(PageControl1, "保护");
     convertPage.create(TabSheet1);
     logoPage.create(TabSheet3);
     watermarkPage.create(TabSheet11);
+    protectionPage.create(TabSheet12);
 }
 
 void TForm1::createScratchFolders() {
@@ -102,6 +105,7 @@ void TForm1::loadStoredSettings() {
     // this runs after createScratchFolders().
     logoPage.Button20Click();
     watermarkPage.Button11Click();
+    protectionPage.LoadProtectionDefaults();
     convertPage.options.LoadViewerOptions();
 }
 
@@ -110,11 +114,20 @@ folio::BuildSettings TForm1::gatherBuildSettings() {
     convertPage.options.readViewerOptions(settings.viewer);
     logoPage.readLogoSettings(settings.icon, settings.before, settings.after);
     watermarkPage.readWatermark(settings.watermark);
+    protectionPage.readProtection(settings.protection);
     settings.autorun = convertPage.CheckBox1.checked();
     return settings;
 }
 
 bool TForm1::imageWatermarkMissing() { return watermarkPage.imageWatermarkMissing(); }
+
+std::string TForm1::protectionProblem() {
+    if (std::string problem = protectionPage.problem(); !problem.empty()) {
+        PageControl1.setActivePage(TabSheet12);
+        return problem;
+    }
+    return {};
+}
 
 void TForm1::showWatermarkImageField() {
     PageControl1.setActivePage(TabSheet11);

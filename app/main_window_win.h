@@ -1,5 +1,5 @@
 #pragma once
-// TForm1: the main window. It holds the Convert, Logo and Watermark pages, each of which
+// TForm1: the main window. It holds the Convert, Logo, Watermark and Protection pages, each of which
 // owns its controls and handlers, the main menu, and the scratch folders of this run.
 #include <filesystem>
 #include <functional>
@@ -7,6 +7,7 @@
 
 #include "convert/convert_page_win.h"
 #include "customise/logo_page_win.h"
+#include "customise/protection_page_win.h"
 #include "customise/watermark_page_win.h"
 #include "format/build_settings.h"
 #include "forms/forms.h"
@@ -21,9 +22,11 @@ public:
     forms::TabSheet TabSheet1;   // "转换"
     forms::TabSheet TabSheet3;   // "Logo设置"
     forms::TabSheet TabSheet11;  // "水印"
+    forms::TabSheet TabSheet12;  // "保护"
     ConvertPage convertPage{*this, *this};  // on TabSheet1
     LogoPage logoPage{*this};               // on TabSheet3
     WatermarkPage watermarkPage{*this};     // on TabSheet11
+    ProtectionPage protectionPage{*this};   // on TabSheet12
 
     // ---- Main menu
     forms::MainMenu MainMenu1;
@@ -31,6 +34,7 @@ public:
     forms::MenuItem* Singleconversion1 = nullptr;
     forms::MenuItem* Logosetup1 = nullptr;
     forms::MenuItem* Watermark1 = nullptr;
+    forms::MenuItem* Protection1 = nullptr;
     forms::MenuItem* Close1 = nullptr;
     forms::MenuItem* Help1 = nullptr;
     forms::MenuItem* no2 = nullptr;
@@ -48,6 +52,7 @@ public:
     folio::BuildSettings gatherBuildSettings() override;
     bool imageWatermarkMissing() override;
     void showWatermarkImageField() override;
+    std::string protectionProblem() override;
 
     // Opens a file, web address or mail link with its default handler; the result is of
     // no interest to any caller. Tests replace it to see what would be opened.

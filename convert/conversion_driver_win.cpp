@@ -19,6 +19,11 @@ void ConvertPage::Button1Click() {
         host_.showWatermarkImageField();
         return;
     }
+    // Protection that cannot be used (no password, a past date) is said before anything runs.
+    if (std::string problem = host_.protectionProblem(); !problem.empty()) {
+        dialogs.showMessage(problem);
+        return;
+    }
     if (sources.ListView1.itemCount() == 0) {
         dialogs.showMessage("Please select the PDF source file!");
         sources.bitb1Click();

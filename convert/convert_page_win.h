@@ -25,6 +25,9 @@ public:
         virtual void showWatermarkImageField() = 0;
         // Every setting the output builder needs, read from the pages' controls now.
         virtual folio::BuildSettings gatherBuildSettings() = 0;
+        // What keeps the Protection page's settings from being used ("" when nothing); the
+        // page is shown with the field to fix in focus.
+        virtual std::string protectionProblem() = 0;
 
     protected:
         ~Host() = default;

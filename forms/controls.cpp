@@ -191,7 +191,8 @@ void Edit::createEdit(Control& parent, const std::string& text, const Rect& boun
 }
 
 void Edit::create(Control& parent, const EditCreateArgs& args) {
-    createEdit(parent, args.text, args.bounds, ES_AUTOHSCROLL | (args.readOnly ? ES_READONLY : 0), args.border,
+    createEdit(parent, args.text, args.bounds,
+               ES_AUTOHSCROLL | (args.readOnly ? ES_READONLY : 0) | (args.password ? ES_PASSWORD : 0), args.border,
                args.color);
 }
 

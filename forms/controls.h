@@ -109,6 +109,7 @@ struct EditCreateArgs {
     Rect bounds{};
     bool readOnly = false;
     bool border = true;
+    bool password = false;  // shows a mask for every character typed
     COLORREF color = CLR_INVALID;  // background; CLR_INVALID = the system's
 };
 
