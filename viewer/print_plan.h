@@ -1,0 +1,67 @@
+#pragma once
+// What a print job prints and where each page goes on the paper, as plain values: the
+// pages chosen in the print dialog (all, the current one, ranges) with their copies, each
+// page fitted to the printable area and turned a quarter when its orientation differs from
+// the paper's, and the bands a page is drawn in so that memory stays bounded whatever the
+// page's size or the printer's resolution.
+#include <cstddef>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace folio::viewer {
+
+// Pages are numbered from 1 in ranges, as the reader sees them.
+struct PageRange {
+    int first = 1, last = 1;
+    bool operator==(const PageRange&) const = default;
+};
+
+// "1-3, 5, 8-" style text: numbers and ranges separated by commas or spaces; "8-" runs to
+// the last page, "-3" from the first. Nothing when the text holds anything else, a range
+// runs backwards, or a page lies outside 1..pageCount.
+std::optional<std::vector<PageRange>> parsePageRanges(std::string_view text, int pageCount);
+
+enum class PageChoice { All, Current, Ranges };
+
+struct PrintSelection {
+    PageChoice choice = PageChoice::All;
+    std::vector<PageRange> ranges;  // for Ranges
+    int currentPage = 0;            // 0-based, for Current
+    int copies = 1;
+    bool collate = true;  // 1 2 3 1 2 3 rather than 1 1 2 2 3 3
+};
+
+// The 0-based pages in the order they go to the printer, copies included. Pages outside
+// the document are left out; copies below 1 count as 1 and above kMaxCopies as kMaxCopies.
+constexpr int kMaxCopies = 999;
+std::vector<int> pagesToPrint(const PrintSelection& selection, int pageCount);
+
+// An affine map from page points (measured from the page's top-left corner, y down) to the
+// printer's pixels (from the top-left of the printable area): x' = a x + c y + e, y' = b x + d y + f.
+struct PageTransform {
+    double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
+};
+
+struct PagePlacement {
+    bool turned = false;  // a quarter turn clockwise
+    double scale = 1;     // printer pixels per page point (across the paper's x)
+    // The page's box on the printable area, in printer pixels.
+    int left = 0, top = 0, width = 0, height = 0;
+    PageTransform transform;
+};
+
+// Fits a page of pageWidth x pageHeight points into a printable area of areaWidth x
+// areaHeight pixels at dpiX x dpiY: as large as fits, centred, turned when the page is
+// landscape and the area portrait or the other way round (a square one is never turned).
+PagePlacement placePage(double pageWidth, double pageHeight, int areaWidth, int areaHeight, int dpiX, int dpiY);
+
+// A page's box cut into bands of its whole width, each at most kBandBytes of 32-bit pixels
+// (at least one row): what drawing one page holds at a time.
+constexpr std::size_t kBandBytes = 8u << 20;
+struct Band {
+    int top = 0, height = 0;
+};
+std::vector<Band> bandsFor(int width, int height, std::size_t budgetBytes = kBandBytes);
+
+}  // namespace folio::viewer
