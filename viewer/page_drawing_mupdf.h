@@ -21,4 +21,10 @@ bool readPage(fz_context* ctx, fz_document* doc, int index, fz_display_list** li
 bool drawInto(fz_context* ctx, fz_display_list* list, const fz_rect& bounds, const TileRequest& request, PixelRect rect,
               std::uint32_t* pixels, fz_cookie* cookie);
 
+// Draws a display list through `ctm` (page space to the pixels' space, whose origin is the
+// pixels' top-left) into `pixels` (opaque white, width x height, 32-bit BGRA rows): any
+// scale, a turned page, one band of a printed page. False when it could not be drawn.
+bool drawWithMatrix(fz_context* ctx, fz_display_list* list, const fz_matrix& ctm, int width, int height,
+                    std::uint32_t* pixels, fz_cookie* cookie);
+
 }  // namespace folio::viewer
