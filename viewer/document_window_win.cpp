@@ -29,6 +29,7 @@
 #include "viewer/page_layout.h"
 #include "viewer/page_tiles.h"
 #include "viewer/pdf_renderer_win.h"
+#include "viewer/print_command_win.h"
 #include "viewer/startup_trace_win.h"
 #include "viewer/viewer_texts.h"
 #include "viewer/watermark_paint_win.h"
@@ -180,6 +181,7 @@ private:
     bool snapshotDone_ = false;
     bool firstViewShown_ = false;  // the pages in view were drawn sharp once
     std::unique_ptr<Navigation> nav_;  // outline, find, links
+    std::unique_ptr<PrintCommand> print_;
 };
 
 DocumentWindow* self(HWND hwnd) { return reinterpret_cast<DocumentWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)); }
@@ -254,6 +256,8 @@ void DocumentWindow::createControls() {
             SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(uiFont_.get()), TRUE);
         }
     }
+    print_ = std::make_unique<PrintCommand>(frame_, toolbar_, x, uiFont_.get(), widen(settings_.window.title),
+                                            settings_.watermark, settings_.watermarkImage);
     nav_ = std::make_unique<Navigation>(*this, frame_, toolbar_, x, uiFont_.get());
     updateHistoryButtons();
 }
@@ -675,6 +679,7 @@ void DocumentWindow::onFirstViewShown() {
     requestPages();
     // The first view is on screen (and measured): now the outline and the links are read.
     if (nav_) nav_->start(*renderer_);
+    if (print_) print_->opened(*renderer_, layout_.pageCount());  // after the navigation loaded comctl32
     if (settings_.whenShown) settings_.whenShown();
 }
 
@@ -745,6 +750,7 @@ void DocumentWindow::onRenderer(WPARAM event, LPARAM lp) {
         // The renderer reads sizes only once the pages in view are done: if one of them could
         // not be drawn, the view is never all sharp, and the outline and links start here.
         if (nav_) nav_->start(*renderer_);
+        if (print_) print_->opened(*renderer_, layout_.pageCount());  // after the navigation loaded comctl32
         if (lp) {
             layout_.setPages(renderer_->pageSizes());
             relayout(true);
@@ -804,6 +810,7 @@ void DocumentWindow::command(int id) {
         SendMessageW(pageEdit_, EM_SETSEL, 0, -1);
         return;
     default:
+        if (print_ && print_->command(id, layout_.currentPage(scrollY_, clientHeight()), randomX_, randomY_)) return;
         if (nav_) nav_->command(id);
         return;
     }
@@ -821,6 +828,10 @@ void DocumentWindow::contextMenu(POINT screen) {
     AppendMenuW(menu, MF_STRING, kCmdGoToPage, (text(Text::GoToPage) + L"\tCtrl+G").c_str());
     if (settings_.window.fullScreenAllowed)
         AppendMenuW(menu, MF_STRING | (fullScreen_ ? MF_CHECKED : 0), kCmdFullScreen, (text(Text::FullScreen) + L"\tF11").c_str());
+    if (print_) {
+        AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+        print_->addToMenu(menu);
+    }
     int chosen = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, screen.x, screen.y, 0, frame_, nullptr);
     DestroyMenu(menu);
     if (chosen) command(chosen);
@@ -1149,6 +1160,7 @@ int DocumentWindow::run() {
     while (BOOL r = GetMessageW(&msg, nullptr, 0, 0)) {
         if (r < 0) break;
         if (nav_ && nav_->preTranslate(msg)) continue;
+        if (print_ && print_->preTranslate(msg, layout_.currentPage(scrollY_, clientHeight()), randomX_, randomY_)) continue;
         // Alt+Left and Alt+Right (system keys, because of Alt), and a keyboard's Back and
         // Forward keys: wherever the focus is.
         if ((msg.message == WM_SYSKEYDOWN && (msg.wParam == VK_LEFT || msg.wParam == VK_RIGHT)) ||
@@ -1183,6 +1195,7 @@ int DocumentWindow::run() {
     // What the renderer and the navigation's worker are doing no longer matters: both stop
     // at once (their reads of the document fail from now on), and nobody waits for the
     // renderer. The worker's thread is joined, which its stop makes quick.
+    print_.reset();  // a running job is cancelled and waited for: it reads the document too
     if (nav_) nav_->stop();
     renderer_->stop();
     nav_.reset();

@@ -400,7 +400,9 @@ void PdfRenderer::run() {
     fz_var(doc);
     fz_var(stream);
     int count = 0;
+    bool printAllowed = true;
     fz_var(count);
+    fz_var(printAllowed);
     fz_try(ctx) {
         fz_register_document_handlers(ctx);
         stream = openDocumentStream(ctx, document_, &stopping_);
@@ -410,6 +412,7 @@ void PdfRenderer::run() {
         count = fz_count_pages(ctx, doc.get());
         traceMark("renderer: pages counted");
         if (count <= 0) fz_throw(ctx, FZ_ERROR_GENERIC, "%s", narrow(text(Text::NoPages)).c_str());
+        printAllowed = fz_has_permission(ctx, doc.get(), FZ_PERMISSION_PRINT) != 0;
     }
     fz_always(ctx) fz_drop_stream(ctx, stream);  // the document holds its own reference
     fz_catch(ctx) {
@@ -427,6 +430,7 @@ void PdfRenderer::run() {
     {
         std::lock_guard lock(mutex_);
         sizes_.assign(static_cast<std::size_t>(count), PageSize{});
+        printAllowed_ = printAllowed;
     }
     // Page 1 is read into a display list now: the scale of the first view is known only once
     // the window's sizes are (user32 may still be loading), and what is left to do then is
@@ -527,6 +531,11 @@ void PdfRenderer::serve(fz_context* ctx, fz_document* doc, int count) {
             if (changed || sizesDone >= count) post(SizesKnown, changed ? 1 : 0);
         }
     }
+}
+
+bool PdfRenderer::printAllowed() const {
+    std::lock_guard lock(mutex_);
+    return printAllowed_;
 }
 
 ContextOwner PdfRenderer::takeWorkerContext() {

@@ -63,6 +63,8 @@ public:
     // SizesKnown arrives).
     std::vector<PageSize> pageSizes() const;
     bool isOpen() const;
+    // After Opened: whether the document's permissions allow printing.
+    bool printAllowed() const;
     std::string error() const;
 
     // The first view is on screen: from now on the sizes of the other pages are read while
@@ -116,6 +118,7 @@ private:
     bool sizesWanted_ = false;
     std::vector<PageSize> sizes_;
     bool sizesComplete_ = false;
+    bool printAllowed_ = true;
     std::string error_;
     bool firstViewAsked_ = false;  // the window or the first view has asked for tiles
     std::vector<TileRequest> wanted_;

@@ -43,6 +43,12 @@ constexpr Entry kTexts[] = {
     {Text::MatchesSoFar, "%d found so far...", "已找到 %d 个…"},
     {Text::NoMatches, "No matches", "未找到"},
     {Text::SearchStopped, "Search stopped (%d found)", "已停止查找 (找到 %d 个)"},
+    {Text::Print, "Print", "打印"},
+    {Text::PrintTip, "Print (Ctrl+P)", "打印 (Ctrl+P)"},
+    {Text::PrintNotAllowed, "The document's permissions do not allow printing.", "此文档的权限不允许打印。"},
+    {Text::PrintPageOf, "Page %d of %d", "第 %d 页，共 %d 页"},
+    {Text::PrintCancel, "Cancel", "取消"},
+    {Text::PrintFailed, "The document could not be printed.", "无法打印文档。"},
 };
 
 }  // namespace

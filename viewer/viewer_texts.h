@@ -39,6 +39,13 @@ enum class Text {
     MatchesSoFar,   // printf: matches (the search still runs)
     NoMatches,
     SearchStopped,  // printf: matches found before the stop
+    // printing
+    Print,
+    PrintTip,
+    PrintNotAllowed,
+    PrintPageOf,  // printf: page, pages
+    PrintCancel,
+    PrintFailed,
     Count  // not a text
 };
 

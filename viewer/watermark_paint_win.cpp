@@ -35,7 +35,7 @@ WatermarkPainter::~WatermarkPainter() = default;
 void WatermarkPainter::setImage(std::unique_ptr<Gdiplus::Image> image) { image_ = std::move(image); }
 
 bool WatermarkPainter::ready() const {
-    if (options_.mode == WatermarkMode::Text) return font_ != nullptr;
+    if (options_.mode == WatermarkMode::Text) return font_.get() != nullptr;
     return options_.mode == WatermarkMode::Image && image_;
 }
 
