@@ -49,7 +49,7 @@ for tool in /usr/sbin/cupsd /usr/sbin/lpadmin /usr/lib/cups/backend/cups-pdf; do
 done
 
 stop
-rm -rf "$dir/spool" "$dir/cache" "$dir/state" "$dir/log" "$dir/out" "$dir/ppd"
+rm -rf "$dir/spool" "$dir/cache" "$dir/state" "$dir/log" "$dir/out" "$dir/ppd" "$dir/expect"
 mkdir -p "$dir/spool/tmp" "$dir/cache" "$dir/state/certs" "$dir/log" "$dir/out" "$dir/ppd"
 # Filters run as lp: they must reach the spool.
 chmod 755 "$dir"
@@ -97,10 +97,8 @@ EOF
 cat > "$conf" <<EOF
 Out $dir/out
 AnonDirName $dir/out
-UserPrefix
 Grp root
 Log $dir/log
-LogType 3
 EOF
 
 /usr/sbin/cupsd -f -c "$dir/cupsd.conf" -s "$dir/cups-files.conf" </dev/null >"$dir/log/cupsd.out" 2>&1 &

@@ -20,6 +20,7 @@ namespace {
 constexpr const wchar_t* kProgressClass = L"FolioViewerPrintProgress";
 constexpr const wchar_t* kStateProp = L"FolioViewer.PrintState";
 constexpr const wchar_t* kPagesDoneProp = L"FolioViewer.PrintPagesDone";
+constexpr const wchar_t* kAllowedProp = L"FolioViewer.PrintAllowed";
 constexpr UINT kJobMessage = WM_APP + 30;
 constexpr int kCancelId = 1;
 
@@ -154,6 +155,7 @@ void PrintCommand::opened(PdfRenderer& renderer, int pageCount) {
     pageCount_ = pageCount;
     allowed_ = renderer.printAllowed();
     EnableWindow(button_, allowed_ && !job_);
+    SetPropW(frame_, kAllowedProp, reinterpret_cast<HANDLE>(static_cast<INT_PTR>(allowed_ ? 1 : 2)));
     // The tip sits on the toolbar over the button's place: a disabled button gets no mouse
     // messages, and the reason must show just then. (comctl32 is loaded by the navigation.)
     if (!tips_) {
@@ -277,6 +279,7 @@ void PrintCommand::stop() {
     if (frame_ && IsWindow(frame_)) {
         RemovePropW(frame_, kStateProp);
         RemovePropW(frame_, kPagesDoneProp);
+        RemovePropW(frame_, kAllowedProp);
     }
 }
 

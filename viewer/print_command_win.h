@@ -8,7 +8,8 @@
 // ranges such as "2-3,1"; COLLATE 1 or 0), the command takes those answers instead of
 // asking them in the print dialog: the tests stand in for the person this way; the job
 // that follows is the same. The frame carries the job's state for them as window
-// properties: "FolioViewer.PrintState" (1 printing, 2 printed, 3 cancelled, 4 failed) and
+// properties: "FolioViewer.PrintAllowed" (1 yes, 2 no; once the document is open),
+// "FolioViewer.PrintState" (1 printing, 2 printed, 3 cancelled, 4 failed) and
 // "FolioViewer.PrintPagesDone".
 #include <windows.h>
 

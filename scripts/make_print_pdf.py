@@ -1,0 +1,62 @@
+#!/usr/bin/env python3
+"""Writes the printing tests' PDF: pages that can be told apart in a coarse picture of the
+printed page. Each page has a black frame along its edges and, below the top, five large
+squares that spell its number in binary (filled = 1, most significant first), with a small
+square marking the top-left corner; the last page is landscape (to be turned on portrait
+paper). With --heavy, page 1 also carries tens of thousands of tiny shapes, so that
+drawing it at a printer's resolution takes long enough to be cancelled halfway.
+
+    make_print_pdf.py OUTPUT PAGES [--heavy]
+"""
+import sys
+
+sys.path.insert(0, __file__.rsplit("/", 1)[0])
+from make_test_pdf import save_pdf  # noqa: E402
+
+BITS = 5
+
+
+def page_content(number: int, width: int, height: int, heavy: bool) -> bytes:
+    ops = ["0 0 0 rg 0 0 0 RG 12 w 6 6 %d %d re S" % (width - 12, height - 12)]
+    ops.append("30 %d 30 30 re f" % (height - 60))  # the top-left marker
+    size = (width - 120) / BITS
+    for bit in range(BITS):
+        x = 60 + bit * size
+        y = height - 80 - size
+        if number >> (BITS - 1 - bit) & 1:
+            ops.append("%.1f %.1f %.1f %.1f re f" % (x + 6, y, size - 12, size - 12))
+        else:
+            ops.append("2 w %.1f %.1f %.1f %.1f re S" % (x + 6, y, size - 12, size - 12))
+    ops.append("BT /F1 36 Tf 60 %d Td (Page %d) Tj ET" % (height // 3, number))
+    if heavy:
+        for i in range(60000):
+            ops.append("%.1f %.1f 0.6 0.6 re f" % (40 + (i * 7.3) % (width - 80), 40 + (i * 3.1) % (height / 3)))
+    return "\n".join(ops).encode("latin-1")
+
+
+def main() -> None:
+    path, pages = sys.argv[1], int(sys.argv[2])
+    heavy = "--heavy" in sys.argv[3:]
+    objects = []
+
+    def add(body: bytes) -> int:
+        objects.append(body)
+        return len(objects)
+
+    catalog = add(b"")
+    tree = add(b"")
+    font = add(b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>")
+    kids = []
+    for n in range(1, pages + 1):
+        width, height = (792, 612) if n == pages and pages > 1 else (612, 792)
+        content = page_content(n, width, height, heavy and n == 1)
+        stream = add(b"<< /Length %d >>\nstream\n" % len(content) + content + b"\nendstream")
+        kids.append(add(b"<< /Type /Page /Parent %d 0 R /MediaBox [0 0 %d %d] /Contents %d 0 R "
+                        b"/Resources << /Font << /F1 %d 0 R >> >> >>" % (tree, width, height, stream, font)))
+    objects[catalog - 1] = b"<< /Type /Catalog /Pages %d 0 R >>" % tree
+    objects[tree - 1] = b"<< /Type /Pages /Count %d /Kids [%s] >>" % (pages, b" ".join(b"%d 0 R" % k for k in kids))
+    save_pdf(path, objects, catalog)
+
+
+if __name__ == "__main__":
+    main()
