@@ -105,6 +105,49 @@ PrintOutcome PrintJob::run() {
     return EndDoc(dc_) > 0 ? PrintOutcome::Printed : PrintOutcome::Failed;
 }
 
+namespace {
+
+// A 32-bit top-down picture, or 8-bit grey with its palette.
+struct DibHeader {
+    BITMAPINFOHEADER header{};
+    RGBQUAD palette[256];
+    DibHeader(int width, int height, int bits) {
+        header.biSize = sizeof header;
+        header.biWidth = width;
+        header.biHeight = -height;  // top-down rows
+        header.biPlanes = 1;
+        header.biBitCount = static_cast<WORD>(bits);
+        header.biCompression = BI_RGB;
+        header.biClrUsed = bits == 8 ? 256 : 0;
+        for (int i = 0; i < 256; ++i) palette[i] = RGBQUAD{static_cast<BYTE>(i), static_cast<BYTE>(i), static_cast<BYTE>(i), 0};
+    }
+    const BITMAPINFO* info() const { return reinterpret_cast<const BITMAPINFO*>(this); }
+};
+
+}  // namespace
+
+// Sends the inked parts of a drawn band (width x height at x, y on the paper) to the printer.
+void PrintJob::sendInk(int x, int y, int width, int height, const std::uint32_t* pixels) {
+    for (const InkedPart& part : inkedParts(pixels, width, height)) {
+        const std::uint32_t* rows = pixels + static_cast<std::size_t>(part.top) * width;
+        if (part.grey) {
+            int stride = (part.width + 3) & ~3;
+            grey_.assign(static_cast<std::size_t>(stride) * part.height, 0xFF);
+            for (int r = 0; r < part.height; ++r)
+                for (int c = 0; c < part.width; ++c)
+                    grey_[static_cast<std::size_t>(r) * stride + c] =
+                        static_cast<std::uint8_t>(rows[static_cast<std::size_t>(r) * width + part.left + c] & 0xFF);
+            DibHeader dib(part.width, part.height, 8);
+            StretchDIBits(dc_, x + part.left, y + part.top, part.width, part.height, 0, 0, part.width, part.height,
+                          grey_.data(), dib.info(), DIB_RGB_COLORS, SRCCOPY);
+        } else {
+            DibHeader dib(width, part.height, 32);
+            StretchDIBits(dc_, x + part.left, y + part.top, part.width, part.height, part.left, 0, part.width, part.height,
+                          rows, dib.info(), DIB_RGB_COLORS, SRCCOPY);
+        }
+    }
+}
+
 bool PrintJob::printPage(fz_context* ctx, fz_document* doc, int index, WatermarkPainter* mark,
                          std::vector<std::uint32_t>& band) {
     fz_cookie cookie{};
@@ -150,15 +193,7 @@ bool PrintJob::printPage(fz_context* ctx, fz_document* doc, int index, Watermark
                 readable = false;
                 break;
             }
-            BITMAPINFO bmi{};
-            bmi.bmiHeader.biSize = sizeof bmi.bmiHeader;
-            bmi.bmiHeader.biWidth = p.width;
-            bmi.bmiHeader.biHeight = -b.height;  // top-down rows
-            bmi.bmiHeader.biPlanes = 1;
-            bmi.bmiHeader.biBitCount = 32;
-            bmi.bmiHeader.biCompression = BI_RGB;
-            StretchDIBits(dc_, p.left, p.top + b.top, p.width, b.height, 0, 0, p.width, b.height, band.data(), &bmi,
-                          DIB_RGB_COLORS, SRCCOPY);
+            sendInk(p.left, p.top + b.top, p.width, b.height, band.data());
         }
     }
     if (!readable) {

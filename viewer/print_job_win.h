@@ -3,7 +3,8 @@
 // printer's resolution, a band at a time, each page fitted to the printable area and turned
 // to match the paper (print_plan.h), the watermark printed as the window shows it.
 //
-// Memory: one band of at most kBandBytes (8 MiB) of pixels, the display list of the page
+// Memory: one band of at most kBandBytes (8 MiB) of pixels (and one strip of it as 8-bit
+// grey), the display list of the page
 // being printed, and MuPDF's store of the job's own context, capped at kStoreBytes; nothing
 // grows with the page's size, the printer's resolution or the number of pages.
 #include <windows.h>
@@ -59,6 +60,7 @@ public:
 private:
     PrintOutcome run();
     bool printPage(fz_context* ctx, fz_document* doc, int index, class WatermarkPainter* mark, std::vector<std::uint32_t>& band);
+    void sendInk(int x, int y, int width, int height, const std::uint32_t* pixels);
 
     OpenDocument open_;
     HWND notify_;
@@ -70,6 +72,7 @@ private:
     std::atomic<std::size_t> largestBand_{0};
     std::mutex cookieMutex_;
     int* abort_ = nullptr;  // the cookie of the page being drawn, under cookieMutex_
+    std::vector<std::uint8_t> grey_;  // one strip as 8-bit grey
     WorkerThread thread_;
 };
 

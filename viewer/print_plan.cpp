@@ -156,4 +156,29 @@ std::vector<Band> bandsFor(int width, int height, std::size_t budgetBytes) {
     return out;
 }
 
+std::vector<InkedPart> inkedParts(const std::uint32_t* pixels, int width, int height, int stripRows) {
+    std::vector<InkedPart> out;
+    if (width <= 0 || height <= 0 || stripRows <= 0) return out;
+    for (int top = 0; top < height; top += stripRows) {
+        int rows = std::min(stripRows, height - top);
+        int left = width, right = -1, first = rows, last = -1;
+        bool grey = true;
+        for (int y = 0; y < rows; ++y) {
+            const std::uint32_t* row = pixels + static_cast<std::size_t>(top + y) * width;
+            for (int x = 0; x < width; ++x) {
+                std::uint32_t p = row[x] & 0xFFFFFFu;
+                if (p == 0xFFFFFFu) continue;
+                left = std::min(left, x);
+                right = std::max(right, x);
+                first = std::min(first, y);
+                last = y;
+                if (((p >> 16) & 0xFF) != (p & 0xFF) || ((p >> 8) & 0xFF) != (p & 0xFF)) grey = false;
+            }
+        }
+        if (right < 0) continue;
+        out.push_back({left, top + first, right - left + 1, last - first + 1, grey});
+    }
+    return out;
+}
+
 }  // namespace folio::viewer

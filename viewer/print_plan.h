@@ -5,6 +5,7 @@
 // the paper's, and the bands a page is drawn in so that memory stays bounded whatever the
 // page's size or the printer's resolution.
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -63,5 +64,19 @@ struct Band {
     int top = 0, height = 0;
 };
 std::vector<Band> bandsFor(int width, int height, std::size_t budgetBytes = kBandBytes);
+
+// What of a drawn band goes to the printer: its inked parts (pixels that are not white), as
+// strips of at most kStripRows rows each cut to its inked columns; white strips are left
+// out, the paper being white already. A strip whose ink is all grey (red = green = blue)
+// can go as 8-bit grey, a third of the bytes. A printer driver's time grows with the image
+// bytes it is given, and a printed page is mostly white.
+constexpr int kStripRows = 32;
+struct InkedPart {
+    int left = 0, top = 0, width = 0, height = 0;  // in the band's pixels
+    bool grey = false;
+    bool operator==(const InkedPart&) const = default;
+};
+// `pixels`: width x height, 32-bit BGRA rows (the alpha byte ignored).
+std::vector<InkedPart> inkedParts(const std::uint32_t* pixels, int width, int height, int stripRows = kStripRows);
 
 }  // namespace folio::viewer

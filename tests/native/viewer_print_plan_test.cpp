@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -158,6 +159,58 @@ TEST(PrintPlan, BandsCoverThePageWithinTheBudget) {
             next = b.top + b.height;
         }
         if (!bands.empty()) EXPECT_EQ(next, c.height);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A white band of w x h with the given pixels set.
+struct Picture {
+    int w, h;
+    std::vector<std::uint32_t> pixels;
+    Picture(int width, int height) : w(width), h(height), pixels(static_cast<std::size_t>(width) * height, 0xFFFFFFFFu) {}
+    Picture& set(int x, int y, std::uint32_t bgra) {
+        pixels[static_cast<std::size_t>(y) * w + x] = bgra;
+        return *this;
+    }
+};
+
+TEST(PrintPlan, OnlyTheInkedPartsOfABandGoToThePrinter) {
+    struct Case {
+        const char* what;
+        Picture picture;
+        int strip;
+        std::vector<InkedPart> want;
+    };
+    const Case cases[] = {
+        {"all white: nothing", Picture(50, 40), 16, {}},
+        {"white with another alpha is still white", Picture(50, 40).set(3, 3, 0x00FFFFFF), 16, {}},
+        {"one grey dot", Picture(50, 40).set(7, 20, 0xFF808080), 16, {{7, 20, 1, 1, true}}},
+        {"black and colour in one strip: cut to their columns and rows, not grey",
+         Picture(50, 40).set(10, 2, 0xFF000000).set(30, 9, 0xFFFF0000), 16, {{10, 2, 21, 8, false}}},
+        {"a strip each, white strip between left out",
+         Picture(50, 40).set(0, 0, 0xFF000000).set(49, 39, 0xFF101010), 16, {{0, 0, 1, 1, true}, {49, 39, 1, 1, true}}},
+        {"the last strip shorter", Picture(5, 20).set(1, 17, 0xFF0000FF).set(2, 19, 0xFF000000), 16, {{1, 17, 2, 3, false}}},
+        {"almost grey is colour", Picture(5, 5).set(0, 0, 0xFF7F8080), 16, {{0, 0, 1, 1, false}}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(inkedParts(c.picture.pixels.data(), c.picture.w, c.picture.h, c.strip), c.want) << c.what;
+    // Every inked pixel lies in a part, whatever the strip height.
+    Picture dots(37, 53);
+    for (int i = 0; i < 60; ++i) dots.set((i * 13) % 37, (i * 7) % 53, 0xFF000000u | (i * 0x030507u));
+    for (int strip : {1, 5, 16, 53, 100}) {
+        auto parts = inkedParts(dots.pixels.data(), dots.w, dots.h, strip);
+        for (int y = 0; y < dots.h; ++y)
+            for (int x = 0; x < dots.w; ++x) {
+                if ((dots.pixels[static_cast<std::size_t>(y) * dots.w + x] & 0xFFFFFF) == 0xFFFFFF) continue;
+                bool covered = std::any_of(parts.begin(), parts.end(), [&](const InkedPart& p) {
+                    return x >= p.left && x < p.left + p.width && y >= p.top && y < p.top + p.height;
+                });
+                EXPECT_TRUE(covered) << x << "," << y << " strip " << strip;
+            }
+        for (const InkedPart& p : parts) EXPECT_LE(p.height, strip);
     }
 }
 
