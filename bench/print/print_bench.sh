@@ -10,7 +10,7 @@
 # conversion runs afterwards in CUPS.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
-build=${1:-$root/build/win32}
+build=$(cd "${1:-$root/build/win32}" && pwd)
 pages=${2:-50}
 runs=${3:-3}
 exe=$build/bench/print/folio_print_bench.exe
