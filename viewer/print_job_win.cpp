@@ -69,6 +69,10 @@ PrintOutcome PrintJob::run() {
     }
     fz_catch(ctx) registered = false;
     if (!registered) return PrintOutcome::Failed;
+    // At a printer's resolution edges need no anti-aliasing (a printer halftones the greys it
+    // would add), and text and lines then come out in their one colour: strips of one ink go
+    // to the printer as one bit a pixel.
+    fz_set_aa_level(ctx, 0);
     DocumentOwner doc = open_(ctx, &cancelled_);
     if (!doc) return cancelled_ ? PrintOutcome::Cancelled : PrintOutcome::Failed;
 
@@ -107,7 +111,7 @@ PrintOutcome PrintJob::run() {
 
 namespace {
 
-// A 32-bit top-down picture, or 8-bit grey with its palette.
+// A 32-bit top-down picture, or one with a palette: 8-bit grey, or 1 bit of paper and ink.
 struct DibHeader {
     BITMAPINFOHEADER header{};
     RGBQUAD palette[256];
@@ -118,7 +122,7 @@ struct DibHeader {
         header.biPlanes = 1;
         header.biBitCount = static_cast<WORD>(bits);
         header.biCompression = BI_RGB;
-        header.biClrUsed = bits == 8 ? 256 : 0;
+        header.biClrUsed = bits <= 8 ? (1u << bits) : 0;
         for (int i = 0; i < 256; ++i) palette[i] = RGBQUAD{static_cast<BYTE>(i), static_cast<BYTE>(i), static_cast<BYTE>(i), 0};
     }
     const BITMAPINFO* info() const { return reinterpret_cast<const BITMAPINFO*>(this); }
@@ -130,16 +134,32 @@ struct DibHeader {
 void PrintJob::sendInk(int x, int y, int width, int height, const std::uint32_t* pixels) {
     for (const InkedPart& part : inkedParts(pixels, width, height)) {
         const std::uint32_t* rows = pixels + static_cast<std::size_t>(part.top) * width;
-        if (part.grey) {
+        if (part.oneInk) {
+            // One bit a pixel: 0 the paper, 1 the ink.
+            int stride = ((part.width + 31) / 32) * 4;
+            bits_.assign(static_cast<std::size_t>(stride) * part.height, 0);
+            for (int r = 0; r < part.height; ++r) {
+                const std::uint32_t* row = rows + static_cast<std::size_t>(r) * width + part.left;
+                std::uint8_t* out = bits_.data() + static_cast<std::size_t>(r) * stride;
+                for (int c = 0; c < part.width; ++c)
+                    if ((row[c] & 0xFFFFFFu) != 0xFFFFFFu) out[c >> 3] |= static_cast<std::uint8_t>(0x80 >> (c & 7));
+            }
+            DibHeader dib(part.width, part.height, 1);
+            dib.palette[0] = RGBQUAD{255, 255, 255, 0};
+            dib.palette[1] = RGBQUAD{static_cast<BYTE>(part.ink & 0xFF), static_cast<BYTE>((part.ink >> 8) & 0xFF),
+                                     static_cast<BYTE>((part.ink >> 16) & 0xFF), 0};
+            StretchDIBits(dc_, x + part.left, y + part.top, part.width, part.height, 0, 0, part.width, part.height,
+                          bits_.data(), dib.info(), DIB_RGB_COLORS, SRCCOPY);
+        } else if (part.grey) {
             int stride = (part.width + 3) & ~3;
-            grey_.assign(static_cast<std::size_t>(stride) * part.height, 0xFF);
+            bits_.assign(static_cast<std::size_t>(stride) * part.height, 0xFF);
             for (int r = 0; r < part.height; ++r)
                 for (int c = 0; c < part.width; ++c)
-                    grey_[static_cast<std::size_t>(r) * stride + c] =
+                    bits_[static_cast<std::size_t>(r) * stride + c] =
                         static_cast<std::uint8_t>(rows[static_cast<std::size_t>(r) * width + part.left + c] & 0xFF);
             DibHeader dib(part.width, part.height, 8);
             StretchDIBits(dc_, x + part.left, y + part.top, part.width, part.height, 0, 0, part.width, part.height,
-                          grey_.data(), dib.info(), DIB_RGB_COLORS, SRCCOPY);
+                          bits_.data(), dib.info(), DIB_RGB_COLORS, SRCCOPY);
         } else {
             DibHeader dib(width, part.height, 32);
             StretchDIBits(dc_, x + part.left, y + part.top, part.width, part.height, part.left, 0, part.width, part.height,

@@ -4,7 +4,7 @@
 // to match the paper (print_plan.h), the watermark printed as the window shows it.
 //
 // Memory: one band of at most kBandBytes (8 MiB) of pixels (and one strip of it as 8-bit
-// grey), the display list of the page
+// grey or 1-bit ink), the display list of the page
 // being printed, and MuPDF's store of the job's own context, capped at kStoreBytes; nothing
 // grows with the page's size, the printer's resolution or the number of pages.
 #include <windows.h>
@@ -72,7 +72,7 @@ private:
     std::atomic<std::size_t> largestBand_{0};
     std::mutex cookieMutex_;
     int* abort_ = nullptr;  // the cookie of the page being drawn, under cookieMutex_
-    std::vector<std::uint8_t> grey_;  // one strip as 8-bit grey
+    std::vector<std::uint8_t> bits_;  // one strip as 8-bit grey or 1-bit ink
     WorkerThread thread_;
 };
 

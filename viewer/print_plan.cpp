@@ -162,12 +162,15 @@ std::vector<InkedPart> inkedParts(const std::uint32_t* pixels, int width, int he
     for (int top = 0; top < height; top += stripRows) {
         int rows = std::min(stripRows, height - top);
         int left = width, right = -1, first = rows, last = -1;
-        bool grey = true;
+        bool grey = true, oneInk = true;
+        std::uint32_t ink = 0;
         for (int y = 0; y < rows; ++y) {
             const std::uint32_t* row = pixels + static_cast<std::size_t>(top + y) * width;
             for (int x = 0; x < width; ++x) {
                 std::uint32_t p = row[x] & 0xFFFFFFu;
                 if (p == 0xFFFFFFu) continue;
+                if (right < 0) ink = p;  // the strip's first inked pixel
+                else if (p != ink) oneInk = false;
                 left = std::min(left, x);
                 right = std::max(right, x);
                 first = std::min(first, y);
@@ -176,7 +179,7 @@ std::vector<InkedPart> inkedParts(const std::uint32_t* pixels, int width, int he
             }
         }
         if (right < 0) continue;
-        out.push_back({left, top + first, right - left + 1, last - first + 1, grey});
+        out.push_back({left, top + first, right - left + 1, last - first + 1, grey, oneInk, oneInk ? ink : 0});
     }
     return out;
 }

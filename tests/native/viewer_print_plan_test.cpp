@@ -187,13 +187,19 @@ TEST(PrintPlan, OnlyTheInkedPartsOfABandGoToThePrinter) {
     const Case cases[] = {
         {"all white: nothing", Picture(50, 40), 16, {}},
         {"white with another alpha is still white", Picture(50, 40).set(3, 3, 0x00FFFFFF), 16, {}},
-        {"one grey dot", Picture(50, 40).set(7, 20, 0xFF808080), 16, {{7, 20, 1, 1, true}}},
-        {"black and colour in one strip: cut to their columns and rows, not grey",
-         Picture(50, 40).set(10, 2, 0xFF000000).set(30, 9, 0xFFFF0000), 16, {{10, 2, 21, 8, false}}},
+        {"one grey dot: one ink", Picture(50, 40).set(7, 20, 0xFF808080), 16, {{7, 20, 1, 1, true, true, 0x808080}}},
+        {"black and red in one strip: cut to their columns and rows, neither grey nor one ink",
+         Picture(50, 40).set(10, 2, 0xFF000000).set(30, 9, 0xFFFF0000), 16, {{10, 2, 21, 8, false, false, 0}}},
+        {"two greys: grey, not one ink", Picture(50, 40).set(1, 1, 0xFF000000).set(2, 1, 0xFF333333), 16,
+         {{1, 1, 2, 1, true, false, 0}}},
+        {"one colour twice: one ink", Picture(50, 40).set(1, 1, 0xFF0000FF).set(9, 3, 0x000000FF), 16,
+         {{1, 1, 9, 3, false, true, 0x0000FF}}},
         {"a strip each, white strip between left out",
-         Picture(50, 40).set(0, 0, 0xFF000000).set(49, 39, 0xFF101010), 16, {{0, 0, 1, 1, true}, {49, 39, 1, 1, true}}},
-        {"the last strip shorter", Picture(5, 20).set(1, 17, 0xFF0000FF).set(2, 19, 0xFF000000), 16, {{1, 17, 2, 3, false}}},
-        {"almost grey is colour", Picture(5, 5).set(0, 0, 0xFF7F8080), 16, {{0, 0, 1, 1, false}}},
+         Picture(50, 40).set(0, 0, 0xFF000000).set(49, 39, 0xFF101010), 16,
+         {{0, 0, 1, 1, true, true, 0x000000}, {49, 39, 1, 1, true, true, 0x101010}}},
+        {"the last strip shorter", Picture(5, 20).set(1, 17, 0xFF0000FF).set(2, 19, 0xFF000000), 16,
+         {{1, 17, 2, 3, false, false, 0}}},
+        {"almost grey is colour", Picture(5, 5).set(0, 0, 0xFF7F8080), 16, {{0, 0, 1, 1, false, true, 0x7F8080}}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(inkedParts(c.picture.pixels.data(), c.picture.w, c.picture.h, c.strip), c.want) << c.what;
