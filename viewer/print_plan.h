@@ -71,7 +71,7 @@ std::vector<Band> bandsFor(int width, int height, std::size_t budgetBytes = kBan
 // a pixel (text and lines drawn without anti-aliasing, as printing draws them); one whose
 // ink is all grey (red = green = blue) as 8-bit grey, a third of the bytes. A printer driver's time grows with the image
 // bytes it is given, and a printed page is mostly white.
-constexpr int kStripRows = 32;
+constexpr int kStripRows = 128;
 struct InkedPart {
     int left = 0, top = 0, width = 0, height = 0;  // in the band's pixels
     bool grey = false;
