@@ -3,8 +3,8 @@
 printed page. Each page has a black frame along its edges and, below the top, five large
 squares that spell its number in binary (filled = 1, most significant first), with a small
 square marking the top-left corner; the last page is landscape (to be turned on portrait
-paper). With --heavy, page 1 also carries tens of thousands of tiny shapes, so that
-drawing it at a printer's resolution takes long enough to be cancelled halfway.
+paper). With --heavy, page 1 also carries a path of 100,000 edges across its lower third, so
+that drawing it at a printer's resolution takes long enough to be cancelled halfway.
 
     make_print_pdf.py OUTPUT PAGES [--heavy]
 """
@@ -29,8 +29,12 @@ def page_content(number: int, width: int, height: int, heavy: bool) -> bytes:
             ops.append("2 w %.1f %.1f %.1f %.1f re S" % (x + 6, y, size - 12, size - 12))
     ops.append("BT /F1 36 Tf 60 %d Td (Page %d) Tj ET" % (height // 3, number))
     if heavy:
-        for i in range(60000):
-            ops.append("%.1f %.1f 0.6 0.6 re f" % (40 + (i * 7.3) % (width - 80), 40 + (i * 3.1) % (height / 3)))
+        # One path zigzagging between the bottom and the top 100,000 times: every scanline
+        # meets every edge, so its cost grows with the resolution it is drawn at.
+        segments = 100000
+        step = (width - 80) / segments
+        points = ["%.3f %d l" % (40 + i * step, 40 if i % 2 else height // 3) for i in range(1, segments)]
+        ops.append("0.85 g 40 %d m %s h f" % (height // 3, " ".join(points)))
     return "\n".join(ops).encode("latin-1")
 
 

@@ -137,7 +137,7 @@ TEST(ViewerPrint, CancelStopsWithinThePage) {
     HWND cancel = childWithId(progress, 1);
     ASSERT_TRUE(cancel);
     EXPECT_EQ(windowText(cancel), L"取消");
-    std::this_thread::sleep_for(300ms);  // well inside page 1's drawing
+    std::this_thread::sleep_for(200ms);  // inside page 1's drawing (about a second at 300 dpi)
     PostMessageW(progress, WM_COMMAND, MAKEWPARAM(1, BN_CLICKED), reinterpret_cast<LPARAM>(cancel));
     int state = 0;
     ASSERT_TRUE(waitFor([&] { return (state = frameProp(viewer.frame, L"FolioViewer.PrintState")) >= 2; }, 60s));
