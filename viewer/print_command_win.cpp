@@ -11,6 +11,7 @@
 #include "platform/text.h"
 #include "viewer/pdf_renderer_win.h"
 #include "viewer/print_plan.h"
+#include "viewer/startup_trace_win.h"
 #include "viewer/viewer_texts.h"
 
 namespace folio::viewer {
@@ -29,12 +30,21 @@ struct Answer {
     PrintSelection selection;
 };
 
+// Wine's PrintDlgEx shows its PrintDlg and loses the range chosen there (Wine 8 returns
+// neither PD_PAGENUMS nor the range): under Wine the viewer asks with PrintDlg itself.
+bool underWine() {
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version");
+}
+
 // The print dialog's answers: PrintDlgEx (all, the current page, ranges; copies, collate),
-// or the older PrintDlg (all or one range) where PrintDlgEx is missing. Copies are printed
-// by the job, not by the driver, so that every printer gets them alike.
+// or the older PrintDlg (all or one range) where PrintDlgEx is missing or, under Wine,
+// loses the range. Copies are printed by the job, not by the driver, so that every printer
+// gets them alike.
 std::optional<Answer> askPrinter(HWND owner, int pageCount, int currentPage) {
     Answer answer;
     answer.selection.currentPage = currentPage;
+    HRESULT hr = E_NOTIMPL;
     PRINTPAGERANGE ranges[32] = {};
     PRINTDLGEXW ex{};
     ex.lStructSize = sizeof ex;
@@ -46,7 +56,12 @@ std::optional<Answer> askPrinter(HWND owner, int pageCount, int currentPage) {
     ex.nMaxPage = static_cast<DWORD>(pageCount);
     ex.nCopies = 1;
     ex.nStartPage = START_PAGE_GENERAL;
-    HRESULT hr = PrintDlgExW(&ex);
+    if (!underWine()) hr = PrintDlgExW(&ex);
+    char line[160];
+    std::snprintf(line, sizeof line, "print: PrintDlgEx %#lx, action %lu, flags %#lx, ranges %lu (%lu-%lu), copies %lu",
+                  static_cast<unsigned long>(hr), ex.dwResultAction, ex.Flags, ex.nPageRanges, ranges[0].nFromPage,
+                  ranges[0].nToPage, ex.nCopies);
+    traceMark(line);
     if (hr == S_OK) {
         if (ex.hDevMode) GlobalFree(ex.hDevMode);
         if (ex.hDevNames) GlobalFree(ex.hDevNames);
@@ -77,6 +92,9 @@ std::optional<Answer> askPrinter(HWND owner, int pageCount, int currentPage) {
     pd.nMaxPage = pd.nToPage;
     pd.nCopies = 1;
     BOOL ok = PrintDlgW(&pd);
+    std::snprintf(line, sizeof line, "print: PrintDlg %d, flags %#lx, pages %u-%u, copies %u", ok, pd.Flags, pd.nFromPage,
+                  pd.nToPage, pd.nCopies);
+    traceMark(line);
     if (pd.hDevMode) GlobalFree(pd.hDevMode);
     if (pd.hDevNames) GlobalFree(pd.hDevNames);
     if (!ok || !pd.hDC) return std::nullopt;

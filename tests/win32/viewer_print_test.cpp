@@ -115,6 +115,49 @@ TEST(ViewerPrint, PrintsTheChosenPagesInOrderWithCopies) {
     }
 }
 
+// The print dialog itself, answered as a person would: a range of pages and two copies.
+TEST(ViewerPrint, TheDialogsChoicesArePrinted) {
+    ASSERT_TRUE(printerListed());
+    ScratchFolder dir("print-dialog");
+    fs::path exe = printableOutput(dir, "print-dialog");
+    fs::path trace = dir.path() / L"trace.txt";
+    RunningViewer viewer(exe, L"en", trace);
+    ASSERT_TRUE(viewer.ok());
+    ASSERT_TRUE(waitFor([&] { return frameProp(viewer.frame, L"FolioViewer.PrintAllowed") == 1; }, 30s));
+    pressKeys(viewer.frame, {'P'}, false, true);
+    DWORD pid = GetProcessId(viewer.process());
+    HWND dialog = waitForChild([&] {
+        HWND found = nullptr;
+        for (HWND h = FindWindowExW(nullptr, nullptr, L"#32770", nullptr); h; h = FindWindowExW(nullptr, h, L"#32770", nullptr)) {
+            DWORD owner = 0;
+            GetWindowThreadProcessId(h, &owner);
+            if (owner == pid && IsWindowVisible(h)) found = h;
+        }
+        return found;
+    });
+    ASSERT_TRUE(dialog) << "no print dialog";
+    // The standard dialog's controls (dlgs.h): the Pages choice, from, to, copies, collate, OK.
+    constexpr int kPagesChoice = 0x0422, kFrom = 0x0480, kTo = 0x0481, kCopies = 0x0482, kCollate = 0x0411;
+    HWND pages = GetDlgItem(dialog, kPagesChoice), from = GetDlgItem(dialog, kFrom), to = GetDlgItem(dialog, kTo),
+         copies = GetDlgItem(dialog, kCopies), collate = GetDlgItem(dialog, kCollate);
+    ASSERT_TRUE(pages && from && to && copies && collate);
+    SendMessageW(pages, BM_CLICK, 0, 0);
+    SendMessageW(from, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"4"));
+    SendMessageW(to, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"5"));
+    SendMessageW(copies, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"2"));
+    if (SendMessageW(collate, BM_GETCHECK, 0, 0) != BST_CHECKED) SendMessageW(collate, BM_CLICK, 0, 0);
+    EXPECT_EQ(SendMessageW(pages, BM_GETCHECK, 0, 0), BST_CHECKED);
+    SendMessageW(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+    int state = 0;
+    ASSERT_TRUE(waitFor([&] { return (state = frameProp(viewer.frame, L"FolioViewer.PrintState")) >= 2; }, 120s));
+    EXPECT_EQ(state, 2);
+    EXPECT_EQ(frameProp(viewer.frame, L"FolioViewer.PrintPagesDone"), 4) << [&] {
+        std::ifstream in(trace);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }();
+    expect("print-dialog", {4, 5, 4, 5});
+}
+
 TEST(ViewerPrint, CancelStopsWithinThePage) {
     ASSERT_TRUE(printerListed());
     ScratchFolder dir("print-cancel");
