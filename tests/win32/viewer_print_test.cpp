@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "convert/output_builder.h"
@@ -191,26 +192,57 @@ TEST(ViewerPrint, CancelStopsWithinThePage) {
     std::ofstream(kExpectations / "print-cancelled.expect") << "none\n";
 }
 
-TEST(ViewerPrint, ForbiddenPrintingIsDisabledWithItsReason) {
-    ScratchFolder dir("print-forbidden");
-    fs::path exe = buildOutput(kFixtures / L"noprint.pdf", dir.path() / L"noprint.exe");
-    RunningViewer viewer(exe, L"zh");
-    ASSERT_TRUE(viewer.ok());
-    HWND button = childWithId(viewer.frame, kCmdPrint);
-    ASSERT_TRUE(button);
-    EXPECT_EQ(windowText(button), L"打印");
-    // Once the document is open its permissions are known: printing stays disabled.
-    ASSERT_TRUE(waitFor([&] { return frameProp(viewer.frame, L"FolioViewer.PrintAllowed") != 0; }, 30s));
-    EXPECT_EQ(frameProp(viewer.frame, L"FolioViewer.PrintAllowed"), 2);
-    EXPECT_FALSE(IsWindowEnabled(button));
-    // Ctrl+P says why.
-    pressKeys(viewer.frame, {'P'}, false, true);
-    HWND box = waitForChild([&] { return FindWindowW(L"#32770", L"打印"); });
-    ASSERT_TRUE(box);
-    bool reason = false;
-    for (HWND h : childrenOf(box)) reason = reason || windowText(h) == L"此文档的权限不允许打印。";
-    EXPECT_TRUE(reason);
-    PostMessageW(box, WM_COMMAND, IDOK, 0);
+// The button, the context menu's item and Ctrl+P follow the document's permissions.
+TEST(ViewerPrint, TheCommandFollowsTheDocumentsPermissions) {
+    struct Case {
+        const wchar_t* fixture;
+        bool allowed;
+    };
+    for (Case c : {Case{L"noprint.pdf", false}, Case{L"print6.pdf", true}}) {
+        SCOPED_TRACE(c.allowed ? "allowed" : "forbidden");
+        ScratchFolder dir("print-permission");
+        fs::path exe = printableOutput(dir, "print-menu", c.fixture);
+        SetEnvironmentVariableW(L"FOLIOVIEWER_PRINT", (std::wstring(kPrinter) + L"|current|1|1").c_str());
+        RunningViewer viewer(exe, L"zh");
+        SetEnvironmentVariableW(L"FOLIOVIEWER_PRINT", nullptr);
+        ASSERT_TRUE(viewer.ok());
+        HWND button = childWithId(viewer.frame, kCmdPrint);
+        ASSERT_TRUE(button);
+        EXPECT_EQ(windowText(button), L"打印");
+        // Once the document is open its permissions are known.
+        ASSERT_TRUE(waitFor([&] { return frameProp(viewer.frame, L"FolioViewer.PrintAllowed") != 0; }, 30s));
+        EXPECT_EQ(frameProp(viewer.frame, L"FolioViewer.PrintAllowed"), c.allowed ? 1 : 2);
+        EXPECT_EQ(IsWindowEnabled(button) != 0, c.allowed);
+
+        // The right-click menu (allowed for this output) ends with the item: Up and Enter
+        // choose it, which prints the current page when allowed and does nothing when greyed.
+        POINT at{50, 50};
+        ClientToScreen(viewer.canvas, &at);
+        PostMessageW(viewer.canvas, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(viewer.canvas), MAKELPARAM(at.x, at.y));
+        HWND popup = waitForChild([] { return FindWindowW(L"#32768", nullptr); });
+        ASSERT_TRUE(popup);
+        pressKeys(popup, {VK_UP, VK_RETURN});
+        ASSERT_TRUE(waitFor([] { return !IsWindowVisible(FindWindowW(L"#32768", nullptr)); }));
+        if (c.allowed) {
+            int state = 0;
+            EXPECT_TRUE(waitFor([&] { return (state = frameProp(viewer.frame, L"FolioViewer.PrintState")) >= 2; }, 120s));
+            EXPECT_EQ(state, 2);
+            expect("print-menu", {1});
+        } else {
+            std::this_thread::sleep_for(1s);
+            EXPECT_EQ(frameProp(viewer.frame, L"FolioViewer.PrintState"), 0);
+        }
+        if (c.allowed) continue;
+
+        // Ctrl+P says why.
+        pressKeys(viewer.frame, {'P'}, false, true);
+        HWND box = waitForChild([&] { return FindWindowW(L"#32770", L"打印"); });
+        ASSERT_TRUE(box);
+        bool reason = false;
+        for (HWND h : childrenOf(box)) reason = reason || windowText(h) == L"此文档的权限不允许打印。";
+        EXPECT_TRUE(reason);
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+    }
 }
 
 }  // namespace
