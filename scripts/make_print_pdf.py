@@ -11,7 +11,7 @@ that drawing it at a printer's resolution takes long enough to be cancelled half
 import sys
 
 sys.path.insert(0, __file__.rsplit("/", 1)[0])
-from make_test_pdf import save_pdf  # noqa: E402
+from make_test_pdf import write_pages  # noqa: E402
 
 BITS = 5
 
@@ -39,28 +39,13 @@ def page_content(number: int, width: int, height: int, heavy: bool) -> bytes:
 
 
 def main() -> None:
-    path, pages = sys.argv[1], int(sys.argv[2])
+    path, count = sys.argv[1], int(sys.argv[2])
     heavy = "--heavy" in sys.argv[3:]
-    objects = []
-
-    def add(body: bytes) -> int:
-        objects.append(body)
-        return len(objects)
-
-    catalog = add(b"")
-    tree = add(b"")
-    font = add(b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>")
-    kids = []
-    for n in range(1, pages + 1):
-        width, height = (792, 612) if n == pages and pages > 1 else (612, 792)
-        content = page_content(n, width, height, heavy and n == 1)
-        stream = add(b"<< /Length %d >>\nstream\n" % len(content) + content + b"\nendstream")
-        kids.append(add(b"<< /Type /Page /Parent %d 0 R /MediaBox [0 0 %d %d] /Contents %d 0 R "
-                        b"/Resources << /Font << /F1 %d 0 R >> >> >>" % (tree, width, height, stream, font)))
-    objects[catalog - 1] = b"<< /Type /Catalog /Pages %d 0 R >>" % tree
-    objects[tree - 1] = b"<< /Type /Pages /Count %d /Kids [%s] >>" % (pages, b" ".join(b"%d 0 R" % k for k in kids))
-    save_pdf(path, objects, catalog)
-
+    pages = []
+    for n in range(1, count + 1):
+        width, height = (792, 612) if n == count and count > 1 else (612, 792)
+        pages.append((width, height, page_content(n, width, height, heavy and n == 1)))
+    write_pages(path, pages)
 
 if __name__ == "__main__":
     main()

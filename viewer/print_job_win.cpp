@@ -197,17 +197,13 @@ bool PrintJob::printPage(fz_context* ctx, fz_document* doc, int index, Watermark
     double pageW = readable ? bounds.x1 - bounds.x0 : 612, pageH = readable ? bounds.y1 - bounds.y0 : 792;
     PagePlacement p = placePage(pageW, pageH, areaW, areaH, dpiX, dpiY);
     if (readable && p.width > 0) {
-        const PageTransform& t = p.transform;
         for (const Band& b : bandsFor(p.width, p.height)) {
             if (cancelled_) return false;
             std::size_t count = static_cast<std::size_t>(p.width) * b.height;
             band.assign(count, 0xFFFFFFFFu);
             largestBand_ = std::max(largestBand_.load(), count * 4);
-            // Page space (from the page's own origin) to the band's pixels.
-            fz_matrix ctm{static_cast<float>(t.a), static_cast<float>(t.b), static_cast<float>(t.c), static_cast<float>(t.d),
-                          static_cast<float>(t.e - p.left - (t.a * bounds.x0 + t.c * bounds.y0)),
-                          static_cast<float>(t.f - p.top - b.top - (t.b * bounds.x0 + t.d * bounds.y0))};
-            bool drawn = drawWithMatrix(ctx, list.get(), ctm, p.width, b.height, band.data(), &cookie);
+            bool drawn = drawWithMatrix(ctx, list.get(), matrixOf(bandTransform(p, bounds.x0, bounds.y0, b.top)), p.width,
+                                        b.height, band.data(), &cookie);
             if (cancelled_) return false;
             if (!drawn) {
                 readable = false;

@@ -147,6 +147,13 @@ PagePlacement placePage(double pageWidth, double pageHeight, int areaWidth, int 
     return p;
 }
 
+PageTransform bandTransform(const PagePlacement& placement, double originX, double originY, int bandTop) {
+    PageTransform t = placement.transform;
+    t.e -= placement.left + t.a * originX + t.c * originY;
+    t.f -= placement.top + bandTop + t.b * originX + t.d * originY;
+    return t;
+}
+
 std::vector<Band> bandsFor(int width, int height, std::size_t budgetBytes) {
     std::vector<Band> out;
     if (width <= 0 || height <= 0) return out;

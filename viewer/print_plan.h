@@ -57,6 +57,10 @@ struct PagePlacement {
 // landscape and the area portrait or the other way round (a square one is never turned).
 PagePlacement placePage(double pageWidth, double pageHeight, int areaWidth, int areaHeight, int dpiX, int dpiY);
 
+// The placement's map for MuPDF's own page space (whose top-left corner is at originX,
+// originY points) into the pixels of the band that starts `bandTop` rows down the page's box.
+PageTransform bandTransform(const PagePlacement& placement, double originX, double originY, int bandTop);
+
 // A page's box cut into bands of its whole width, each at most kBandBytes of 32-bit pixels
 // (at least one row): what drawing one page holds at a time.
 constexpr std::size_t kBandBytes = 8u << 20;

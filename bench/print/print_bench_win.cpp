@@ -65,11 +65,9 @@ bool drawWhole(HDC printer, const std::string& path, int pages) {
         if (!read) return false;
         PagePlacement p = placePage(bounds.x1 - bounds.x0, bounds.y1 - bounds.y0, areaW, areaH, dpiX, dpiY);
         pixels.assign(static_cast<std::size_t>(p.width) * p.height, 0xFFFFFFFFu);
-        const PageTransform& t = p.transform;
-        fz_matrix ctm{static_cast<float>(t.a), static_cast<float>(t.b), static_cast<float>(t.c), static_cast<float>(t.d),
-                      static_cast<float>(t.e - p.left - (t.a * bounds.x0 + t.c * bounds.y0)),
-                      static_cast<float>(t.f - p.top - (t.b * bounds.x0 + t.d * bounds.y0))};
-        if (!drawWithMatrix(ctx, list.get(), ctm, p.width, p.height, pixels.data(), nullptr)) return false;
+        if (!drawWithMatrix(ctx, list.get(), matrixOf(bandTransform(p, bounds.x0, bounds.y0, 0)), p.width, p.height,
+                            pixels.data(), nullptr))
+            return false;
     }
     return true;
 }

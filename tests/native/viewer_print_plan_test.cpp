@@ -221,3 +221,26 @@ TEST(PrintPlan, OnlyTheInkedPartsOfABandGoToThePrinter) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PrintPlan, BandsMapThePageFromMuPDFsOrigin) {
+    // A page whose box starts at (10, 20) points, as MuPDF gives a cropped page's bounds.
+    for (bool landscape : {false, true}) {
+        SCOPED_TRACE(landscape ? "turned" : "upright");
+        double w = landscape ? 792 : 612, h = landscape ? 612 : 792;
+        PagePlacement p = placePage(w, h, 2400, 3200, 300, 300);
+        EXPECT_EQ(p.turned, landscape);
+        for (int bandTop : {0, 845, 2000}) {
+            PageTransform t = bandTransform(p, 10, 20, bandTop);
+            Point origin = apply(t, 10, 20), corner = apply(t, 10 + w, 20 + h);
+            Point placed = apply(p.transform, 0, 0), placedCorner = apply(p.transform, w, h);
+            EXPECT_NEAR(origin.x, placed.x - p.left, 1e-6);
+            EXPECT_NEAR(origin.y, placed.y - p.top - bandTop, 1e-6);
+            EXPECT_NEAR(corner.x, placedCorner.x - p.left, 1e-6);
+            EXPECT_NEAR(corner.y, placedCorner.y - p.top - bandTop, 1e-6);
+        }
+    }
+}
+
+}  // namespace
