@@ -39,12 +39,19 @@ constexpr const char* kMark = "FOLIO PRINT MARK";
 
 int frameProp(HWND frame, const wchar_t* name) { return static_cast<int>(reinterpret_cast<INT_PTR>(GetPropW(frame, name))); }
 
+// Wine's winspool brings its printer list in line with what CUPS shows the process that
+// loads it, removing the printers it does not see: only processes that reach the tests'
+// print server (CUPS_SERVER) load it, so the test loads it itself, not at start-up.
 bool printerListed() {
+    HMODULE spool = LoadLibraryW(L"winspool.drv");
+    using Enum = BOOL(WINAPI*)(DWORD, LPWSTR, DWORD, LPBYTE, DWORD, LPDWORD, LPDWORD);
+    auto enumPrinters = spool ? reinterpret_cast<Enum>(reinterpret_cast<void*>(GetProcAddress(spool, "EnumPrintersW"))) : nullptr;
+    if (!enumPrinters) return false;
+    const DWORD flags = PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS;
     DWORD needed = 0, count = 0;
-    EnumPrintersW(PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS, nullptr, 2, nullptr, 0, &needed, &count);
+    enumPrinters(flags, nullptr, 2, nullptr, 0, &needed, &count);
     std::vector<BYTE> buffer(needed ? needed : 1);
-    if (!EnumPrintersW(PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS, nullptr, 2, buffer.data(), needed, &needed, &count))
-        return false;
+    if (!enumPrinters(flags, nullptr, 2, buffer.data(), needed, &needed, &count)) return false;
     auto* info = reinterpret_cast<PRINTER_INFO_2W*>(buffer.data());
     for (DWORD i = 0; i < count; ++i)
         if (std::wstring(info[i].pPrinterName) == kPrinter) return true;
@@ -173,12 +180,15 @@ TEST(ViewerPrint, CancelStopsWithinThePage) {
     viewer.command(kCmdPrint);
     HWND progress = waitForChild([] { return FindWindowW(L"FolioViewerPrintProgress", nullptr); });
     ASSERT_TRUE(progress);
-    HWND text = nullptr;
-    for (HWND h : childrenOf(progress))
-        if (className(h) == L"Static") text = h;
+    HWND text = waitForChild([&] {  // (its controls come just after it)
+        HWND found = nullptr;
+        for (HWND h : childrenOf(progress))
+            if (className(h) == L"Static") found = h;
+        return found;
+    });
     ASSERT_TRUE(text);
     EXPECT_EQ(waitForText(text, L"第 1 页，共 6 页"), L"第 1 页，共 6 页");
-    HWND cancel = childWithId(progress, 1);
+    HWND cancel = waitForChild([&] { return childWithId(progress, 1); });
     ASSERT_TRUE(cancel);
     EXPECT_EQ(windowText(cancel), L"取消");
     std::this_thread::sleep_for(200ms);  // inside page 1's drawing (about a second at 300 dpi)
