@@ -13,7 +13,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     // Created in this order and kept for the whole run; the first is the main window.
     TForm1& form1 = app.createForm<TForm1>();
     ConvertPage& convert = form1.convertPage;
-    convert.Form2 = &app.createForm<TForm2>(convert);
+    convert.Form2 = &app.createForm<TForm2>();
     convert.Form7 = &app.createForm<TForm7>();
     convert.sources.Form8 = &app.createForm<TForm8>();
     int code = app.run();

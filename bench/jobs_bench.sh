@@ -27,8 +27,8 @@ echo "load before: $(uptime)"
 echo "processors: $(nproc); $n documents; $rounds rounds"
 src=$(mktemp -d "$here/../build/jobs-src.XXXXXX")
 trap 'rm -rf "$src" "$here/../build/jobs-disk" /dev/shm/folio-jobs' EXIT
-# Documents the converter accepts: a PDF header, then random bytes.
-for ((i = 0; i < n; i++)); do { printf '%%PDF-1.4\n'; head -c $((16384 + i * 37)) /dev/urandom; } > "$src/doc$i.pdf"; done
+# Documents the converter accepts: one-page PDFs that carry random bytes.
+for ((i = 0; i < n; i++)); do python3 "$here/make_carrying_pdf.py" "$src/doc$i.pdf" $((16384 + i * 37)); done
 "$cli" convert --quiet -j1 "$src/doc0.pdf" --out "$src/one" && stub_bytes=$(( $(stat -c %s "$src/one/doc0.exe") - $(stat -c %s "$src/doc0.pdf") ))
 head -c "$stub_bytes" /dev/urandom > "$src/stub.bin"; rm -rf "$src/one"
 

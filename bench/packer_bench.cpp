@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -96,10 +97,16 @@ std::filesystem::path makeOutput(std::size_t documentSize) {
     writeFile(option, std::vector<std::uint8_t>{'t', 'i', 't', 'l', 'e', '\r', '\n'});
     writeFile(output, std::vector<std::uint8_t>(1 << 20, 0x90));
     folio::BuildProgress progress;
-    folio::AppendDocument(document, output, progress);
+    // The output is the fixture of the reader's figures: one that could not be made stops the bench.
+    auto must = [](const folio::Status& done) {
+        if (done) return;
+        std::fprintf(stderr, "packer bench: %s\n", done.message().c_str());
+        std::exit(1);
+    };
+    must(folio::AppendDocument(document, output, progress));
     std::vector<std::string> names = {"option\\winoptions.dll"};
-    folio::AppendArchive(output, {option}, &names, progress);
-    folio::AppendTrailerFiller(output);
+    must(folio::AppendArchive(output, {option}, &names, progress));
+    must(folio::AppendTrailerFiller(output));
     return output;
 }
 

@@ -24,7 +24,7 @@ echo "processors:   $(nproc)"
 echo
 
 # --- 1. 256 MiB: convert vs cp
-{ printf '%%PDF-1.4\n'; head -c $((256 << 20)) /dev/urandom; } > "$work/big.pdf"
+python3 "$here/make_carrying_pdf.py" "$work/big.pdf" $((256 << 20))
 cat "$work/big.pdf" > /dev/null   # both start from a warm cache
 cp_times=() cli_times=() cat_times=()
 for ((i = 0; i < runs; i++)); do
@@ -44,15 +44,16 @@ printf '256 MiB document, %d runs\n' "$runs"
 printf '  cp:      %s s (runs: %s)\n' "$cp_median" "${cp_times[*]}"
 printf '  cat >:   %s s (runs: %s)\n' "$cat_median" "${cat_times[*]}"
 printf '  convert: %s s (runs: %s)\n' "$cli_median" "${cli_times[*]}"
-printf '  ratio convert / cp: %.3f (target <= 1.15); convert / cat: %.3f\n\n' \
+printf '  ratio convert / cp: %.3f; convert / cat: %.3f (target <= 1.05)\n\n' \
   "$(echo "$cli_median / $cp_median" | bc -l)" "$(echo "$cli_median / $cat_median" | bc -l)"
 rm -f "$work/big.pdf"
 
 # --- 2. peak memory
 echo "Peak resident memory (target <= 16 MiB)"
 for size in 1M 64M 1G; do
-  if [ "$size" = 1G ]; then printf '%%PDF-1.4\n' > "$work/doc-$size.pdf"; truncate -s 1G "$work/doc-$size.pdf"   # sparse: the copy still reads every byte
-  else { printf '%%PDF-1.4\n'; head -c "$size" /dev/urandom; } > "$work/doc-$size.pdf"; fi
+  bytes=$(numfmt --from=iec "$size")
+  if [ "$size" = 1G ]; then python3 "$here/make_carrying_pdf.py" "$work/doc-$size.pdf" "$bytes" sparse   # the copy still reads every byte
+  else python3 "$here/make_carrying_pdf.py" "$work/doc-$size.pdf" "$bytes"; fi
   kib=$(/usr/bin/time -v "$cli" convert --quiet -j1 "$work/doc-$size.pdf" --out "$work/out" 2>&1 >/dev/null |
         awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }')
   printf '  %-4s document: %6.1f MiB\n' "$size" "$(echo "$kib / 1024" | bc -l)"
@@ -62,7 +63,7 @@ echo
 
 # --- 3. 1,000 small PDFs
 mkdir -p "$work/small"
-for ((i = 0; i < 1000; i++)); do { printf '%%PDF-1.4\n'; head -c $((16384 + i * 37)) /dev/urandom; } > "$work/small/doc$i.pdf"; done
+for ((i = 0; i < 1000; i++)); do python3 "$here/make_carrying_pdf.py" "$work/small/doc$i.pdf" $((16384 + i * 37)); done
 declare -A small
 for j in 1 2; do
   t=()

@@ -73,93 +73,58 @@ std::filesystem::path outputPathFor(const std::filesystem::path& source, const s
     return pathFromUtf8(OutputPathFor(folderText(folder), utf8FromPath(source), autorun));
 }
 
-std::vector<BatchItem> planBatch(const ConvertCommand& command) {
+namespace {
+
+// Serialises the listener between the driver's calls and the build threads' byte counts.
+class SerialListener : public BatchObserver {
+public:
+    explicit SerialListener(BatchListener& listener) : listener_(listener) {}
+    void started(const PlannedOutput& item) override {
+        std::lock_guard guard(lock_);
+        listener_.started(item);
+    }
+    void finished(const ItemVerdict& verdict) override {
+        std::lock_guard guard(lock_);
+        listener_.finished(verdict);
+    }
+    void addBytes(std::uint64_t count) {
+        std::lock_guard guard(lock_);
+        done_ += count;
+        listener_.bytes(done_);
+    }
+
+private:
+    BatchListener& listener_;
+    std::mutex lock_;
+    std::uint64_t done_ = 0;
+};
+
+}  // namespace
+
+BatchResult runBatch(const ConvertCommand& command, const BuildEnvironment& environment, const std::atomic<bool>& stop,
+                     BatchListener& listener) {
     std::vector<std::string> sources;
     for (const auto& source : command.sources) sources.push_back(utf8FromPath(source));
-    std::vector<BatchItem> items;
-    for (PlannedOutput& planned : PlanOutputs(sources, folderText(command.outputFolder), command.settings.autorun)) {
-        BatchItem item;
-        item.index = planned.index;
-        item.source = command.sources[planned.index];
-        item.output = pathFromUtf8(planned.output);
+    const bool autorun = command.settings.autorun;
+    SerialListener serial(listener);
+
+    auto buildOne = [&](const PlannedOutput& planned) {
+        const std::filesystem::path& source = command.sources[planned.index];
         std::error_code error;
-        auto size = std::filesystem::file_size(item.source, error);
-        item.sourceBytes = error ? 0 : size;
-        item.planned = std::move(planned);
-        items.push_back(std::move(item));
-    }
-    return items;
-}
-
-BatchResult runBatch(const ConvertCommand& command, const BuildEnvironment& environment,
-                     const std::atomic<bool>& stop, BatchListener& listener) {
-    const auto items = planBatch(command);
-    std::mutex lock;  // guards the results and serialises the listener
-    std::vector<ItemResult> results;
-    std::uint64_t bytesDone = 0;
-    std::atomic<std::size_t> nextItem{0};
-
-    auto addBytes = [&](std::uint64_t count) {
-        std::lock_guard guard(lock);
-        bytesDone += count;
-        listener.bytes(bytesDone);
-    };
-
-    auto buildOne = [&](const BatchItem& item) {
-        ItemResult result;
-        result.item = item;
-        {
-            std::lock_guard guard(lock);
-            listener.started(item);
-        }
-        const BuildReport report = BuildPlanned(
-            item.planned, command.settings.autorun, [&](const std::string&, const std::string&) {
-                BuildProgress progress;
-                JobView view(progress, stop, addBytes);
-                view.setLimit(item.sourceBytes);
-                progress.setView(&view);
-                BuildRequest request{item.source, item.output, command.settings};
-                BuildOutcome outcome = BuildOutput(request, progress, view, environment);
-                view.complete();
-                return BuildReport{progress.cancel && !outcome.built, outcome.built,
-                                   outcome.reason.empty() ? "the output could not be written" : outcome.reason};
-            });
-        result.built = report.built;
-        result.cancelled = report.cancelled;
-        if (!report.built && !report.cancelled) result.reason = report.reason;
-        std::lock_guard guard(lock);
-        listener.finished(result);
-        results.push_back(std::move(result));
-    };
-
-    auto worker = [&] {
-        for (;;) {
-            if (stop.load()) return;
-            std::size_t next = nextItem.fetch_add(1);
-            if (next >= items.size()) return;
-            buildOne(items[next]);
-        }
+        const std::uint64_t size = std::filesystem::file_size(source, error);
+        BuildProgress progress;
+        JobView view(progress, stop, [&serial](std::uint64_t count) { serial.addBytes(count); });
+        view.setLimit(error ? 0 : size);
+        progress.setView(&view);
+        BuildRequest request{source, pathFromUtf8(planned.output), command.settings};
+        BuildOutcome outcome = BuildOutput(request, progress, view, environment);
+        view.complete();
+        return BuildReport{progress.cancel && !outcome.built, outcome.built, outcome.status};
     };
 
     unsigned jobs = command.jobs ? command.jobs : std::max(1u, std::thread::hardware_concurrency());
-    jobs = static_cast<unsigned>(std::min<std::size_t>(jobs, std::max<std::size_t>(items.size(), 1)));
-    if (jobs <= 1) {
-        worker();
-    } else {
-        std::vector<std::thread> threads;
-        for (unsigned i = 0; i < jobs; ++i) threads.emplace_back(worker);
-        for (auto& thread : threads) thread.join();
-    }
-
-    BatchResult batch;
-    batch.cancelled = stop.load();
-    std::sort(results.begin(), results.end(),
-              [](const ItemResult& a, const ItemResult& b) { return a.item.index < b.item.index; });
-    for (auto& result : results) {
-        if (result.built) ++batch.built;
-        else if (!result.cancelled) batch.failed.push_back(std::move(result));
-    }
-    return batch;
+    return RunBatch(PlanOutputs(sources, folderText(command.outputFolder), autorun), autorun, jobs, stop, buildOne,
+                    serial);
 }
 
 }  // namespace folio::cli

@@ -139,6 +139,26 @@ const std::vector<FlagSpec>& convertFlags() {
                              throw UsageError("--timestamp takes an http or https address, not \"" + v + "\"");
                          c.signing.timestampUrl = v;
                      }});
+        // Protection
+        f.push_back({"open-password-file", "FILE",
+                     "encrypt each document (AES-256) with the password on FILE's first line (- reads standard input)",
+                     [](ConvertCommand& c, const std::string& v) { c.openPasswordFile = v; }});
+        f.push_back({"owner-password-file", "FILE",
+                     "the owner password of the permissions, from FILE's first line (default: a random one)",
+                     [](ConvertCommand& c, const std::string& v) { c.ownerPasswordFile = v; }});
+        f.push_back({"no-print", nullptr, "the document's permissions forbid printing (a deterrent)",
+                     [](ConvertCommand& c, const std::string&) { c.settings.protection.allowPrint = false; }});
+        f.push_back({"no-copy", nullptr, "the document's permissions forbid copying its text (a deterrent)",
+                     [](ConvertCommand& c, const std::string&) { c.settings.protection.allowCopy = false; }});
+        f.push_back({"expires", "YYYY-MM-DD", "the viewer shows nothing of the document after that day (a deterrent)",
+                     [](ConvertCommand& c, const std::string& v) {
+                         if (!parseCivilDate(v)) throw UsageError("--expires takes a date as YYYY-MM-DD, not \"" + v + "\"");
+                         c.settings.protection.expiresOn = v;
+                     }});
+        f.push_back({"expires-after-days", "N", "the viewer shows nothing of the document N days after its first opening (a deterrent)",
+                     [](ConvertCommand& c, const std::string& v) {
+                         c.settings.protection.expiresAfterDays = number("--expires-after-days", v, 1, kMaxExpiryDays);
+                     }});
         f.push_back({"autorun", nullptr, "one subfolder per document, with an Autorun.inf",
                      [](ConvertCommand& c, const std::string&) { c.settings.autorun = true; }});
         f.push_back({"codepage", "N", "ANSI code page of the text inside the outputs",
@@ -330,6 +350,16 @@ ConvertCommand parseConvert(const std::vector<std::string>& args) {
         if (!command.sign) throw UsageError("--sign-password-file and --timestamp go with --sign-pkcs12");
         if (command.signingPasswordFile.empty()) throw UsageError("--sign-pkcs12 needs --sign-password-file FILE (- for standard input)");
 #endif
+    }
+    {
+        int fromInput = 0;
+        for (const std::string* file : {&command.signingPasswordFile, &command.openPasswordFile, &command.ownerPasswordFile})
+            fromInput += *file == "-";
+        if (fromInput > 1) throw UsageError("only one password can come from standard input (-)");
+        const ProtectionSettings& protection = command.settings.protection;
+        if (!command.ownerPasswordFile.empty() && protection.allowPrint && protection.allowCopy &&
+            command.openPasswordFile.empty())
+            throw UsageError("--owner-password-file goes with --no-print, --no-copy or --open-password-file");
     }
     if (command.sources.empty()) throw UsageError("Please select the PDF source file!");
     if (command.outputFolder.empty()) throw UsageError("Please select the EXE output folder! (--out DIR)");

@@ -26,6 +26,8 @@ struct ConvertCommand {
     bool sign = false;  // --sign-pkcs12
     SigningKey signing;
     std::string signingPasswordFile;  // read once the command is known to be whole
+    // The passwords of the document's protection, read the same way; never arguments.
+    std::string openPasswordFile, ownerPasswordFile;
 };
 
 struct InspectCommand {

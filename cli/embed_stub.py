@@ -1,7 +1,13 @@
 #!/usr/bin/env python3
-"""Writes a C++ source that holds the packed viewer stub as an array and registers it as
-the program's EXEFILE/HEAD resource."""
+"""Writes a C++ source that carries the viewer stub twice: packed (4-byte size and a zlib
+stream, registered as the program's EXEFILE/HEAD resource, as the converter carries it) and
+unpacked beside it, so that a conversion writes the stub without inflating it first (that
+took longer than copying a large document). Both are included by the assembler (.incbin),
+which is far quicker to build than an array in C++ text."""
+import os
+import struct
 import sys
+import zlib
 
 
 def main() -> int:
@@ -10,19 +16,40 @@ def main() -> int:
     if len(data) < 4:
         print(f"embed_stub: {src} is not a packed stub", file=sys.stderr)
         return 1
-    rows = []
-    for i in range(0, len(data), 24):
-        rows.append(",".join(str(b) for b in data[i:i + 24]))
-    body = ",\n".join(rows)
+    size = struct.unpack("<I", data[:4])[0]
+    raw = zlib.decompressobj().decompress(data[4:], size)
+    if len(raw) != size:
+        print(f"embed_stub: {src} holds {len(raw)} of the {size} bytes it names", file=sys.stderr)
+        return 1
+    raw_path = os.path.abspath(dst + ".raw.bin")
+    packed_path = os.path.abspath(dst + ".packed.bin")
+    for path, content in ((raw_path, raw), (packed_path, data)):
+        with open(path, "wb") as out:
+            out.write(content)
+
+    def incbin(name: str, path: str) -> str:
+        quoted = path.replace("\\", "\\\\").replace('"', '\\"')
+        return (f'    ".balign 16\\n"\n    "{name}:\\n"\n    ".incbin \\"{quoted}\\"\\n"\n'
+                f'    "{name}_end:\\n"\n')
+
     with open(dst, "w") as out:
         out.write(
             "// Generated from the packed viewer stub; do not edit.\n"
             "#include <cstdint>\n#include <span>\n\n"
             '#include "cli/embedded_stub.h"\n#include "platform/system.h"\n\n'
-            "namespace {\nconst std::uint8_t kHead[] = {\n" + body + "\n};\n}  // namespace\n\n"
+            '__asm__(".pushsection .rodata\\n"\n'
+            + incbin("folio_stub_packed", packed_path)
+            + incbin("folio_stub_raw", raw_path)
+            + '    ".popsection\\n");\n\n'
+            'extern "C" const std::uint8_t folio_stub_packed[], folio_stub_packed_end[];\n'
+            'extern "C" const std::uint8_t folio_stub_raw[], folio_stub_raw_end[];\n\n'
             "namespace folio::cli {\n"
             "void registerEmbeddedStub() {\n"
-            '    folio::registerOwnResource("EXEFILE", "HEAD", std::span<const std::uint8_t>(kHead, sizeof kHead));\n'
+            '    folio::registerOwnResource("EXEFILE", "HEAD",\n'
+            "                               std::span<const std::uint8_t>(folio_stub_packed, folio_stub_packed_end));\n"
+            "}\n\n"
+            "std::span<const std::uint8_t> embeddedStubBytes() {\n"
+            "    return std::span<const std::uint8_t>(folio_stub_raw, folio_stub_raw_end);\n"
             "}\n}  // namespace folio::cli\n")
     return 0
 

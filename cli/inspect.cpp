@@ -10,6 +10,7 @@
 #include "convert/pe_resources.h"
 #include "format/entry_names.h"
 #include "format/font_text.h"
+#include "format/protection.h"
 #include "format/viewer_settings.h"
 #include "platform/file.h"
 #include "platform/text.h"
@@ -102,6 +103,15 @@ std::vector<LineSpec> specsFor(const std::string& name, const std::vector<std::s
                 {"seconds until it closes", asIs()},
                 {"wait for a click", flag("1", "0")},
                 {"fade out", flag("1", "0")}};
+    if (name == kProtectionName)
+        return {{"expiry date (the viewer shows nothing of the document after it)",
+                 [](const std::string& v) { return v.empty() ? std::string("none") : std::string(); }},
+                {"days the document may be read after its first opening",
+                 [](const std::string& v) { return v == "0" ? std::string("no limit") : std::string(); }},
+                {"open password (the document is encrypted with AES-256)", flag("1", "0")},
+                {"printing allowed by the document's permissions", flag("1", "0")},
+                {"copying allowed by the document's permissions", flag("1", "0")},
+                {"the output's identity (under which viewers remember when they showed it)", asIs()}};
     if (name == kWatermarkOptionName) {
         LineSpec mode{"watermark mode", [](const std::string& v) { return pick(v, {"none", "text", "image"}); }};
         std::string kind = lines.empty() ? "" : lines[0];
@@ -170,30 +180,31 @@ void readStub(const std::filesystem::path& path, Inspection& out) {
     std::uint16_t magic = get16(stub.data() + pe + 24);
     out.stubFormat = magic == 0x10B ? "PE32" : magic == 0x20B ? "PE32+" : "unknown optional header";
 
-    try {
-        ResourceTable table = readPeResources(stub);
-        for (const auto& [key, data] : table) {
-            if (!(key.type == ResourceName::number(kResourceTypeGroupIcon))) continue;
-            IconGroup group;
-            group.name = key.name.describe();
-            group.language = key.language;
-            // GRPICONDIR: reserved, type, count; then 14-byte entries.
-            std::size_t count = data.size() >= 6 ? get16(data.data() + 4) : 0;
-            for (std::size_t i = 0; i < count && 6 + (i + 1) * 14 <= data.size(); ++i) {
-                const std::uint8_t* e = data.data() + 6 + i * 14;
-                IconImage image;
-                image.width = e[0] ? e[0] : 256;
-                image.height = e[1] ? e[1] : 256;
-                image.colourCount = e[2];
-                image.bitCount = get16(e + 6);
-                image.bytes = getWord(e + 8);
-                image.id = get16(e + 12);
-                group.images.push_back(image);
-            }
-            out.icons.push_back(std::move(group));
+    auto resources = ReadPeResources(stub);
+    if (!resources) {
+        out.iconError = resources.message();
+        return;
+    }
+    const ResourceTable& table = *resources;
+    for (const auto& [key, data] : table) {
+        if (!(key.type == ResourceName::number(kResourceTypeGroupIcon))) continue;
+        IconGroup group;
+        group.name = key.name.describe();
+        group.language = key.language;
+        // GRPICONDIR: reserved, type, count; then 14-byte entries.
+        std::size_t count = data.size() >= 6 ? get16(data.data() + 4) : 0;
+        for (std::size_t i = 0; i < count && 6 + (i + 1) * 14 <= data.size(); ++i) {
+            const std::uint8_t* e = data.data() + 6 + i * 14;
+            IconImage image;
+            image.width = e[0] ? e[0] : 256;
+            image.height = e[1] ? e[1] : 256;
+            image.colourCount = e[2];
+            image.bitCount = get16(e + 6);
+            image.bytes = getWord(e + 8);
+            image.id = get16(e + 12);
+            group.images.push_back(image);
         }
-    } catch (const std::exception& e) {
-        out.iconError = e.what();
+        out.icons.push_back(std::move(group));
     }
 }
 
@@ -288,7 +299,7 @@ Result<Inspection> inspectOutput(const std::filesystem::path& file, unsigned cod
         if (in.seek(entry.offset) && in.readExact(word, 4)) item.unpacked = getWord(word);
         out.archive.push_back(item);
 
-        if (!isOptionFileName(entry.name)) continue;
+        if (!isOptionFileName(entry.name) && entry.name != kProtectionName) continue;
         OptionFile option;
         option.name = item.name;
         // The viewer reads the first entry of a name; a later one is never unpacked.

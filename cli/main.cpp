@@ -67,6 +67,6 @@ int main(int argc, char** argv) {
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
     std::vector<std::string> args(argv + 1, argv + argc);
-    return folio::cli::runCli(args, stopRequested);
+    return folio::cli::runCli(args, stopRequested, folio::cli::embeddedStubBytes());
 }
 #endif

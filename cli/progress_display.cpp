@@ -74,22 +74,23 @@ void ProgressDisplay::draw(bool force) {
     drawn_ = true;
 }
 
-void ProgressDisplay::started(const BatchItem&) { draw(false); }
+void ProgressDisplay::started(const PlannedOutput&) { draw(false); }
 
 void ProgressDisplay::bytes(std::uint64_t done) {
     bytesDone_ = done;
     draw(false);
 }
 
-void ProgressDisplay::finished(const ItemResult& result) {
+void ProgressDisplay::finished(const ItemVerdict& verdict) {
     ++done_;
     if (mode_ == Mode::Lines) {
-        if (result.built)
-            std::fprintf(out_, "built %s\n", utf8FromPath(result.item.output).c_str());
-        else if (result.cancelled)
-            std::fprintf(out_, "stopped %s\n", utf8FromPath(result.item.output).c_str());
+        const char* output = verdict.item.output.c_str();
+        if (verdict.report.built)
+            std::fprintf(out_, "built %s\n", output);
+        else if (verdict.report.cancelled)
+            std::fprintf(out_, "stopped %s\n", output);
         else
-            std::fprintf(out_, "not built %s (%s)\n", utf8FromPath(result.item.output).c_str(), result.reason.c_str());
+            std::fprintf(out_, "not built %s (%s)\n", output, verdict.report.status.message().c_str());
         std::fflush(out_);
     }
     draw(true);

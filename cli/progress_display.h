@@ -15,9 +15,9 @@ public:
     enum class Mode { Bar, Lines, Quiet };
     ProgressDisplay(Mode mode, std::size_t documents, std::uint64_t totalBytes, std::FILE* out);
 
-    void started(const BatchItem& item) override;
+    void started(const PlannedOutput& item) override;
     void bytes(std::uint64_t done) override;
-    void finished(const ItemResult& result) override;
+    void finished(const ItemVerdict& verdict) override;
     // Clears the bar before the summary is printed.
     void close();
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <numeric>
 #include <system_error>
+#include <tuple>
 
 #ifdef _WIN32
 #include <io.h>
@@ -40,14 +41,27 @@ void checkIcon(const IconChoice& icon) {
         throw UsageError("--icon: " + utf8FromPath(icon.file) + " is not an icon file");
 }
 
-int runConvert(const ConvertCommand& command, const std::atomic<bool>& stop) {
+int runConvert(const ConvertCommand& command, const std::atomic<bool>& stop, std::span<const std::uint8_t> unpackedStub) {
     checkIcon(command.settings.icon);
     SigningKey signing = command.signing;
     if (command.sign) {
-        auto password = readSigningPassword(command.signingPasswordFile);
+        auto password = readPasswordLine(command.signingPasswordFile, "--sign-password-file");
         if (!password) throw UsageError(password.message());
         signing.password = *password;
     }
+    // The passwords are read into this run's copy of the command, and live as long as it.
+    ConvertCommand withPasswords = command;
+    ProtectionSettings& protection = withPasswords.settings.protection;
+    for (auto [file, flag, password] : {std::tuple{&command.openPasswordFile, "--open-password-file", &protection.openPassword},
+                                        std::tuple{&command.ownerPasswordFile, "--owner-password-file", &protection.ownerPassword}}) {
+        if (file->empty()) continue;
+        auto read = readPasswordLine(*file, flag);
+        if (!read) throw UsageError(read.message());
+        if (read->empty()) throw UsageError(std::string(flag) + ": the password is empty");
+        *password = std::move(*read);
+    }
+    if (Status protectable = checkProtection(protection, localToday()); !protectable)
+        throw UsageError(protectable.message());
     std::error_code error;
     if (!std::filesystem::is_directory(command.outputFolder, error)) {
         // The command was right; the file system refused: a failure with its reason.
@@ -72,21 +86,29 @@ int runConvert(const ConvertCommand& command, const std::atomic<bool>& stop) {
     ProgressDisplay display(mode, command.sources.size(), totalBytes,
                             mode == ProgressDisplay::Mode::Bar ? stderr : stdout);
 
-    // Every output starts with the same stub: inflate it once for the whole batch instead of
-    // once per document (small documents spend most of their time there).
     BuildEnvironment environment = BuildEnvironment::platformDefault();
     // A folder made and deleted in the temporary folder for every output costs more than
     // the small option files it would hold, and the builds of a batch would queue on their
     // common parent folder: they are packed from memory.
     environment.optionFilesInMemory = true;
-    std::optional<std::vector<std::uint8_t>> stub;
-    if (auto resource = ownResource("exefile", "head")) stub = InflateStub(*resource);
-    if (stub)
-        environment.extractStub = [&stub](const std::filesystem::path& output) { return WriteStub(*stub, output); };
+    // Every output starts with the same stub: written as the program carries it unpacked, or
+    // else inflated once for the whole batch instead of once per document (small documents
+    // spend most of their time there, and inflating it took longer than copying 100 MiB).
+    std::vector<std::uint8_t> inflated;
+    if (unpackedStub.empty())
+        if (auto resource = ownResource("exefile", "head"))
+            if (auto bytes = InflateStub(*resource)) {
+                inflated = std::move(*bytes);
+                unpackedStub = inflated;
+            }
+    if (!unpackedStub.empty())
+        environment.extractStub = [unpackedStub](const std::filesystem::path& output) {
+            return WriteStub(unpackedStub, output);
+        };
     // Signed complete, before each output takes its place.
     if (command.sign)
         environment.beforePlacing = [&signing](const std::filesystem::path& complete) { return signOutput(signing, complete); };
-    BatchResult result = runBatch(command, environment, stop, display);
+    BatchResult result = runBatch(withPasswords, environment, stop, display);
     display.close();
 
     if (result.cancelled) {
@@ -96,9 +118,9 @@ int runConvert(const ConvertCommand& command, const std::atomic<bool>& stop) {
     if (!result.failed.empty()) {
         std::fprintf(stderr, "folioexe-cli: %zu of %zu output(s) were not built:\n", result.failed.size(),
                      command.sources.size());
-        for (const ItemResult& failed : result.failed)
-            std::fprintf(stderr, "  %s  (from %s: %s)\n", utf8FromPath(failed.item.output).c_str(),
-                         utf8FromPath(failed.item.source).c_str(), failed.reason.c_str());
+        for (const ItemVerdict& failed : result.failed)
+            std::fprintf(stderr, "  %s  (from %s: %s)\n", failed.item.output.c_str(), failed.item.source.c_str(),
+                         failed.report.status.message().c_str());
         return kExitSomeFailed;
     }
     if (!command.quiet) std::fprintf(stdout, "Convert finished! %zu output(s) built.\n", result.built);
@@ -119,11 +141,12 @@ int runInspect(const InspectCommand& command) {
 
 }  // namespace
 
-int runCli(const std::vector<std::string>& args, const std::atomic<bool>& stop) {
+int runCli(const std::vector<std::string>& args, const std::atomic<bool>& stop,
+           std::span<const std::uint8_t> unpackedStub) {
     try {
         Command command = parseCommandLine(args);
         switch (command.kind) {
-        case Command::Kind::Convert: return runConvert(command.convert, stop);
+        case Command::Kind::Convert: return runConvert(command.convert, stop, unpackedStub);
         case Command::Kind::Inspect: return runInspect(command.inspect);
         case Command::Kind::Version:
             std::printf("folioexe-cli %s (%s)\n", product::kVersion, product::kName);

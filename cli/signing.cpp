@@ -17,13 +17,13 @@
 
 namespace folio::cli {
 
-Result<std::string> readSigningPassword(const std::string& file) {
+Result<std::string> readPasswordLine(const std::string& file, const std::string& flag) {
     std::string line;
     if (file == "-") {
         std::getline(std::cin, line);
     } else {
         std::ifstream in(pathFromUtf8(file), std::ios::binary);
-        if (!in) return Result<std::string>::failed("--sign-password-file: cannot read " + file);
+        if (!in) return Result<std::string>::failed(flag + ": cannot read " + file);
         std::getline(in, line);
     }
     if (!line.empty() && line.back() == '\r') line.pop_back();

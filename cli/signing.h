@@ -16,8 +16,9 @@ struct SigningKey {
     std::string timestampUrl;      // an RFC 3161 time-stamping server; empty: none
 };
 
-// Reads the password from FILE, or from standard input for "-": its first line.
-Result<std::string> readSigningPassword(const std::string& file);
+// Reads a password from FILE, or from standard input for "-": its first line, without its
+// line end. `flag` names the option in the failure's message.
+Result<std::string> readPasswordLine(const std::string& file, const std::string& flag);
 
 // Signs `file` in place: the signed program is written beside it and takes its place only
 // when osslsigncode has finished it. A failure leaves `file` as it was.

@@ -1,5 +1,6 @@
 // The Convert command of the Convert page: one Output EXE for every listed document, each
 // built in the progress dialog, with the failures listed at the end.
+#include <atomic>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -38,20 +39,23 @@ void ConvertPage::Button1Click() {
 
     // One Cancel click ends the whole run, whenever it comes while the dialog is up.
     Form2->StartBatch();
-    const folio::RunResult run = folio::RunConversion(
-        documents, outputFolder, CheckBox1.checked(), [this](const std::string& source, const std::string& output) {
-            currentSourcePath = folio::pathFromUtf8(source);
-            currentOutputPath = folio::pathFromUtf8(output);
-            Form2->progress.cancel = false;
-            Form2->showModal();
-            const folio::BuildOutcome& outcome = Form2->lastOutcome();
-            return folio::BuildReport{Form2->progress.cancel || Form2->batchCancelled(), outcome.built, outcome.reason};
-        });
+    const bool autorun = CheckBox1.checked();
+    folio::BatchObserver quiet;
+    const std::atomic<bool> noStop{false};  // the dialog's Cancel ends the run through its build
+    const folio::BatchResult run = folio::RunBatch(
+        folio::PlanOutputs(documents, outputFolder, autorun), autorun, 1, noStop,
+        [this](const folio::PlannedOutput& planned) {
+            currentSourcePath = folio::pathFromUtf8(planned.source);
+            currentOutputPath = folio::pathFromUtf8(planned.output);
+            const folio::BuildOutcome& outcome = Form2->run(currentRequest());
+            return folio::BuildReport{Form2->progress.cancel || Form2->batchCancelled(), outcome.built, outcome.status};
+        },
+        quiet);
     currentSourcePath = folio::pathFromUtf8(run.lastSource);
     currentOutputPath = folio::pathFromUtf8(run.lastOutput);
     if (run.cancelled) return;
 
-    if (!run.failures.empty()) {
+    if (!run.failed.empty()) {
         Form7->Memo1.setLines(folio::FailureLines(run));
         Form7->showModal();
     } else {

@@ -1,11 +1,14 @@
 #pragma once
 // The batch run of the Convert command apart from its windows: one output per source
 // entry, in list order, with the names the outputs get and the failures collected.
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
+
+#include "platform/result.h"
 
 namespace folio {
 
@@ -38,14 +41,12 @@ private:
     std::map<std::string, std::string> owners_;  // output key -> source
 };
 
+// What building one planned output came to.
 struct BuildReport {
-    bool cancelled = false;  // the user cancelled this build (and so the batch)
-    bool built = false;      // the complete output stands at its path
-    std::string reason;      // why it was not built, when the builder knows
+    bool cancelled = false;  // the user stopped this build (and so the batch)
+    bool built = false;      // everything asked was done: the complete output stands at its path
+    Status status;           // why it was not built (ok when built or cancelled)
 };
-
-// Builds one document: (source, output) -> what the progress dialog reports afterwards.
-using BuildOne = std::function<BuildReport(const std::string& source, const std::string& output)>;
 
 // One source of a run, as the batch rules see it before anything is built.
 struct PlannedOutput {
@@ -59,26 +60,44 @@ struct PlannedOutput {
 std::vector<PlannedOutput> PlanOutputs(const std::vector<std::string>& sources, const std::string& outputFolder,
                                        bool autorun);
 
-// Builds one planned output by the batch rules, the same for the converter and for
-// folioexe-cli: a refused one is not built; with autorun its folder is made first (an
-// earlier output there stays until the builder replaces it with a complete new one), and a
-// folder made for it goes again when the build left nothing in it.
-BuildReport BuildPlanned(const PlannedOutput& planned, bool autorun, const BuildOne& build);
+// Builds one planned output: the converter shows it in its progress dialog, folioexe-cli
+// runs the builder on one of its threads.
+using BuildOne = std::function<BuildReport(const PlannedOutput& planned)>;
 
-struct RunResult {
+// The verdict on one source.
+struct ItemVerdict {
+    PlannedOutput item;
+    BuildReport report;
+};
+
+// Told of each source as the batch takes it up and as its verdict comes; called from the
+// thread that builds it, never two calls at once.
+class BatchObserver {
+public:
+    virtual ~BatchObserver() = default;
+    virtual void started(const PlannedOutput& item) { (void)item; }
+    virtual void finished(const ItemVerdict& verdict) { (void)verdict; }
+};
+
+struct BatchResult {
     bool cancelled = false;
-    std::vector<std::string> failures;  // output paths not built, in list order (empty when cancelled)
-    std::vector<std::string> reasons;   // the reason for each failure, "" when none is known
-    std::string lastSource, lastOutput; // the paths of the last entry handled
+    std::size_t built = 0;
+    std::vector<ItemVerdict> failed;     // not built and not cancelled, in list order
+    std::string lastSource, lastOutput;  // the paths of the last source taken up
 };
 
 // The failure log's lines: each output path, followed by its reason when there is one.
-std::vector<std::string> FailureLines(const RunResult& run);
+std::vector<std::string> FailureLines(const BatchResult& run);
 
-// Runs the batch one output after another (BuildPlanned); a cancelled build ends the run at
-// once with nothing to report.
-
-RunResult RunConversion(const std::vector<std::string>& sources, const std::string& outputFolder, bool autorun,
-                        const BuildOne& build);
+// The one batch driver of the converter's Convert command and of folioexe-cli convert.
+// Sources are taken up in list order by `jobs` builders side by side (the converter: one).
+// A source whose output an earlier source has is refused with that reason and not built;
+// with autorun each output's folder is made first (an earlier output there stays until the
+// builder replaces it with a complete new one), and a folder made for it goes again when
+// the build left nothing in it. A build that reports itself cancelled, or `stop` set from
+// outside (Ctrl-C), ends the batch: builds that run see it at their next chunk, and no new
+// one starts.
+BatchResult RunBatch(const std::vector<PlannedOutput>& plan, bool autorun, unsigned jobs, const std::atomic<bool>& stop,
+                     const BuildOne& build, BatchObserver& observer);
 
 }  // namespace folio

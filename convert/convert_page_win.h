@@ -13,7 +13,7 @@
 class TForm2;
 class TForm7;
 
-class ConvertPage : public BuildRequestSource {
+class ConvertPage {
 public:
     // What the Convert command asks of the other pages; the main window, which holds them
     // all, answers.
@@ -58,7 +58,7 @@ public:
     std::function<void(const std::filesystem::path&)> openFolder;
 
     // The document being converted and its Output EXE: set by the Convert command before
-    // each build, read by the progress dialog when the build starts.
+    // each build, and after the run they name the last document it took up.
     std::filesystem::path currentSourcePath;
     std::filesystem::path currentOutputPath;
 
@@ -67,8 +67,8 @@ public:
     void Button6Click();
     void Button2Click();
 
-    // BuildRequestSource: the current paths with the settings the pages hold now.
-    folio::BuildRequest currentRequest() override;
+    // What to build now: the current paths with the settings the pages hold at this moment.
+    folio::BuildRequest currentRequest();
 
 private:
     forms::Form& window_;

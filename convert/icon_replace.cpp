@@ -2,6 +2,7 @@
 #include "convert/icon_replace.h"
 
 #include <cstring>
+#include <stdexcept>
 #include <vector>
 
 #include "convert/pe_resources.h"
@@ -11,6 +12,19 @@
 namespace folio {
 
 namespace {
+
+// Thrown from anywhere in the replacement and turned into its Status at the edge.
+class ResourceUpdateError : public std::runtime_error {
+public:
+    explicit ResourceUpdateError(const std::string& detail) : std::runtime_error(kResourceUpdateErrorPrefix + detail) {}
+};
+
+// The icon file could not be opened or read in full (the file layer's own error, without
+// the resource update prefix).
+class IconFileError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 constexpr std::size_t kIconHeaderSize = 6;
 constexpr std::size_t kIconEntrySize = 16;
@@ -73,7 +87,9 @@ std::uint16_t GetResourceLanguage(ResourceModule& module, const ResourceName& ty
     return languages.empty() ? 0 : languages.front();
 }
 
-bool ReplaceMainIconWith(ResourceUpdater& updater, const std::filesystem::path& exe, const std::filesystem::path& icon) {
+namespace {
+
+void replaceMainIcon(ResourceUpdater& updater, const std::filesystem::path& exe, const std::filesystem::path& icon) {
     if (!updater.systemSupported()) throw ResourceUpdateError("[] Sistema operativo non supportato");
 
     std::vector<std::uint8_t> iconBytes = readIconFile(icon);
@@ -149,7 +165,22 @@ bool ReplaceMainIconWith(ResourceUpdater& updater, const std::filesystem::path& 
     }
     update.ended();
     if (!updater.end(false).ok()) throw ResourceUpdateError("[] EndUpdateResource failed");
-    return true;
+}
+
+}  // namespace
+
+Status ReplaceMainIconWith(ResourceUpdater& updater, const std::filesystem::path& exe,
+                           const std::filesystem::path& icon) {
+    // Only the replacement's own errors are answers; anything else is a fault, which the
+    // builder's last guard reports (and a fuzzer sees).
+    try {
+        replaceMainIcon(updater, exe, icon);
+        return {};
+    } catch (const ResourceUpdateError& e) {
+        return Status::failed(e.what());
+    } catch (const IconFileError& e) {
+        return Status::failed(e.what());
+    }
 }
 
 std::unique_ptr<ResourceUpdater> makePlatformResourceUpdater() {
@@ -160,7 +191,7 @@ std::unique_ptr<ResourceUpdater> makePlatformResourceUpdater() {
 #endif
 }
 
-bool ReplaceMainIcon(const std::filesystem::path& exe, const std::filesystem::path& icon) {
+Status ReplaceMainIcon(const std::filesystem::path& exe, const std::filesystem::path& icon) {
     std::unique_ptr<ResourceUpdater> updater = makePlatformResourceUpdater();
     return ReplaceMainIconWith(*updater, exe, icon);
 }

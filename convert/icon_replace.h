@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <stdexcept>
 #include <string>
 
 #include "platform/resource_update.h"
@@ -18,18 +17,9 @@ inline constexpr std::uint64_t kMaxIconFileSize = 1048576;
 inline constexpr std::uint16_t kIconLanguage = 1033;
 inline constexpr char16_t kMainIconName[] = u"MAINICON";
 
-// A failed replacement: what() is "Resource update error: " followed by the detail.
-class ResourceUpdateError : public std::runtime_error {
-public:
-    explicit ResourceUpdateError(const std::string& detail) : std::runtime_error("Resource update error: " + detail) {}
-};
-
-// The icon file could not be opened or read in full (the file layer's own error, without
-// the resource update prefix).
-class IconFileError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+// A failed replacement's message is "Resource update error: " followed by the detail, or,
+// for an icon file that cannot be opened or read in full, the file layer's own words.
+inline constexpr char kResourceUpdateErrorPrefix[] = "Resource update error: ";
 
 // The .ico layout checks: at least 6 bytes, not starting with "MZ", the directory inside
 // the file and every image inside the file. Nothing else is tested.
@@ -38,15 +28,14 @@ bool IsValidIconFile(const std::uint8_t* bytes, std::size_t count);
 // The first language the module enumerates for the resource, or 0 when there is none.
 std::uint16_t GetResourceLanguage(ResourceModule& module, const ResourceName& type, const ResourceName& name);
 
-// Replaces the icon through the given backend. True on success; every failure throws
-// ResourceUpdateError (or IconFileError for an unreadable icon file).
-bool ReplaceMainIconWith(ResourceUpdater& updater, const std::filesystem::path& exe, const std::filesystem::path& icon);
+// Replaces the icon through the given backend; the update is discarded on any failure.
+Status ReplaceMainIconWith(ResourceUpdater& updater, const std::filesystem::path& exe, const std::filesystem::path& icon);
 
 // The resource updater of this platform: the Windows functions on Windows, our own PE
 // writer elsewhere.
 std::unique_ptr<ResourceUpdater> makePlatformResourceUpdater();
 
 // ReplaceMainIcon with the platform's updater; what the output builder calls.
-bool ReplaceMainIcon(const std::filesystem::path& exe, const std::filesystem::path& icon);
+Status ReplaceMainIcon(const std::filesystem::path& exe, const std::filesystem::path& icon);
 
 }  // namespace folio

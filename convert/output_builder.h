@@ -38,10 +38,10 @@ struct BuildRequest {
 
 struct BuildEnvironment {
     // Writes the viewer stub to the output path; default: ExtractStub("exefile", "head", ...).
-    std::function<bool(const std::filesystem::path&)> extractStub;
-    // Replaces the icon group of the output in place; may throw: the output is still built,
-    // with the viewer's own icon, and the outcome says so. Empty: not available.
-    std::function<void(const std::filesystem::path& exe, const std::filesystem::path& icon)> replaceIcon;
+    std::function<Status(const std::filesystem::path&)> extractStub;
+    // Replaces the icon group of the output in place. When it fails the output is still
+    // built, with the viewer's own icon, and the outcome says so. Empty: not available.
+    std::function<Status(const std::filesystem::path& exe, const std::filesystem::path& icon)> replaceIcon;
     // Temporary folder (TempFolderPath) and GUID source (NewGuidText).
     std::function<std::string()> tempFolder;
     std::function<std::string()> newGuid;
@@ -64,15 +64,22 @@ struct BuildOutcome {
     // icon and, when asked, its Autorun.inf. An output whose icon or Autorun.inf failed
     // stands complete all the same, but is not `built`: its reason says what is missing.
     bool built = false;
-    std::string error;             // an unexpected error that ended the build, if any
-    std::string reason;            // why the output is not built (empty when built or cancelled)
+    // Why the output is not all that was asked: the first step that failed (ok when built
+    // or cancelled).
+    Status status;
     std::filesystem::path workingFolder;  // the folder used (gone afterwards); none with optionFilesInMemory
 };
 
-// What keeps a source from being converted: "" when it is a readable file that starts like a
-// PDF ("%PDF-" within its first 1,024 bytes, the rule PDF readers use) and is not the output
-// itself; otherwise a short reason. Opening never waits (a FIFO is refused, not read).
-std::string SourceProblem(const std::filesystem::path& source, const std::filesystem::path& output);
+// What keeps a source from being converted: ok when it is a readable file that starts like
+// a PDF ("%PDF-" within its first 1,024 bytes, the rule PDF readers use) and is not the
+// output itself; otherwise a short reason. Opening never waits (a FIFO is refused, not read).
+Status CheckSource(const std::filesystem::path& source, const std::filesystem::path& output);
+
+// What keeps the viewer from showing a source that passed CheckSource: ok when MuPDF opens it
+// as the viewer will and finds a page (or it is locked by a user password, which the viewer
+// asks for); otherwise the reason ("the source cannot be opened as a PDF (MuPDF's words)",
+// "the source has no pages"). Reads only what opening needs, not the whole document.
+Status CheckViewerOpens(const std::filesystem::path& source);
 
 // Runs the whole pipeline, reporting progress and reading the Cancel flag through `progress`;
 // the outcome holds the dialog's result flags (stubWritten, buildResult). The output is
@@ -81,14 +88,15 @@ std::string SourceProblem(const std::filesystem::path& source, const std::filesy
 // when complete, so a build that fails or is cancelled leaves whatever stood at the output
 // path before untouched; temporary outputs of the same output that a killed build left, and
 // no running build holds, are removed first. With autorun, Autorun.inf is written only
-// beside an output that now stands complete. A source that is missing, not a file, not a PDF or the output
-// itself is refused before anything is written (stubWritten false). An unexpected error
+// beside an output that now stands complete. A source that is missing, not a file, not a PDF, one the
+// viewer could not open or that has no page, or the output itself is refused before anything is
+// written (stubWritten false). Any other failed step
 // (unwritable working folder, unreadable image, ...) ends the build the same way, so that
-// the driver lists the output as not built.
+// the driver lists the output as not built with the step's message.
 BuildOutcome BuildOutput(const BuildRequest& request, BuildProgress& progress,
                          BuildObserver& observer, const BuildEnvironment& environment);
 
 // WriteAutorunFile: "Autorun.inf" beside the output with [AutoRun], icon=N,0, open=N.
-bool WriteAutorunFile(const std::filesystem::path& output, unsigned codePage);
+Status WriteAutorunFile(const std::filesystem::path& output, unsigned codePage);
 
 }  // namespace folio

@@ -294,6 +294,14 @@ std::size_t directorySize(std::size_t entries) { return 16 + 8 * entries; }
 
 }  // namespace
 
+Result<ResourceTable> ReadPeResources(std::span<const std::uint8_t> image) {
+    try {
+        return readPeResources(image);
+    } catch (const PeFormatError& e) {
+        return Failure{e.what(), e.code()};
+    }
+}
+
 ResourceTable readPeResources(std::span<const std::uint8_t> image) {
     PeLayout pe = parseLayout(image);
     const Section* s = resourceSection(image, pe);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/resource_update.h"
+#include "platform/result.h"
 
 namespace folio {
 
@@ -39,8 +40,11 @@ private:
     std::uint32_t code_;
 };
 
-// Reads the resources of a PE32 image. Throws PeFormatError.
+// Reads the resources of a PE32 image. Throws PeFormatError (the PE writer's own, kept
+// inside convert/ and its tests).
 ResourceTable readPeResources(std::span<const std::uint8_t> image);
+// The same for callers in other folders: the failure carries the message and the code.
+Result<ResourceTable> ReadPeResources(std::span<const std::uint8_t> image);
 
 // The resource section for a table, laid out to start at the given RVA: directories
 // breadth first, then the data entries, then the names (length-prefixed UTF-16), then the

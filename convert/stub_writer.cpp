@@ -31,33 +31,34 @@ StubWriter::StubWriter(ResourceSource resource) : resource_(std::move(resource))
 const std::vector<std::uint8_t>* StubWriter::stub() {
     if (!inflated_) {
         inflated_ = true;
-        if (auto resource = resource_ ? resource_() : std::nullopt) stub_ = InflateStub(*resource);
+        if (auto resource = resource_ ? resource_() : std::nullopt)
+            if (auto inflated = InflateStub(*resource)) stub_ = std::move(*inflated);
     }
     return stub_ ? &*stub_ : nullptr;
 }
 
-bool StubWriter::extract(const std::filesystem::path& output) {
+Status StubWriter::extract(const std::filesystem::path& output) {
     lastWritten_.reset();
     const std::vector<std::uint8_t>* bytes = stub();
     if (!bytes) {
         // No resource, or a damaged one: fail exactly as extracting it would.
         auto resource = resource_ ? resource_() : std::nullopt;
-        return resource ? ExtractStubFrom(*resource, output) : false;
+        return resource ? ExtractStubFrom(*resource, output) : Status::failed("the program holds no viewer to write");
     }
-    if (!WriteStub(*bytes, output)) return false;
+    if (Status written = WriteStub(*bytes, output); !written) return written;
     lastWritten_ = output;
-    return true;
+    return {};
 }
 
-const std::vector<StubWriter::Patch>& StubWriter::patchesFor(const std::filesystem::path& exe,
-                                                             const std::filesystem::path& icon) {
+Result<const std::vector<StubWriter::Patch>*> StubWriter::patchesFor(const std::filesystem::path& exe,
+                                                                     const std::filesystem::path& icon) {
     auto before = readSmallFile(icon);
-    if (before && iconBytes_ && *before == *iconBytes_) return patches_;
+    if (before && iconBytes_ && *before == *iconBytes_) return &patches_;
 
     // The whole replacement, with its checks and errors, on the stub in memory.
     std::vector<std::uint8_t> image;
     auto updater = makeMemoryResourceUpdater(*stub_, image);
-    ReplaceMainIconWith(*updater, exe, icon);
+    if (Status replaced = ReplaceMainIconWith(*updater, exe, icon); !replaced) return replaced.failure();
 
     const std::vector<std::uint8_t>& plain = *stub_;
     std::vector<Patch> patches;
@@ -93,32 +94,33 @@ const std::vector<StubWriter::Patch>& StubWriter::patchesFor(const std::filesyst
     iconBytes_.reset();
     // Kept only when the file did not change while it was being read.
     if (before && readSmallFile(icon) == before) iconBytes_ = std::move(before);
-    return patches_;
+    return &patches_;
 }
 
-bool StubWriter::applyPatches(const std::filesystem::path& exe, const std::vector<Patch>& patches) {
+Status StubWriter::applyPatches(const std::filesystem::path& exe, const std::vector<Patch>& patches) {
     if (wholeImage_) return WriteStub(patches.front().bytes, exe);
     File file(exe, File::Mode::Write, File::Share::NoWriters);
-    if (!file.isOpen()) return false;
+    bool written = file.isOpen();
     for (const Patch& patch : patches)
-        if (!file.seek(patch.offset) || !file.writeAll(patch.bytes.data(), patch.bytes.size())) return false;
-    return file.close();
+        written = written && file.seek(patch.offset) && file.writeAll(patch.bytes.data(), patch.bytes.size());
+    if (written && file.close()) return {};
+    return Status::failed(std::string(kResourceUpdateErrorPrefix) + "[] EndUpdateResource failed");
 }
 
-void StubWriter::replaceIcon(const std::filesystem::path& exe, const std::filesystem::path& icon) {
+Status StubWriter::replaceIcon(const std::filesystem::path& exe, const std::filesystem::path& icon) {
     const bool ours = lastWritten_ && *lastWritten_ == exe && stub_;
     lastWritten_.reset();
-    if (!ours) {
-        ReplaceMainIcon(exe, icon);
-        return;
-    }
-    const std::vector<Patch>& patches = patchesFor(exe, icon);
-    if (!applyPatches(exe, patches)) {
+    if (!ours) return ReplaceMainIcon(exe, icon);
+    auto patches = patchesFor(exe, icon);
+    if (!patches) return patches.failure();
+    Status applied = applyPatches(exe, **patches);
+    if (!applied) {
         // A half-patched stub is no program: put the plain stub back, as a failed update
-        // leaves the file as it was.
-        WriteStub(*stub_, exe);
-        throw ResourceUpdateError("[] EndUpdateResource failed");
+        // leaves the file as it was. Should even that fail, the build's own clean-up
+        // removes the file, which is still only the temporary output.
+        (void)WriteStub(*stub_, exe);
     }
+    return applied;
 }
 
 }  // namespace folio

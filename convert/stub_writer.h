@@ -12,6 +12,8 @@
 #include <span>
 #include <vector>
 
+#include "platform/result.h"
+
 namespace folio {
 
 class StubWriter {
@@ -21,13 +23,13 @@ public:
     using ResourceSource = std::function<std::optional<std::span<const std::uint8_t>>()>;
     explicit StubWriter(ResourceSource resource);
 
-    // As ExtractStub: writes the stub to `output`, creating its folder; false on any failure.
-    bool extract(const std::filesystem::path& output);
+    // As ExtractStub: writes the stub to `output`, creating its folder.
+    Status extract(const std::filesystem::path& output);
 
     // As ReplaceMainIcon, with the same errors. When `exe` is the output that extract()
     // wrote last, it is patched in place with the icon applied to the stub in memory (the
     // work done once per icon file); otherwise the platform's updater changes the file.
-    void replaceIcon(const std::filesystem::path& exe, const std::filesystem::path& icon);
+    Status replaceIcon(const std::filesystem::path& exe, const std::filesystem::path& icon);
 
 private:
     struct Patch {
@@ -35,9 +37,9 @@ private:
         std::vector<std::uint8_t> bytes;
     };
     const std::vector<std::uint8_t>* stub();
-    // The stub with the icon replaced, as patches against the stub; throws as ReplaceMainIcon.
-    const std::vector<Patch>& patchesFor(const std::filesystem::path& exe, const std::filesystem::path& icon);
-    bool applyPatches(const std::filesystem::path& exe, const std::vector<Patch>& patches);
+    // The stub with the icon replaced, as patches against the stub; fails as ReplaceMainIcon.
+    Result<const std::vector<Patch>*> patchesFor(const std::filesystem::path& exe, const std::filesystem::path& icon);
+    Status applyPatches(const std::filesystem::path& exe, const std::vector<Patch>& patches);
 
     ResourceSource resource_;
     bool inflated_ = false;

@@ -55,7 +55,7 @@ private:
     TForm2& dialog_;
 };
 
-TForm2::TForm2(BuildRequestSource& requests) : progress(this), requests_(requests) {
+TForm2::TForm2() : progress(this) {
     create({.caption = "工作…",
             .clientWidth = 365,
             .clientHeight = 93,
@@ -74,30 +74,29 @@ TForm2::TForm2(BuildRequestSource& requests) : progress(this), requests_(request
     auto stubs = std::make_shared<folio::StubWriter>([] { return folio::ownResource("exefile", "head"); });
     environment.extractStub = [stubs](const std::filesystem::path& output) { return stubs->extract(output); };
     environment.replaceIcon = [stubs](const std::filesystem::path& exe, const std::filesystem::path& icon) {
-        stubs->replaceIcon(exe, icon);
+        return stubs->replaceIcon(exe, icon);
     };
-
-    onShow = [this] { armedThisShowing_ = false; };
-    onActivate = [this] { ResetProgress(); };
-    Timer1.onTimer = [this] { StartBuild(); };
 }
 
 TForm2::~TForm2() { destroyHandle(); }
 
+const folio::BuildOutcome& TForm2::run(const folio::BuildRequest& request) {
+    progress.cancel = false;
+    // The build starts from this call, once the dialog is on screen: activating the dialog
+    // again while it builds (the user clicking back to it) starts nothing.
+    showModalWhile([&] {
+        ResetProgress();
+        BuildOutput(request);
+    });
+    return lastOutcome_;
+}
+
 void TForm2::ResetProgress() {
-    if (armedThisShowing_) return;
-    armedThisShowing_ = true;
     processMessages();
     ProgressBar1.setPosition(0);
     progress.reset();
     Label1.setText("");
     Label2.setText("");
-    Timer1.setEnabled(true);
-}
-
-void TForm2::StartBuild() {
-    Timer1.setEnabled(false);
-    BuildOutput();
 }
 
 void TForm2::Button1Click() {
@@ -140,8 +139,7 @@ void TForm2::waitHandlingMessages(unsigned milliseconds) {
     }
 }
 
-void TForm2::BuildOutput() {
-    const folio::BuildRequest request = requests_.currentRequest();
+void TForm2::BuildOutput(const folio::BuildRequest& request) {
     Observer observer(*this);
     lastOutcome_ = folio::BuildOutput(request, progress, observer, environment);
     close();

@@ -7,26 +7,20 @@
 #include "format/progress.h"
 #include "forms/forms.h"
 
-// Where the progress dialog takes what to build from: asked when each build starts, so the
-// request holds the paths and settings of that moment.
-class BuildRequestSource {
-public:
-    virtual folio::BuildRequest currentRequest() = 0;
-
-protected:
-    ~BuildRequestSource() = default;
-};
-
 class TForm2 : public forms::Form, public folio::ProgressView {
 public:
-    explicit TForm2(BuildRequestSource& requests);
+    TForm2();
     ~TForm2() override;
 
     forms::Label Label2;
     forms::ProgressBar ProgressBar1;
     forms::Label Label1;
     forms::Button Button1;
-    forms::Timer Timer1{10, false};
+
+    // Shows the dialog modally and builds the request's output in it: the counters are
+    // reset once the dialog is on screen, the build runs, and the dialog closes itself when
+    // it is over. The driver calls this once per document with the request of that moment.
+    const folio::BuildOutcome& run(const folio::BuildRequest& request);
 
     // Cancel flag and progress counters; the result flags are in lastOutcome().
     folio::BuildProgress progress;
@@ -48,9 +42,8 @@ public:
     void waitHandlingMessages(unsigned milliseconds);
 
     void ResetProgress();
-    void StartBuild();
     void Button1Click();
-    void BuildOutput();
+    void BuildOutput(const folio::BuildRequest& request);
 
     // ProgressView
     int barPosition() const override;
@@ -65,10 +58,6 @@ protected:
 private:
     class Observer;
 
-    BuildRequestSource& requests_;
     folio::BuildOutcome lastOutcome_;
-    // One build per showing: OnActivate comes again whenever the dialog gets the focus
-    // back, and must not start a second build or reset the counters of the running one.
-    bool armedThisShowing_ = false;
     bool batchCancelled_ = false;
 };

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "format/font_text.h"
+#include "format/protection.h"
 
 namespace folio {
 
@@ -65,6 +66,7 @@ struct BuildSettings {
     IconChoice icon;
     bool autorun = false;     // CheckBox1
     unsigned codePage = 0;    // ANSI code page of the text files; 0 = the system's
+    ProtectionSettings protection;  // the 保护 page; none by default
 };
 
 // The values the controls hold when the main window is first built. Groups whose pages are

@@ -4,12 +4,17 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <exception>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "format/document_key.h"
@@ -49,6 +54,14 @@ std::string directoryName(std::string name) {
         if (c == '|' || c == '\r' || c == '\n' || c == '\0') c = '_';
     return name;
 }
+
+// A packed file that cannot be opened, read or compressed, or a failed write inside the
+// archive: thrown from deep inside the packing and caught by AppendArchive, which turns it
+// into its Status.
+class PackError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 // A failed write or read inside the archive, with the system's reason when it gave one.
 PackError packFailure(const std::string& what) {
@@ -141,45 +154,163 @@ void TransformBufferAt(std::uint8_t* buffer, std::size_t count, std::uint64_t at
     TransformBuffer(buffer + head, count - head);
 }
 
+// The document's bytes in runs, read and transformed ahead of the writes. Each transfer
+// chunk is checked against Cancel and reported on its own, but the disk sees runs of chunks:
+// read and write calls of 60 KiB make a large copy about 1.6 times slower than a plain one,
+// runs of 960 KiB bring it within a few per cent. A run is filled whole unless the source
+// ends, and is transformed as one piece, by its place in the document (a source that grows
+// past its reported size is still transformed right).
+//
+// A large document is read on a thread of its own, a few runs ahead, while the caller's
+// thread writes: reading and writing overlap, and the copy goes at the pace of the slower
+// of the two instead of their sum. A small one is read in line (a thread costs more than
+// it saves there).
+class RunReader {
+public:
+    struct Run {
+        std::vector<std::uint8_t> bytes;
+        std::size_t size = 0;
+        bool last = false;         // the source ended with this run
+        std::string failure;       // set: the read failed (with the system's reason)
+    };
+
+    static constexpr std::size_t kChunksPerRun = 16;
+    static constexpr std::uint64_t kAheadFrom = 8 << 20;  // documents larger than this are read ahead
+    static constexpr std::size_t kRunsAhead = 3;
+
+    RunReader(File& source, std::uint64_t reportedSize) : source_(source) {
+        runSize_ = static_cast<std::size_t>(
+            std::clamp<std::uint64_t>(reportedSize + 1, kTransferChunk, kTransferChunk * kChunksPerRun));
+        if (reportedSize > kAheadFrom) thread_ = std::thread([this] { readAhead(); });
+    }
+    ~RunReader() {
+        if (!thread_.joinable()) return;
+        {
+            std::lock_guard guard(lock_);
+            stopping_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+    RunReader(const RunReader&) = delete;
+    RunReader& operator=(const RunReader&) = delete;
+
+    // The next run, in order; after a run that is last or failed there is none.
+    Run next() {
+        if (!thread_.joinable()) {
+            Run run{std::move(spare_), 0, false, {}};
+            fill(run);
+            return run;
+        }
+        std::unique_lock guard(lock_);
+        changed_.wait(guard, [this] { return !ready_.empty(); });
+        Run run = std::move(ready_.front());
+        ready_.pop_front();
+        return run;
+    }
+    // A run's buffer, written out, for the reader to fill again.
+    void recycle(Run&& run) {
+        if (!thread_.joinable()) {
+            spare_ = std::move(run.bytes);
+            return;
+        }
+        {
+            std::lock_guard guard(lock_);
+            free_.push_back(std::move(run.bytes));
+        }
+        changed_.notify_all();
+    }
+
+private:
+    void fill(Run& run) {
+        run.bytes.resize(runSize_);
+        while (run.size < run.bytes.size()) {
+            clearFileError();
+            auto read = source_.readSome(run.bytes.data() + run.size, run.bytes.size() - run.size);
+            if (!read) {
+                // The reason is taken here: the per-thread slot of a reading thread is not
+                // the caller's.
+                std::string reason = lastFileErrorText();
+                run.failure = reason.empty() ? "read error" : reason;
+                return;
+            }
+            if (*read == 0) {
+                run.last = true;
+                break;
+            }
+            run.size += *read;
+        }
+        TransformBufferAt(run.bytes.data(), run.size, position_);
+        position_ += run.size;
+    }
+
+    void readAhead() {
+        for (std::size_t i = 0; i < kRunsAhead; ++i) free_.emplace_back();
+        for (;;) {
+            Run run;
+            {
+                std::unique_lock guard(lock_);
+                changed_.wait(guard, [this] { return stopping_ || !free_.empty(); });
+                if (stopping_) return;
+                run.bytes = std::move(free_.front());
+                free_.pop_front();
+            }
+            try {
+                fill(run);
+            } catch (const std::exception& e) {  // no memory for a buffer
+                run.failure = e.what();
+            }
+            const bool end = run.last || !run.failure.empty();
+            {
+                std::lock_guard guard(lock_);
+                ready_.push_back(std::move(run));
+            }
+            changed_.notify_all();
+            if (end) return;
+        }
+    }
+
+    File& source_;
+    std::size_t runSize_ = kTransferChunk;
+    std::uint64_t position_ = 0;  // of the next run in the document; only the reading thread's
+    std::vector<std::uint8_t> spare_;
+    std::thread thread_;
+    std::mutex lock_;
+    std::condition_variable changed_;
+    std::deque<Run> ready_;
+    std::deque<std::vector<std::uint8_t>> free_;
+    bool stopping_ = false;
+};
+
 // Copies the source from its position to its end into the target, transformed, checking
 // the Cancel flag before every chunk; returns the number of bytes copied. The source is read
 // until it ends, whatever size the system reported for it (a file in /proc reports 0 bytes
-// and still has them), so the document's length is what was really copied. Nothing on a
-// read or write error, or when more than `limit` bytes come.
-std::optional<std::uint64_t> CopyTransformed(File& source, File& target, std::uint64_t reportedSize,
-                                             std::uint64_t limit, BuildProgress& progress) {
-    // Each transfer chunk is checked against Cancel, transformed and reported on its own,
-    // but the disk sees runs of chunks: read and write calls of 60 KiB make a large copy
-    // about 1.6 times slower than a plain one, runs of 960 KiB bring it within a few per
-    // cent. A cancel between chunks writes exactly the chunks that were reported.
-    constexpr std::size_t kChunksPerRun = 16;
-    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(
-        std::clamp<std::uint64_t>(reportedSize + 1, kTransferChunk, kTransferChunk * kChunksPerRun)));
+// and still has them), so the document's length is what was really copied. A cancel
+// between chunks writes exactly the chunks that were reported. Fails on a read or write
+// error, or when more than `limit` bytes come.
+Result<std::uint64_t> CopyTransformed(File& source, File& target, std::uint64_t reportedSize, std::uint64_t limit,
+                                      BuildProgress& progress) {
+    RunReader runs(source, reportedSize);
     std::uint64_t copied = 0;
     bool atEnd = false;
     while (!atEnd && !progress.cancel) {
-        // A run is filled whole unless the source ends, so every chunk starts at a multiple
-        // of 12 however the reads come back.
-        std::size_t run = 0;
-        while (run < buffer.size()) {
-            auto read = source.readSome(buffer.data() + run, buffer.size() - run);
-            if (!read) return std::nullopt;
-            if (*read == 0) {
-                atEnd = true;
-                break;
-            }
-            run += *read;
-        }
-        if (run > limit - copied) return std::nullopt;
+        RunReader::Run run = runs.next();
+        if (!run.failure.empty()) return Failure{run.failure};
+        if (run.size > limit - copied) return Failure{"the document is 4 GiB or larger"};
+        atEnd = run.last;
         std::size_t done = 0;
-        while (done < run && !progress.cancel) {
-            std::size_t chunk = std::min(run - done, kTransferChunk);
-            TransformBuffer(buffer.data() + done, chunk);  // every chunk starts at a multiple of 12
+        while (done < run.size && !progress.cancel) {
+            std::size_t chunk = std::min(run.size - done, kTransferChunk);
             done += chunk;
             progress.reportBytes(static_cast<std::uint32_t>(chunk));
         }
-        if (!target.writeAll(buffer.data(), done)) return std::nullopt;
+        clearFileError();
+        if (!target.writeAll(run.bytes.data(), done)) {
+            std::string reason = lastFileErrorText();
+            return Failure{reason.empty() ? "write error" : reason};
+        }
         copied += done;
+        runs.recycle(std::move(run));
     }
     return copied;
 }
@@ -275,65 +406,84 @@ int PackFiles(const std::vector<PackSource>& entries, File& target, BuildProgres
     return count;
 }
 
-bool ExtractStubFrom(std::span<const std::uint8_t> resource, const std::filesystem::path& output) {
+namespace {
+
+// A failed file operation of a step, with the system's reason when it gave one.
+Status fileFailure(const std::string& what) {
+    std::string reason = lastFileErrorText();
+    return Status::failed(reason.empty() ? what : what + " (" + reason + ")");
+}
+
+constexpr char kStubNotWritten[] = "the viewer could not be written to the output";
+
+// The folder of an output, made when missing.
+Status makeOutputFolder(const std::filesystem::path& output) {
+    std::error_code error;
+    std::filesystem::path folder = output.parent_path();
+    if (folder.empty() || std::filesystem::is_directory(folder, error)) return {};
+    std::filesystem::create_directories(folder, error);
+    if (error) return Status::failed(std::string(kStubNotWritten) + " (" + error.message() + ")");
+    return {};
+}
+
+}  // namespace
+
+Status ExtractStubFrom(std::span<const std::uint8_t> resource, const std::filesystem::path& output) {
     try {
-        if (resource.size() < 4) return false;
-        std::error_code error;
-        std::filesystem::path folder = output.parent_path();
-        if (!folder.empty() && !std::filesystem::is_directory(folder, error)) {
-            std::filesystem::create_directories(folder, error);
-            if (error) return false;
-        }
+        if (resource.size() < 4) return Status::failed("the program's viewer resource is damaged");
+        if (Status folder = makeOutputFolder(output); !folder) return folder;
         std::uint32_t stubSize = getWord(resource.data());
-        bool ok = true;
+        Status written;
         {
+            clearFileError();
             File file(output, File::Mode::Create, File::Share::NoWriters);
-            if (!file.isOpen()) return false;
+            if (!file.isOpen()) return fileFailure(kStubNotWritten);
             if (stubSize > 0) {
                 z_stream stream;
                 std::memset(&stream, 0, sizeof stream);
-                if (inflateInit(&stream) != Z_OK) return false;
+                if (inflateInit(&stream) != Z_OK) return Status::failed("the viewer could not be unpacked");
                 std::unique_ptr<z_stream, int (*)(z_stream*)> guard(&stream, inflateEnd);
                 std::vector<std::uint8_t> buffer(kCompressorBuffer);
                 std::span<const std::uint8_t> packed = resource.subspan(4);
                 stream.next_in = const_cast<Bytef*>(packed.data());
                 stream.avail_in = static_cast<uInt>(packed.size());
                 std::uint32_t remaining = stubSize;
-                while (ok && remaining > 0) {
+                while (written && remaining > 0) {
                     std::size_t want = std::min<std::size_t>(remaining, buffer.size());
                     stream.next_out = buffer.data();
                     stream.avail_out = static_cast<uInt>(want);
                     int result = inflate(&stream, Z_NO_FLUSH);
                     std::size_t got = want - stream.avail_out;
-                    if (got > 0 && !file.writeAll(buffer.data(), got)) ok = false;
+                    if (got > 0 && !file.writeAll(buffer.data(), got)) written = fileFailure(kStubNotWritten);
                     remaining -= static_cast<std::uint32_t>(got);
-                    if (result == Z_STREAM_END) {
-                        if (remaining > 0) ok = false;  // the stream is shorter than its size says
-                    } else if (result != Z_OK) {
-                        ok = false;  // damaged data, or input used up before the size was reached
-                    }
+                    // A stream shorter than its size says, damaged data, or input used up
+                    // before the size was reached.
+                    if ((result == Z_STREAM_END && remaining > 0) || (result != Z_STREAM_END && result != Z_OK))
+                        if (written) written = Status::failed("the program's viewer resource is damaged");
                 }
             }
-            if (!file.close()) ok = false;
+            if (!file.close() && written) written = fileFailure(kStubNotWritten);
         }
-        if (!ok) {
+        if (!written) {
             // A half-written stub is not a stub: leave nothing that a later append could
             // turn into a plausible-looking output.
+            std::error_code error;
             std::filesystem::remove(output, error);
         }
-        return ok;
-    } catch (const std::exception&) {
-        return false;
+        return written;
+    } catch (const std::exception& e) {
+        return Status::failed(std::string(kStubNotWritten) + " (" + e.what() + ")");
     }
 }
 
-std::optional<std::vector<std::uint8_t>> InflateStub(std::span<const std::uint8_t> resource) {
-    if (resource.size() < 4) return std::nullopt;
+Result<std::vector<std::uint8_t>> InflateStub(std::span<const std::uint8_t> resource) {
+    const Failure damaged{"the program's viewer resource is damaged"};
+    if (resource.size() < 4) return damaged;
     std::vector<std::uint8_t> stub(getWord(resource.data()));
     if (stub.empty()) return stub;
     z_stream stream;
     std::memset(&stream, 0, sizeof stream);
-    if (inflateInit(&stream) != Z_OK) return std::nullopt;
+    if (inflateInit(&stream) != Z_OK) return Failure{"the viewer could not be unpacked"};
     std::unique_ptr<z_stream, int (*)(z_stream*)> guard(&stream, inflateEnd);
     std::span<const std::uint8_t> packed = resource.subspan(4);
     stream.next_in = const_cast<Bytef*>(packed.data());
@@ -343,104 +493,174 @@ std::optional<std::vector<std::uint8_t>> InflateStub(std::span<const std::uint8_
     // Exactly the size word's bytes, as ExtractStubFrom copies them: a stream that holds
     // more is cut there, one that ends before it is damaged.
     int result = inflate(&stream, Z_FINISH);
-    if (stream.avail_out != 0 || (result != Z_STREAM_END && result != Z_OK && result != Z_BUF_ERROR))
-        return std::nullopt;
+    if (stream.avail_out != 0 || (result != Z_STREAM_END && result != Z_OK && result != Z_BUF_ERROR)) return damaged;
     return stub;
 }
 
-bool WriteStub(std::span<const std::uint8_t> stub, const std::filesystem::path& output) {
+Status WriteStub(std::span<const std::uint8_t> stub, const std::filesystem::path& output) {
     try {
-        std::error_code error;
-        std::filesystem::path folder = output.parent_path();
-        if (!folder.empty() && !std::filesystem::is_directory(folder, error)) {
-            std::filesystem::create_directories(folder, error);
-            if (error) return false;
-        }
-        bool ok;
+        if (Status folder = makeOutputFolder(output); !folder) return folder;
+        Status written;
         {
+            clearFileError();
             File file(output, File::Mode::Create, File::Share::NoWriters);
-            if (!file.isOpen()) return false;
-            ok = file.writeAll(stub.data(), stub.size());
-            ok = file.close() && ok;
+            if (!file.isOpen()) return fileFailure(kStubNotWritten);
+            if (!file.writeAll(stub.data(), stub.size())) written = fileFailure(kStubNotWritten);
+            if (!file.close() && written) written = fileFailure(kStubNotWritten);
         }
-        if (!ok) std::filesystem::remove(output, error);
-        return ok;
-    } catch (const std::exception&) {
-        return false;
+        std::error_code error;
+        if (!written) std::filesystem::remove(output, error);
+        return written;
+    } catch (const std::exception& e) {
+        return Status::failed(std::string(kStubNotWritten) + " (" + e.what() + ")");
     }
 }
 
-bool ExtractStub(const std::string& type, const std::string& name, const std::filesystem::path& output) {
+Status ExtractStub(const std::string& type, const std::string& name, const std::filesystem::path& output) {
     auto resource = ownResource(type, name);
-    if (!resource) return false;
+    if (!resource) return Status::failed("the program holds no viewer to write");
     return ExtractStubFrom(*resource, output);
 }
 
-bool AppendDocument(const std::filesystem::path& document, const std::filesystem::path& output,
-                    BuildProgress& progress) {
+Status AppendDocument(const std::filesystem::path& document, const std::filesystem::path& output,
+                      BuildProgress& progress) {
+    constexpr char kNotCopied[] = "the document could not be copied into the output";
     try {
+        clearFileError();
         File target(output, File::Mode::Write, File::Share::NoWriters);
-        if (!target.isOpen()) return false;
+        if (!target.isOpen()) return fileFailure(kNotCopied);
         auto start = target.seekEnd();
-        if (!start) return false;
+        if (!start) return fileFailure(kNotCopied);
         File source(document, File::Mode::Read, File::Share::NoWriters);
-        if (!source.isOpen() || !source.isRegular()) return false;
+        if (!source.isOpen()) return fileFailure(kNotCopied);
+        if (!source.isRegular()) return Status::failed(std::string(kNotCopied) + " (the source is not a file)");
         auto size = source.size();
         // The document length word holds 32 bits and counts itself.
         constexpr std::uint64_t kLongest = std::numeric_limits<std::uint32_t>::max() - 4u;
-        if (!size || *size > kLongest) return false;
+        if (!size) return fileFailure(kNotCopied);
+        if (*size > kLongest) return Status::failed(std::string(kNotCopied) + " (the document is 4 GiB or larger)");
         auto copied = CopyTransformed(source, target, *size, kLongest, progress);
-        if (!copied) return false;
+        if (!copied) return Status::failed(std::string(kNotCopied) + " (" + copied.message() + ")");
         source.close();
         auto end = target.position();
         // What the output grew by must be what was read and written.
-        if (!end || *end - *start != *copied) return false;
+        if (!end) return fileFailure(kNotCopied);
+        if (*end - *start != *copied)
+            return Status::failed(std::string(kNotCopied) + " (the output did not grow by what was copied)");
         // A cancelled copy still gets its length word: the bytes actually written, plus 4.
         std::uint64_t word = *copied + 4;
-        if (!writeWord(target, static_cast<std::uint32_t>(word))) return false;
-        return target.close();
-    } catch (const std::exception&) {
-        return false;
+        if (!writeWord(target, static_cast<std::uint32_t>(word)) || !target.close()) return fileFailure(kNotCopied);
+        return {};
+    } catch (const std::exception& e) {
+        return Status::failed(std::string(kNotCopied) + " (" + e.what() + ")");
     }
 }
 
-bool AppendArchive(const std::filesystem::path& output, const std::vector<std::filesystem::path>& files,
-                   const std::vector<std::string>* names, BuildProgress& progress, unsigned codePage) {
+Status AppendProducedDocument(const std::filesystem::path& output,
+                              const std::function<Status(const DocumentSink& sink)>& produce, BuildProgress& progress) {
+    constexpr char kNotWritten[] = "the document could not be written into the output";
+    constexpr std::uint64_t kLongest = std::numeric_limits<std::uint32_t>::max() - 4u;
+    try {
+        clearFileError();
+        File target(output, File::Mode::Write, File::Share::NoWriters);
+        if (!target.isOpen()) return fileFailure(kNotWritten);
+        if (!target.seekEnd()) return fileFailure(kNotWritten);
+        // Whole chunks, transformed by their place and reported one by one, as a copied
+        // document's are; a cancel stops before the next chunk is written.
+        std::vector<std::uint8_t> chunk;
+        chunk.reserve(kTransferChunk);
+        std::uint64_t written = 0;
+        std::string failure;
+        auto flush = [&]() -> bool {
+            if (chunk.empty()) return true;
+            if (written + chunk.size() > kLongest) {
+                failure = "the document is 4 GiB or larger";
+                return false;
+            }
+            TransformBufferAt(chunk.data(), chunk.size(), written);
+            clearFileError();
+            if (!target.writeAll(chunk.data(), chunk.size())) {
+                std::string reason = lastFileErrorText();
+                failure = reason.empty() ? "write error" : reason;
+                return false;
+            }
+            written += chunk.size();
+            progress.reportBytes(static_cast<std::uint32_t>(chunk.size()));
+            chunk.clear();
+            return true;
+        };
+        const DocumentSink sink = [&](const std::uint8_t* bytes, std::size_t count) {
+            while (count > 0) {
+                if (progress.cancel) return false;
+                const std::size_t take = std::min(count, kTransferChunk - chunk.size());
+                chunk.insert(chunk.end(), bytes, bytes + take);
+                bytes += take;
+                count -= take;
+                if (chunk.size() == kTransferChunk && !flush()) return false;
+            }
+            return true;
+        };
+        Status produced = produce(sink);
+        if (!failure.empty()) return Status::failed(std::string(kNotWritten) + " (" + failure + ")");
+        // A cancelled document still gets its length word, as a cancelled copy does.
+        if (produced && !progress.cancel && !flush())
+            return Status::failed(std::string(kNotWritten) + " (" + failure + ")");
+        if (!produced && !progress.cancel) return produced;
+        if (!writeWord(target, static_cast<std::uint32_t>(written + 4)) || !target.close())
+            return fileFailure(kNotWritten);
+        return {};
+    } catch (const std::exception& e) {
+        return Status::failed(std::string(kNotWritten) + " (" + e.what() + ")");
+    }
+}
+
+Status AppendArchive(const std::filesystem::path& output, const std::vector<std::filesystem::path>& files,
+                     const std::vector<std::string>* names, BuildProgress& progress, unsigned codePage) {
     std::vector<PackSource> entries;
     for (std::size_t i = 0; i < files.size(); ++i)
         entries.push_back({files[i], names && i < names->size() ? (*names)[i] : std::string(), std::nullopt});
     return AppendArchive(output, entries, progress, codePage);
 }
 
-bool AppendArchive(const std::filesystem::path& output, const std::vector<PackSource>& entries,
-                   BuildProgress& progress, unsigned codePage) {
-    File target(output, File::Mode::Write, File::Share::NoWriters);
-    if (!target.isOpen()) return false;
-    auto start = target.seekEnd();
-    if (!start) return false;
-    // Errors of a packed file or of the archive writes leave here as PackError, with the
-    // packed file and the output already closed by their owners.
-    PackFiles(entries, target, progress, codePage);
-    if (progress.cancel) return false;
-    auto end = target.position();
-    if (!end) throw packFailure("Write error in the archive");
-    std::uint64_t length = *end - *start;
-    if (length > std::numeric_limits<std::uint32_t>::max()) throw PackError("The archive is too large");
-    if (!writeWord(target, static_cast<std::uint32_t>(length))) throw packFailure("Write error in the archive");
-    if (!target.close()) throw packFailure("Write error in the archive");
-    return true;
+Status AppendArchive(const std::filesystem::path& output, const std::vector<PackSource>& entries,
+                     BuildProgress& progress, unsigned codePage) {
+    constexpr char kNotPacked[] = "the settings could not be packed into the output";
+    try {
+        clearFileError();
+        File target(output, File::Mode::Write, File::Share::NoWriters);
+        if (!target.isOpen()) return fileFailure(kNotPacked);
+        auto start = target.seekEnd();
+        if (!start) return fileFailure(kNotPacked);
+        // Errors of a packed file or of the archive writes come here as PackError, with the
+        // packed file and the output already closed by their owners.
+        PackFiles(entries, target, progress, codePage);
+        if (progress.cancel) return Status::failed("cancelled");
+        auto end = target.position();
+        if (!end) throw packFailure("Write error in the archive");
+        std::uint64_t length = *end - *start;
+        if (length > std::numeric_limits<std::uint32_t>::max()) throw PackError("The archive is too large");
+        if (!writeWord(target, static_cast<std::uint32_t>(length))) throw packFailure("Write error in the archive");
+        if (!target.close()) throw packFailure("Write error in the archive");
+        return {};
+    } catch (const PackError& e) {
+        return Status::failed(e.what());
+    } catch (const std::exception& e) {
+        return Status::failed(std::string(kNotPacked) + " (" + e.what() + ")");
+    }
 }
 
-bool AppendTrailerFiller(const std::filesystem::path& output) {
+Status AppendTrailerFiller(const std::filesystem::path& output) {
+    constexpr char kNotWritten[] = "the output could not be written";
     try {
+        clearFileError();
         File target(output, File::Mode::Write, File::Share::NoWriters);
-        if (!target.isOpen() || !target.seekEnd()) return false;
+        if (!target.isOpen() || !target.seekEnd()) return fileFailure(kNotWritten);
         std::uint8_t filler[kTrailerFillerSize];
         std::memset(filler, kTrailerByte, sizeof filler);
-        if (!target.writeAll(filler, sizeof filler)) return false;
-        return target.close();
-    } catch (const std::exception&) {
-        return false;
+        if (!target.writeAll(filler, sizeof filler) || !target.close()) return fileFailure(kNotWritten);
+        return {};
+    } catch (const std::exception& e) {
+        return Status::failed(std::string(kNotWritten) + " (" + e.what() + ")");
     }
 }
 

@@ -181,20 +181,44 @@ void Form::setModalResult(int result) {
     if (modal_ && hwnd()) PostMessageW(hwnd(), WM_NULL, 0, 0);
 }
 
+// Every other window of this thread disabled while a form is modal, the owner included, as
+// a modal dialog box does it; all as they were afterwards, and activation back where it was.
+class Form::ModalScope {
+public:
+    explicit ModalScope(Form& form) : form_(form), previouslyActive_(GetActiveWindow()) {
+        ThreadWindows collect{form.hwnd(), &disabled_};
+        EnumThreadWindows(GetCurrentThreadId(), collectEnabledWindow, reinterpret_cast<LPARAM>(&collect));
+        for (HWND w : disabled_) EnableWindow(w, FALSE);
+        form.modal_ = true;
+        form.closeNotified_ = false;
+        form.modalResult_ = mrNone;
+        form.show();
+    }
+    ~ModalScope() {
+        if (!form_.closeNotified_) {
+            form_.closeNotified_ = true;
+            if (form_.onClose) form_.onClose();
+        }
+        // Enable the others before hiding, so that activation passes back to them.
+        for (HWND w : disabled_)
+            if (IsWindow(w)) EnableWindow(w, TRUE);
+        form_.hide();
+        if (previouslyActive_ && IsWindow(previouslyActive_) && previouslyActive_ != form_.hwnd())
+            SetActiveWindow(previouslyActive_);
+        form_.modal_ = false;
+    }
+    ModalScope(const ModalScope&) = delete;
+    ModalScope& operator=(const ModalScope&) = delete;
+
+private:
+    Form& form_;
+    HWND previouslyActive_;
+    std::vector<HWND> disabled_;
+};
+
 int Form::showModal() {
     if (!hwnd() || modal_) return mrCancel;
-    HWND previouslyActive = GetActiveWindow();
-    // Every other window of this thread is disabled while the form is modal, the owner
-    // included, as a modal dialog box does it.
-    std::vector<HWND> disabled;
-    ThreadWindows collect{hwnd(), &disabled};
-    EnumThreadWindows(GetCurrentThreadId(), collectEnabledWindow, reinterpret_cast<LPARAM>(&collect));
-    for (HWND w : disabled) EnableWindow(w, FALSE);
-
-    modal_ = true;
-    closeNotified_ = false;
-    modalResult_ = mrNone;
-    show();
+    ModalScope scope(*this);
     Application& app = application();
     while (modalResult_ == mrNone) {
         if (!hwnd() || app.terminated()) {
@@ -203,17 +227,14 @@ int Form::showModal() {
         }
         app.handleMessage();
     }
-    if (!closeNotified_) {
-        closeNotified_ = true;
-        if (onClose) onClose();
-    }
-    // Enable the others before hiding, so that activation passes back to them.
-    for (HWND w : disabled)
-        if (IsWindow(w)) EnableWindow(w, TRUE);
-    hide();
-    if (previouslyActive && IsWindow(previouslyActive) && previouslyActive != hwnd())
-        SetActiveWindow(previouslyActive);
-    modal_ = false;
+    return modalResult_;
+}
+
+int Form::showModalWhile(const std::function<void()>& work) {
+    if (!hwnd() || modal_) return mrCancel;
+    ModalScope scope(*this);
+    work();
+    if (modalResult_ == mrNone) modalResult_ = mrCancel;
     return modalResult_;
 }
 

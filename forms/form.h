@@ -58,6 +58,10 @@ public:
     // Shows the form with every other window of the program disabled and runs a message
     // loop until a modal result is set (closing gives mrCancel). Returns that result.
     int showModal();
+    // Shows the form modally, as showModal does, and runs `work` once it is on screen in
+    // place of waiting for a result: the work handles the messages it needs itself. Returns
+    // the modal result, mrCancel when the work set none.
+    int showModalWhile(const std::function<void()>& work);
     bool isModal() const { return modal_; }
     int modalResult() const { return modalResult_; }
     void setModalResult(int result);
@@ -84,6 +88,7 @@ protected:
 
 private:
     friend class Control;
+    class ModalScope;
     void registerControl(Control* control);
     void unregisterControl(Control* control);
     void centre();

@@ -32,13 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     fuzz::writeFile(target, exe.data(), exe.size());
-    bool replaced = false;
-    try {
-        std::unique_ptr<ResourceUpdater> updater = makePortableResourceUpdater();
-        replaced = ReplaceMainIconWith(*updater, target, icon);
-    } catch (const ResourceUpdateError&) {
-    } catch (const IconFileError&) {
-    }
+    std::unique_ptr<ResourceUpdater> updater = makePortableResourceUpdater();
+    const bool replaced = ReplaceMainIconWith(*updater, target, icon).ok();
     if (replaced != valid) fuzz::finding("the replacement disagrees with the icon check");
     if (replaced) {
         // The new group lists exactly the icon file's images, in language 1033.

@@ -45,10 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::filesystem::path ico = fuzz::scratch() / "three.ico";
     fuzz::writeFile(exe, data, size);
     fuzz::writeFile(ico, icon.data(), icon.size());
-    try {
-        std::unique_ptr<ResourceUpdater> updater = makePortableResourceUpdater();
-        if (ReplaceMainIconWith(*updater, exe, ico)) readPeResources(fuzz::readFile(exe));
-    } catch (const ResourceUpdateError&) {
-    }
+    std::unique_ptr<ResourceUpdater> updater = makePortableResourceUpdater();
+    if (ReplaceMainIconWith(*updater, exe, ico)) readPeResources(fuzz::readFile(exe));
     return 0;
 }

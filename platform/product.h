@@ -9,6 +9,11 @@ inline constexpr const char* kVersion = FOLIO_VERSION;
 inline constexpr const char* kVersionText = "Version: " FOLIO_VERSION;
 inline constexpr const char* kWebSite = "https://www.kestrix.com/";
 inline constexpr const char* kWebHost = "www.kestrix.com";
+// The product's key under HKEY_CURRENT_USER: the converter's stored defaults, and below it
+// what the viewers remember (kViewerPlacesKey).
+inline constexpr const wchar_t* kRegistryKey = L"SOFTWARE\\kestrix\\folioexe1";
+// Where each document was left, one value per document (viewer/reading_place.h).
+inline constexpr const wchar_t* kViewerPlacesKey = L"SOFTWARE\\kestrix\\folioexe1\\Viewer\\Places";
 inline constexpr const char* kSupportMail = "support@kestrix.com";
 inline constexpr const char* kMakerLine = "Kestrix Software";
 // The program is free software under the AGPL: the line names the licence, as the version

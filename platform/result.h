@@ -26,12 +26,16 @@ public:
 
     bool ok() const { return !failure_; }
     explicit operator bool() const { return ok(); }
-    // Only meaningful when !ok().
-    const std::string& message() const { return failure_->message; }
+    // "" when ok().
+    const std::string& message() const { return failure_ ? failure_->message : noMessage(); }
     std::uint32_t code() const { return failure_ ? failure_->code : 0; }
     const Failure& failure() const { return *failure_; }
 
 private:
+    static const std::string& noMessage() {
+        static const std::string none;
+        return none;
+    }
     std::optional<Failure> failure_;
 };
 

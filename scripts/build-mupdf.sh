@@ -4,9 +4,12 @@
 # tree. A second run with the same script finds the stamp and does nothing.
 #
 #   scripts/build-mupdf.sh            -> prints the install prefix on stdout
+#   scripts/build-mupdf.sh --native   -> the same MuPDF for this machine (gcc, optimised), over
+#                                        Debian's freetype, jbig2dec, openjpeg, libjpeg, for
+#                                        the native conversion pipeline (folioexe-cli, tests)
 #   scripts/build-mupdf.sh --fuzz     -> the same MuPDF for this machine, built by clang with
 #                                        the fuzzer's coverage and ASan (for fuzz/),
-#                                        over Debian's freetype, jbig2dec, openjpeg, libjpeg
+#                                        over the same Debian libraries
 #
 # Environment: FOLIO_CACHE_DIR (default /var/cache/folioexe), JOBS (default nproc).
 # Needs root only when the deb-src entries are missing or the cache folder cannot be
@@ -16,7 +19,12 @@ set -euo pipefail
 MUPDF_VERSION=1.21.1
 CACHE_ROOT=${FOLIO_CACHE_DIR:-/var/cache/folioexe}
 MODE=i686
-[ "${1:-}" = "--fuzz" ] && MODE=fuzz
+case "${1:-}" in
+  --fuzz) MODE=fuzz ;;
+  --native) MODE=native ;;
+  "") ;;
+  *) echo "build-mupdf: unknown option $1" >&2; exit 2 ;;
+esac
 PREFIX=$CACHE_ROOT/mupdf-$MUPDF_VERSION-$MODE
 STAMP=$PREFIX/stamp
 JOBS=${JOBS:-$(nproc)}
@@ -44,6 +52,7 @@ CC=i686-w64-mingw32-gcc-posix
 CXX=i686-w64-mingw32-g++-posix
 AR=i686-w64-mingw32-ar
 [ "$MODE" = fuzz ] && CC=clang CXX=clang++ AR=ar
+[ "$MODE" = native ] && CC=gcc CXX=g++ AR=ar
 for tool in $CC $CXX $AR dpkg-source cmake make python3; do
   command -v "$tool" >/dev/null || { log "missing tool $tool (run scripts/install-deps.sh)"; exit 1; }
 done
@@ -84,7 +93,7 @@ fetch() {
   log "could not fetch the source of $pkg"; cat "$WORK/fetch-$pkg.log" >&2; exit 1
 }
 packages=(mupdf freetype jbig2dec openjpeg2 libjpeg-turbo harfbuzz)
-[ "$MODE" = fuzz ] && packages=(mupdf)
+[ "$MODE" != i686 ] && packages=(mupdf)
 for pkg in "${packages[@]}"; do
   fetch "$pkg"
 done
@@ -153,26 +162,30 @@ finish() {
   echo "$PREFIX"
 }
 
-if [ "$MODE" = fuzz ]; then
-  # Only MuPDF itself carries the fuzzer's instrumentation; the image and font libraries are
-  # Debian's own. ASan, not UBSan: MuPDF's idioms (the address of a member of a null object
-  # handed to a function that checks for null) are undefined behaviour UBSan reports on
-  # every run; our own code keeps UBSan (the fuzz preset's flags).
-  SAN="-fsanitize=fuzzer-no-link,address -g -O1"
-  log "MuPDF $MUPDF_VERSION for fuzzing (clang, $JOBS jobs)"
-  (cd "$MUPDF" && make -j"$JOBS" build=debug FONT_GEN="$FONT_GEN" CC=clang CXX=clang++ \
+if [ "$MODE" != i686 ]; then
+  # Built for this machine over Debian's own image and font libraries. For fuzzing only MuPDF
+  # itself carries the fuzzer's instrumentation. ASan, not UBSan: MuPDF's idioms (the address
+  # of a member of a null object handed to a function that checks for null) are undefined
+  # behaviour UBSan reports on every run; our own code keeps UBSan (the fuzz preset's flags).
+  if [ "$MODE" = fuzz ]; then
+    BUILD=debug XFLAGS="-fsanitize=fuzzer-no-link,address -g -O1"
+  else
+    BUILD=release XFLAGS="-fPIC"
+  fi
+  log "MuPDF $MUPDF_VERSION for this machine, $MODE ($CC, $JOBS jobs)"
+  (cd "$MUPDF" && make -j"$JOBS" build=$BUILD FONT_GEN="$FONT_GEN" CC=$CC CXX=$CXX \
     HAVE_OBJCOPY=no HAVE_GLUT=no HAVE_X11=no HAVE_CURL=no HAVE_LIBCRYPTO=no HAVE_TESSERACT=no \
     USE_SYSTEM_LIBS=yes USE_SYSTEM_GUMBO=yes SYS_GUMBO_CFLAGS= SYS_GUMBO_LIBS= \
     USE_SYSTEM_LCMS2=yes SYS_LCMS2_CFLAGS= SYS_LCMS2_LIBS= USE_SYSTEM_MUJS=yes SYS_MUJS_CFLAGS= SYS_MUJS_LIBS= \
     USE_SYSTEM_LEPTONICA=no USE_SYSTEM_TESSERACT=no USE_SYSTEM_EXTRACT=no \
-    XCFLAGS="$FEATURES $SAN" libs >"$WORK/mupdf.log" 2>&1) \
+    XCFLAGS="$FEATURES $XFLAGS" libs >"$WORK/mupdf.log" 2>&1) \
     || { grep -E "error|Error" "$WORK/mupdf.log" | head -40 >&2; tail -20 "$WORK/mupdf.log" >&2; exit 1; }
   rm -rf "$PREFIX.new"
   install_common
   cp "$(find "$MUPDF/build" -name libmupdf.a | head -n1)" "$PREFIX.new/lib/"
   third=$(find "$MUPDF/build" -name libmupdf-third.a | head -n1)
   [ -n "$third" ] && cp "$third" "$PREFIX.new/lib/"
-  echo "$(basename "$MUPDF") (fuzzing build)" > "$PREFIX.new/versions.txt"
+  echo "$(basename "$MUPDF") ($MODE build)" > "$PREFIX.new/versions.txt"
   finish
   exit 0
 fi

@@ -5,7 +5,7 @@
 #   scripts/include-graph.sh            the graph of the tree this script stands in
 #   scripts/include-graph.sh DIR        the graph of another checkout
 cd "${1:-$(dirname "$0")/..}" || exit 2
-folders="platform forms format convert settings sources customise app viewer cli"
+folders="platform forms format pdf convert settings sources customise app viewer cli"
 for from in $folders; do
   [ -d "$from" ] || continue
   grep -rhoE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"/]+/[^"]+"' "$from" \

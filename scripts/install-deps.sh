@@ -14,7 +14,7 @@ pkgs=(
   fonts-wqy-microhei icoutils python3-pefile mupdf-tools dpkg-dev
   clang libclang-rt-14-dev
   libfreetype-dev libjbig2dec0-dev libopenjp2-7-dev libjpeg62-turbo-dev libharfbuzz-dev
-  fonts-droid-fallback osslsigncode openssl
+  fonts-droid-fallback osslsigncode openssl qpdf
   cups cups-client printer-driver-cups-pdf libcups2:i386 poppler-utils
 )
 

@@ -7,11 +7,16 @@
   zh_system.pdf    Chinese text in a font that is not embedded (SimSun, GBK-EUC-H), one line
                    of it with its glyphs set apart
   long.pdf         3000 plain pages, for a search that runs long enough to be stopped
+  select.pdf       one page of English and Chinese lines at known places (embedded fonts),
+                   for selecting and copying; one Chinese line with a blank after every glyph
+  select_nocopy.pdf  the same, encrypted by mutool with an owner password only, its
+                   permissions forbidding copying
 
     make_nav_pdfs.py OUTDIR
 """
 import ctypes
 import os
+import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -20,7 +25,8 @@ import make_test_pdf  # noqa: E402
 CHINESE_FONT = b"WenQuanYi Micro Hei"
 
 
-def cairo_nav(path: str) -> None:
+def cairo_lib():
+    """cairo through ctypes, with the signatures of the calls the fixtures make."""
     c = ctypes.CDLL("libcairo.so.2")
     c.cairo_pdf_surface_create.restype = ctypes.c_void_p
     c.cairo_pdf_surface_create.argtypes = [ctypes.c_char_p, ctypes.c_double, ctypes.c_double]
@@ -43,6 +49,11 @@ def cairo_nav(path: str) -> None:
         "cairo_pdf_surface_add_outline": [ctypes.c_void_p, ctypes.c_int, ctypes.c_char_p, ctypes.c_char_p, ctypes.c_int],
     }.items():
         getattr(c, name).argtypes = args
+    return c
+
+
+def cairo_nav(path: str) -> None:
+    c = cairo_lib()
     surface = c.cairo_pdf_surface_create(path.encode(), 612, 792)
     cr = c.cairo_create(surface)
 
@@ -98,6 +109,39 @@ def cairo_nav(path: str) -> None:
     c.cairo_surface_destroy(surface)
 
 
+# The lines of select.pdf: (x, baseline, size, text, font), in points from the top-left.
+SELECT_LINES = [
+    (72, 100, 20, "Select this English line", b"DejaVu Sans"),
+    (72, 130, 20, "and the second one.", b"DejaVu Sans"),
+    (72, 200, 24, "选择中文文本测试", CHINESE_FONT),
+    (72, 240, 24, "第二行：复制", CHINESE_FONT),
+    (72, 300, 24, "逐 字 分 开", CHINESE_FONT),
+]
+
+
+def cairo_select(path: str) -> None:
+    c = cairo_lib()
+    surface = c.cairo_pdf_surface_create(path.encode(), 612, 792)
+    cr = c.cairo_create(surface)
+    for x, y, size, s, font in SELECT_LINES:
+        c.cairo_select_font_face(cr, font, 0, 0)
+        c.cairo_set_font_size(cr, size)
+        c.cairo_move_to(cr, x, y)
+        c.cairo_show_text(cr, s.encode())
+    c.cairo_show_page(cr)
+    c.cairo_destroy(cr)
+    c.cairo_surface_finish(surface)
+    c.cairo_surface_destroy(surface)
+
+
+def forbid_copying(source: str, path: str) -> None:
+    """Encrypted with an owner password only (it opens without one), copying not permitted:
+    every permission bit but the one for copying (bit 5)."""
+    permissions = -4 & ~16
+    subprocess.run(["mutool", "clean", "-E", "aes-128", "-O", "folio-owner", "-P", str(permissions), source, path],
+                   check=True, stdout=subprocess.DEVNULL)
+
+
 def zh_system(path: str) -> None:
     """Two pages of Chinese text in SimSun, not embedded: the reader's system supplies it."""
     lines = {1: ["第一页", "中文搜索测试"], 2: ["第二页", "没有嵌入字体的中文", "中文搜索测试结束"]}
@@ -142,4 +186,6 @@ if __name__ == "__main__":
     os.makedirs(out, exist_ok=True)
     cairo_nav(os.path.join(out, "nav.pdf"))
     zh_system(os.path.join(out, "zh_system.pdf"))
+    cairo_select(os.path.join(out, "select.pdf"))
+    forbid_copying(os.path.join(out, "select.pdf"), os.path.join(out, "select_nocopy.pdf"))
     make_test_pdf.write_pdf(os.path.join(out, "long.pdf"), 3000)

@@ -28,8 +28,10 @@ fi
 export SOURCE_DATE_EPOCH
 jobs=$(nproc)
 
-# MuPDF for the viewer stub: an explicit step, configuring only checks for it.
+# MuPDF for the viewer stub and the converter, and for this machine's folioexe-cli: an
+# explicit step, configuring only checks for it.
 scripts/build-mupdf.sh >/dev/null
+scripts/build-mupdf.sh --native >/dev/null
 cmake --preset release-win32 >/dev/null
 cmake --build --preset release-win32 -j"$jobs" --target folio_installer folio_portable_zip
 cmake --preset release-native >/dev/null

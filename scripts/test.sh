@@ -4,9 +4,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-# MuPDF for the viewer stub: an explicit step, before the win32 preset is configured (a
-# second run finds its cache and does nothing).
+# MuPDF for the viewer stub and the converter, and for this machine (the native pipeline opens
+# every source with it): an explicit step, before the presets are configured (a second run
+# finds its cache and does nothing).
 scripts/build-mupdf.sh >/dev/null
+scripts/build-mupdf.sh --native >/dev/null
 jobs=$(nproc)
 
 # The packed viewer stub first: the native folioexe-cli embeds it, and must embed the one

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# viewer-screenshot.sh OUTPUT.exe OUT.png [LOCALE] [BUILD-DIR]
+# viewer-screenshot.sh OUTPUT.exe OUT.png [LOCALE] [BUILD-DIR] [TITLE]
 #   Runs an Output EXE under Xvfb in a Wine prefix made and run under LOCALE (default
 #   en_US.UTF-8: an English Windows, code page 1252) and captures its document window as a
-#   PNG, with the window's title as the X server has it printed beside.
+#   PNG, with the window's title as the X server has it printed beside. With TITLE, the
+#   window of that title instead (a dialog such as the password prompt).
 set -euo pipefail
 exe=$(realpath "$1")
 out=$(realpath -m "$2")
 locale_name=${3:-en_US.UTF-8}
 build=$(realpath "${4:-build/win32}")
+title=${5:-}
 here=$(cd "$(dirname "$0")" && pwd)
 prefix=$build/wineprefix-display-${locale_name%%.*}
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=$locale_name LANG=$locale_name
@@ -16,6 +18,12 @@ xvfb-run -a -s '-screen 0 1280x1024x24' bash -c '
   wine "$2" >/dev/null 2>&1 &
   id=""
   for i in $(seq 1 60); do
+    if [ -n "$4" ]; then
+      id=$(xwininfo -root -tree 2>/dev/null | grep -F "\"$4\"" | awk "{ print \$1 }" | head -n1)
+      [ -n "$id" ] && break
+      sleep 0.5
+      continue
+    fi
     # The document window: the largest top-level window on the screen.
     id="" best=0
     for w in $(xwininfo -root -children 2>/dev/null | awk "/^ +0x/ { print \$1 }"); do
@@ -33,5 +41,5 @@ xvfb-run -a -s '-screen 0 1280x1024x24' bash -c '
   xwd -silent -id "$id" > /tmp/folio-viewer-shot.xwd
   /usr/bin/convert /tmp/folio-viewer-shot.xwd "$3"
   wineserver -k
-' "$here" "$prefix" "$exe" "$out"
+' "$here" "$prefix" "$exe" "$out" "$title"
 echo "$out"

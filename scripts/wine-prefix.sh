@@ -34,6 +34,9 @@ start)
   # A server left running for this prefix (an interrupted run) is simply reused.
   wineserver -p </dev/null >/dev/null 2>&1 || true
   wine wineboot </dev/null >/dev/null 2>&1 || true
+  # A program that crashes is a failed test with Wine's backtrace on stderr, never a crash
+  # dialog that waits for a click nobody gives (under Xvfb it held a whole run).
+  wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f </dev/null >/dev/null 2>&1 || true
   ;;
 stop)
   wineserver -k </dev/null >/dev/null 2>&1 || true

@@ -6,10 +6,12 @@
 #include <optional>
 #include <string>
 
+#include "platform/product.h"
+
 namespace folio {
 
-// Under HKEY_CURRENT_USER.
-inline constexpr wchar_t kSettingsKeyPath[] = L"SOFTWARE\\kestrix\\folioexe1";
+// Under HKEY_CURRENT_USER: the product's own key.
+inline constexpr const wchar_t* kSettingsKeyPath = product::kRegistryKey;
 
 // Tick boxes are stored as "1" or "0"; two watermark boxes use "1" or "2" instead.
 inline std::string flagText(bool ticked) { return ticked ? "1" : "0"; }

@@ -28,8 +28,11 @@
 #include "viewer/page_history.h"
 #include "viewer/page_layout.h"
 #include "viewer/page_tiles.h"
+#include "viewer/password_prompt_win.h"
 #include "viewer/pdf_renderer_win.h"
 #include "viewer/print_command_win.h"
+#include "viewer/reading_place_win.h"
+#include "viewer/selection_win.h"
 #include "viewer/startup_trace_win.h"
 #include "viewer/viewer_texts.h"
 #include "viewer/watermark_paint_win.h"
@@ -119,7 +122,7 @@ private:
     void jumping();
     void goBack(bool forward);
     void updateHistoryButtons();
-    // Dragging the page with the left button pans it.
+    // Dragging the page with the left button (where there is no text) or the middle one pans it.
     void startPan(POINT at);
     void pan(POINT at);
     void endPan();
@@ -132,6 +135,10 @@ private:
     void maybeSnapshot();
     void writeSnapshot();
     void onFirstViewShown();
+    void startReading();  // the outline, links and page texts
+    // Where the reader left this document: shown when it opens, kept when the window closes.
+    void restorePlace();
+    void rememberPlace();
     bool allVisibleSharp() const;
     void publishSharpness();
     int clientWidth() const;
@@ -181,6 +188,8 @@ private:
     bool snapshotDone_ = false;
     bool firstViewShown_ = false;  // the pages in view were drawn sharp once
     std::unique_ptr<Navigation> nav_;  // outline, find, links
+    std::unique_ptr<Selection> selection_;
+    std::string identity_;  // the document's, for its reading place
     std::unique_ptr<PrintCommand> print_;
 };
 
@@ -259,6 +268,8 @@ void DocumentWindow::createControls() {
     print_ = std::make_unique<PrintCommand>(frame_, toolbar_, x, uiFont_.get(), widen(settings_.window.title),
                                             settings_.watermark, settings_.watermarkImage);
     nav_ = std::make_unique<Navigation>(*this, frame_, toolbar_, x, uiFont_.get());
+    selection_ = std::make_unique<Selection>(*this);
+    nav_->onTextRead([this] { selection_->textsRead(); });
     updateHistoryButtons();
 }
 
@@ -510,6 +521,7 @@ void DocumentWindow::requestPages() {
     renderer_->request(tilesForView(layout_, scrollX_, scrollY_, clientWidth(), clientHeight(), firstViewShown_));
     publishSharpness();
     if (nav_) nav_->pagesInView();
+    if (selection_) selection_->pagesInView();
 }
 
 void DocumentWindow::publishSharpness() {
@@ -663,6 +675,7 @@ void DocumentWindow::paint(HDC dc, int width, int height) {
         auto [first, last] = layout_.visiblePages(scrollY_, height);
         for (int i = first; first >= 0 && i <= last; ++i) paintPage(dc, i, width, height);
     }
+    if (selection_) selection_->paint(dc);
     if (nav_) nav_->paint(dc);
     paintWatermark(dc, width, height);
     // Whether the watermark was in the last picture drawn (1) or left out (2), readable from
@@ -677,10 +690,44 @@ void DocumentWindow::onFirstViewShown() {
     KillTimer(canvas_, kFirstViewTimer);
     renderer_->firstViewShown();
     requestPages();
-    // The first view is on screen (and measured): now the outline and the links are read.
-    if (nav_) nav_->start(*renderer_);
-    if (print_) print_->opened(*renderer_, layout_.pageCount());  // after the navigation loaded comctl32
+    // The first view is on screen (and measured): now the outline, the links and the text are read.
+    startReading();
     if (settings_.whenShown) settings_.whenShown();
+}
+
+void DocumentWindow::startReading() {
+    if (!nav_) return;
+    nav_->start(*renderer_);
+    selection_->start(nav_->worker());
+    // (after the navigation loaded comctl32, for the Print button's tooltip)
+    if (print_) print_->opened(*renderer_, layout_.pageCount(), renderer_->documentFacts().printAllowed);
+}
+
+void DocumentWindow::restorePlace() {
+    DocumentFacts facts = renderer_->documentFacts();
+    identity_ = documentIdentity(facts.identifier, renderer_->documentLength());
+    selection_->setCopyAllowed(facts.copyAllowed);
+    auto place = loadReadingPlace(identity_);
+    if (!place || place->page >= layout_.pageCount()) return;
+    fit_ = place->mode == ZoomMode::FitWidth ? Fit::Width : place->mode == ZoomMode::FitPage ? Fit::Page : Fit::None;
+    if (fit_ == Fit::None) layout_.setZoom(place->zoomPerMille / 1000.0f);
+    relayout(false);
+    PixelRect p = layout_.pageRect(place->page);
+    int top = place->downPerMyriad == 0 ? layout_.scrollTopOf(place->page)
+                                        : p.top + static_cast<int>(std::lround(p.height() * (place->downPerMyriad / 10000.0)));
+    scrollTo(scrollX_, top);
+}
+
+void DocumentWindow::rememberPlace() {
+    if (!opened_ || identity_.empty()) return;
+    ReadingPlace place;
+    place.page = currentPlace().page;
+    PixelRect p = layout_.pageRect(place.page);
+    double down = p.height() > 0 ? double(scrollY_ - p.top) / p.height() : 0;
+    place.downPerMyriad = static_cast<int>(std::clamp(std::lround(down * 10000), 0L, 10000L));
+    place.mode = fit_ == Fit::Width ? ZoomMode::FitWidth : fit_ == Fit::Page ? ZoomMode::FitPage : ZoomMode::Fixed;
+    place.zoomPerMille = static_cast<int>(std::clamp(std::lround(layout_.zoom() * 1000), 100L, 8000L));
+    saveReadingPlace(identity_, place);
 }
 
 void DocumentWindow::maybeSnapshot() {
@@ -735,9 +782,18 @@ void DocumentWindow::onRenderer(WPARAM event, LPARAM lp) {
         opened_ = true;
         layout_.setPages(renderer_->pageSizes());
         relayout(false);
+        restorePlace();
         // The first pages may have been drawn before the window was there to be told.
         UpdateWindow(canvas_);
         maybeSnapshot();
+        break;
+    case PdfRenderer::PasswordNeeded:
+        if (opened_ || failed_) break;
+        // Esc or Cancel: the reader gave up, and the viewer ends without a word.
+        if (!askDocumentPassword(frame_, [this](const std::string& password) { return renderer_->tryPassword(password); })) {
+            failed_ = true;
+            DestroyWindow(frame_);
+        }
         break;
     case PdfRenderer::OpenFailed: {
         failed_ = true;
@@ -749,8 +805,7 @@ void DocumentWindow::onRenderer(WPARAM event, LPARAM lp) {
     case PdfRenderer::SizesKnown:
         // The renderer reads sizes only once the pages in view are done: if one of them could
         // not be drawn, the view is never all sharp, and the outline and links start here.
-        if (nav_) nav_->start(*renderer_);
-        if (print_) print_->opened(*renderer_, layout_.pageCount());  // after the navigation loaded comctl32
+        startReading();
         if (lp) {
             layout_.setPages(renderer_->pageSizes());
             relayout(true);
@@ -811,6 +866,7 @@ void DocumentWindow::command(int id) {
         return;
     default:
         if (print_ && print_->command(id, layout_.currentPage(scrollY_, clientHeight()), randomX_, randomY_)) return;
+        if (selection_ && selection_->command(id)) return;
         if (nav_) nav_->command(id);
         return;
     }
@@ -820,6 +876,8 @@ void DocumentWindow::command(int id) {
 void DocumentWindow::contextMenu(POINT screen) {
     if (!settings_.window.contextMenu) return;
     HMENU menu = CreatePopupMenu();
+    selection_->addMenuItems(menu);
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     AppendMenuW(menu, MF_STRING, kCmdZoomIn, (text(Text::ZoomIn) + L"\tCtrl++").c_str());
     AppendMenuW(menu, MF_STRING, kCmdZoomOut, (text(Text::ZoomOut) + L"\tCtrl+-").c_str());
     AppendMenuW(menu, MF_STRING, kCmdFitWidth, text(Text::FitWidth).c_str());
@@ -894,6 +952,12 @@ bool DocumentWindow::handleKey(WPARAM key) {
     case 'G':
         if (ctrl) command(kCmdGoToPage);
         return ctrl;
+    case 'A':
+        if (ctrl) command(kCmdSelectPage);
+        return ctrl;
+    case 'C':
+        if (ctrl) command(kCmdCopy);
+        return ctrl;
     }
     return false;
 }
@@ -954,6 +1018,7 @@ LRESULT CALLBACK DocumentWindow::frameProc(HWND hwnd, UINT msg, WPARAM wp, LPARA
         return 0;
     case WM_CLOSE:
         traceMark("window: close");
+        w->rememberPlace();
         break;
     case WM_DESTROY:
         RemovePropW(w->canvas_, kWatermarkShownProp);
@@ -1046,16 +1111,37 @@ LRESULT CALLBACK DocumentWindow::canvasProc(HWND hwnd, UINT msg, WPARAM wp, LPAR
                 ShellExecuteW(w->frame_, L"open", widen(mark.address).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
             return 0;
         }
+        // A press on text (not on a link) selects it while the mouse moves.
+        if (!(w->nav_ && w->nav_->overLink(p)) && w->selection_->press(p)) {
+            SetCapture(hwnd);
+            return 0;
+        }
         // A press may be a click on a link or the start of a drag: which one, the release
         // tells (a click is released where it was pressed; a drag pans meanwhile).
         if (w->nav_) w->nav_->mouseDown(p);
         w->startPan(p);
         return 0;
     }
+    case WM_LBUTTONDBLCLK:
+        w->selection_->selectWord(POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
+        return 0;
+    case WM_MBUTTONDOWN:
+        SetFocus(hwnd);
+        w->startPan(POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
+        return 0;
+    case WM_MBUTTONUP:
+        w->endPan();
+        return 0;
     case WM_MOUSEMOVE:
         if (w->panning_) w->pan(POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
+        if (w->selection_->selecting()) w->selection_->drag(POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
         return 0;
     case WM_LBUTTONUP: {
+        if (w->selection_->selecting()) {
+            w->selection_->release();
+            if (GetCapture() == hwnd) ReleaseCapture();
+            return 0;
+        }
         // Only a press that never turned into a drag may follow a link.
         bool click = w->panning_ && !w->dragged_;
         w->endPan();
@@ -1065,6 +1151,7 @@ LRESULT CALLBACK DocumentWindow::canvasProc(HWND hwnd, UINT msg, WPARAM wp, LPAR
     case WM_CAPTURECHANGED:
         w->panning_ = false;
         w->dragged_ = false;
+        w->selection_->release();
         return 0;
     case WM_SETCURSOR:
         if (LOWORD(lp) == HTCLIENT) {
@@ -1073,7 +1160,8 @@ LRESULT CALLBACK DocumentWindow::canvasProc(HWND hwnd, UINT msg, WPARAM wp, LPAR
             ScreenToClient(hwnd, &p);
             bool link = (!w->settings_.watermark.address.empty() && PtInRect(&w->markRect_, p)) ||
                         (w->nav_ && w->nav_->overLink(p));
-            SetCursor(LoadCursorW(nullptr, w->dragged_ ? IDC_SIZEALL : link ? IDC_HAND : IDC_ARROW));
+            bool text = !link && (w->selection_->selecting() || w->selection_->overText(p));
+            SetCursor(LoadCursorW(nullptr, w->dragged_ ? IDC_SIZEALL : link ? IDC_HAND : text ? IDC_IBEAM : IDC_ARROW));
             return TRUE;
         }
         break;

@@ -214,6 +214,9 @@ void Navigation::onWorker(WPARAM event) {
         for (auto& [page, links] : worker_->takeLinks()) links_[page] = std::move(links);
         break;
     case NavigationWorker::SearchProgress: onSearchProgress(); break;
+    case NavigationWorker::TextReady:
+        if (textListener_) textListener_();
+        break;
     }
 }
 

@@ -5,6 +5,7 @@
 // a NavigationWorker, started once the first page is on screen so that the start stays lean.
 #include <windows.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -64,6 +65,10 @@ public:
 
     // Once the first page is on screen: starts reading outline and links.
     void start(PdfRenderer& renderer);
+    // The worker that reads the document, once started (null before).
+    NavigationWorker* worker() const { return worker_.get(); }
+    // Called on the window's thread when the worker has read page texts asked of it.
+    void onTextRead(std::function<void()> listener) { textListener_ = std::move(listener); }
     // The window closes: the worker stops what it does at once (the destructor joins it).
     void stop();
     // Places the panel and the find bar in the room below the toolbar; returns the room
@@ -108,6 +113,7 @@ private:
     HFONT font_;  // the document window's
     HWND outlineButton_ = nullptr, findButton_ = nullptr, tips_ = nullptr;
     std::unique_ptr<NavigationWorker> worker_;
+    std::function<void()> textListener_;
     // outline
     HWND panel_ = nullptr, tree_ = nullptr;
     std::vector<OutlineEntry> outline_;

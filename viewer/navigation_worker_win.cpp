@@ -11,6 +11,7 @@ extern "C" {
 
 #include <unordered_set>
 
+#include "viewer/page_text_mupdf.h"
 #include "viewer/pdf_renderer_win.h"
 #include "viewer/startup_trace_win.h"
 #include "viewer/text_match.h"
@@ -22,81 +23,19 @@ namespace {
 // A page keeps at most this many matches.
 constexpr int kMaxQuads = 4096;
 
-// The page's text in reading order, each character with its box; a line break between lines
-// and blocks (a box of nothing).
-void pageText(fz_stext_page* stext, PageText& text, std::vector<fz_quad>& boxes, std::vector<int>& lines) {
-    int line = 0;
-    for (fz_stext_block* block = stext->first_block; block; block = block->next) {
-        if (block->type != FZ_STEXT_BLOCK_TEXT) continue;
-        for (fz_stext_line* l = block->u.t.first_line; l; l = l->next, ++line) {
-            for (fz_stext_char* ch = l->first_char; ch; ch = ch->next) {
-                text.push_back(static_cast<char32_t>(ch->c));
-                boxes.push_back(ch->quad);
-                lines.push_back(line);
-            }
-            text.push_back(U'\n');
-            boxes.push_back(fz_quad{});
-            lines.push_back(-1);
-        }
-    }
-}
-
 // The matches on one page, in reading order; none on a page that cannot be read, or whose
 // reading was aborted through the cookie. A match is one box per line it spans.
 std::vector<SearchHit> searchPage(fz_context* ctx, fz_document* doc, int index, const std::string& text, fz_cookie* cookie) {
     std::vector<SearchHit> hits;
-    fz_page* page = nullptr;
-    fz_stext_page* stext = nullptr;
-    fz_device* device = nullptr;
-    fz_rect b{};
-    bool read = false;
-    fz_var(page);
-    fz_var(stext);
-    fz_var(device);
-    fz_var(read);
-    fz_try(ctx) {
-        page = fz_load_page(ctx, doc, index);
-        b = fz_bound_page(ctx, page);
-        // As fz_new_stext_page_from_page reads the text, but with a cookie: a stop need
-        // not wait for the rest of a heavy page.
-        fz_stext_options options{};
-        stext = fz_new_stext_page(ctx, b);
-        device = fz_new_stext_device(ctx, stext, &options);
-        fz_run_page_contents(ctx, page, device, fz_identity, cookie);
-        fz_close_device(ctx, device);
-        read = !cookie->abort;
+    PageChars page;
+    if (!readPageChars(ctx, doc, index, cookie, &page)) return hits;
+    std::vector<std::size_t> at;
+    const PageText chars = page.searchText(&at);
+    for (auto [first, last] : findInText(chars, text)) {
+        if (hits.size() >= static_cast<std::size_t>(kMaxQuads)) break;
+        SearchHit hit{index, selectionBoxes(page, at[first], at[last - 1] + (chars[last - 1] == U'\n' ? 0 : 1))};
+        if (!hit.parts.empty()) hits.push_back(std::move(hit));
     }
-    fz_always(ctx) {
-        fz_drop_device(ctx, device);
-        fz_drop_page(ctx, page);
-    }
-    fz_catch(ctx) read = false;
-    if (read) {
-        PageText chars;
-        std::vector<fz_quad> boxes;
-        std::vector<int> lines;
-        pageText(stext, chars, boxes, lines);
-        for (auto [first, last] : findInText(chars, text)) {
-            if (hits.size() >= static_cast<std::size_t>(kMaxQuads)) break;
-            SearchHit hit{index, {}};
-            int line = -2;
-            for (std::size_t i = first; i < last; ++i) {
-                if (lines[i] < 0) continue;
-                fz_rect r = fz_rect_from_quad(boxes[i]);
-                PointRect box{r.x0 - b.x0, r.y0 - b.y0, r.x1 - b.x0, r.y1 - b.y0};
-                if (lines[i] != line || hit.parts.empty()) {
-                    hit.parts.push_back(box);
-                    line = lines[i];
-                    continue;
-                }
-                PointRect& part = hit.parts.back();
-                part = PointRect{std::min(part.x0, box.x0), std::min(part.y0, box.y0), std::max(part.x1, box.x1),
-                                 std::max(part.y1, box.y1)};
-            }
-            if (!hit.parts.empty()) hits.push_back(std::move(hit));
-        }
-    }
-    fz_drop_stext_page(ctx, stext);
     return hits;
 }
 
@@ -147,6 +86,52 @@ void NavigationWorker::wantLinks(const std::vector<int>& pages) {
 std::map<int, std::vector<PageLink>> NavigationWorker::takeLinks() {
     std::lock_guard lock(mutex_);
     return std::exchange(linksRead_, {});
+}
+
+void NavigationWorker::wantText(const std::vector<int>& pages) {
+    {
+        std::lock_guard lock(mutex_);
+        for (int p : pages)
+            if (p >= 0 && std::find(textQueue_.begin(), textQueue_.end(), p) == textQueue_.end()) textQueue_.push_back(p);
+    }
+    wake_.notify_all();
+}
+
+std::map<int, PageChars> NavigationWorker::takeTexts() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(textsRead_, {});
+}
+
+bool NavigationWorker::serveText(fz_context* ctx, fz_document* doc) {
+    int index;
+    {
+        std::lock_guard lock(mutex_);
+        if (textQueue_.empty() || stop_) return false;
+        index = textQueue_.front();
+        textQueue_.pop_front();
+    }
+    PageChars page;
+    fz_cookie cookie{};
+    if (index < pageCount_) {
+        {
+            std::lock_guard lock(mutex_);
+            abortFlag_ = &cookie.abort;
+        }
+        readPageChars(ctx, doc, index, &cookie, &page);
+        std::lock_guard lock(mutex_);
+        abortFlag_ = nullptr;
+        // Stopping a search aborts whatever page is being read: this one is read again.
+        if (cookie.abort) {
+            if (!stop_) textQueue_.push_front(index);
+            return !stop_;
+        }
+    }
+    {
+        std::lock_guard lock(mutex_);
+        textsRead_[index] = std::move(page);
+    }
+    post(TextReady);
+    return true;
 }
 
 int NavigationWorker::search(const std::string& text, int fromPage) {
@@ -237,7 +222,7 @@ void NavigationWorker::runSearch(fz_context* ctx, fz_document* doc, const std::s
     };
     DWORD lastPost = 0;
     for (int k = 0; k < pageCount_; ++k) {
-        while (serveLinks(ctx, doc)) {}  // links of the pages in view come first
+        while (serveLinks(ctx, doc) || serveText(ctx, doc)) {}  // what the pages in view need comes first
         if (!current()) return;
         int index = (from + k) % pageCount_;
         fz_cookie cookie{};
@@ -318,7 +303,7 @@ bool NavigationWorker::serveRequests(fz_context* ctx, fz_document* doc, bool wai
         int from = 0, generation = 0;
         {
             std::unique_lock lock(mutex_);
-            if (wait) wake_.wait(lock, [&] { return stop_ || searchPending_ || !linkQueue_.empty(); });
+            if (wait) wake_.wait(lock, [&] { return stop_ || searchPending_ || !linkQueue_.empty() || !textQueue_.empty(); });
             if (stop_) return false;
             if (searchPending_) {
                 searchPending_ = false;
@@ -326,7 +311,7 @@ bool NavigationWorker::serveRequests(fz_context* ctx, fz_document* doc, bool wai
                 from = searchFrom_;
                 generation = searchGeneration_;
                 searchState_.pageCount = pageCount_;
-            } else if (linkQueue_.empty()) {
+            } else if (linkQueue_.empty() && textQueue_.empty()) {
                 return true;  // nothing asked (only when not waiting)
             }
         }
@@ -337,8 +322,8 @@ bool NavigationWorker::serveRequests(fz_context* ctx, fz_document* doc, bool wai
                 searchState_.running = false;
             }
             post(SearchProgress);
-        } else {
-            serveLinks(ctx, doc);
+        } else if (!serveLinks(ctx, doc)) {
+            serveText(ctx, doc);
         }
     }
 }

@@ -17,6 +17,7 @@
 #include "viewer/outline_mupdf.h"
 #include "viewer/page_links.h"
 #include "viewer/text_search.h"
+#include "viewer/text_selection.h"
 #include "viewer/worker_thread_win.h"
 
 namespace folio::viewer {
@@ -26,7 +27,7 @@ class PdfRenderer;
 class NavigationWorker {
 public:
     // Posted to `notify` with `message` and one of these as wParam.
-    enum Event : WPARAM { OutlineReady = 1, LinksReady = 2, SearchProgress = 3 };
+    enum Event : WPARAM { OutlineReady = 1, LinksReady = 2, SearchProgress = 3, TextReady = 4 };
 
     NavigationWorker(PdfRenderer& renderer, HWND notify, UINT message);
     ~NavigationWorker();
@@ -44,6 +45,12 @@ public:
     void wantLinks(const std::vector<int>& pages);
     // The links of the pages read since the last call (after LinksReady).
     std::map<int, std::vector<PageLink>> takeLinks();
+
+    // Asks for the text of these pages (for selecting it), each read once per asking.
+    void wantText(const std::vector<int>& pages);
+    // The texts read since the last call (after TextReady); a page that could not be read
+    // comes with no characters.
+    std::map<int, PageChars> takeTexts();
 
     // Starts a search for UTF-8 text from `fromPage`, wrapping around; replaces one that
     // runs. Returns the search's generation, which its SearchState carries.
@@ -64,6 +71,7 @@ private:
     // it stops; false when it stops.
     bool serveRequests(fz_context* ctx, fz_document* doc, bool wait);
     bool serveLinks(fz_context* ctx, fz_document* doc);  // true when it did something
+    bool serveText(fz_context* ctx, fz_document* doc);   // likewise
     void runSearch(fz_context* ctx, fz_document* doc, const std::string& text, int from, int generation);
     void post(Event event);
 
@@ -79,6 +87,8 @@ private:
     std::deque<int> linkQueue_;
     std::vector<bool> linksAsked_;
     std::map<int, std::vector<PageLink>> linksRead_;  // not taken yet
+    std::deque<int> textQueue_;
+    std::map<int, PageChars> textsRead_;  // not taken yet
     // search
     std::string searchText_;
     int searchFrom_ = 0;

@@ -14,6 +14,7 @@ extern "C" {
 #include "viewer/startup_trace_win.h"
 #include "viewer/viewer_texts.h"
 #include "viewer/page_drawing_mupdf.h"
+#include "viewer/password_prompt.h"
 #include "viewer/windows_fonts_win.h"
 
 namespace folio::viewer {
@@ -175,6 +176,8 @@ PdfRenderer::PdfRenderer(HWND notify, UINT message) : notify_(notify), message_(
 PdfRenderer::~PdfRenderer() {
     stop();
     thread_.join();
+    wipe(password_);
+    wipe(offered_);
 }
 
 void PdfRenderer::stop() {
@@ -220,12 +223,14 @@ void PdfRenderer::setNotify(HWND notify, UINT message) {
     message_ = message;
     if (opened_) PostMessageW(notify_, message_, Opened, 0);
     if (openFailed_) PostMessageW(notify_, message_, OpenFailed, 0);
+    if (passwordAsked_ && !opened_ && !openFailed_) PostMessageW(notify_, message_, PasswordNeeded, 0);
 }
 
 void PdfRenderer::post(Event event, LPARAM lp) {
     std::lock_guard lock(mutex_);
     if (event == Opened) opened_ = true;
     if (event == OpenFailed) openFailed_ = true;
+    if (event == PasswordNeeded) passwordAsked_ = true;
     if (notify_) PostMessageW(notify_, message_, event, lp);
 }
 
@@ -242,6 +247,11 @@ bool PdfRenderer::sizesWanted() const {
 bool PdfRenderer::isOpen() const {
     std::lock_guard lock(mutex_);
     return opened_;
+}
+
+DocumentFacts PdfRenderer::documentFacts() const {
+    std::lock_guard lock(mutex_);
+    return facts_;
 }
 
 std::string PdfRenderer::error() const {
@@ -400,23 +410,12 @@ void PdfRenderer::run() {
     fz_var(doc);
     fz_var(stream);
     int count = 0;
-    bool printAllowed = true;
+    int locked = 0;
     fz_var(count);
-    fz_var(printAllowed);
-    fz_try(ctx) {
-        fz_register_document_handlers(ctx);
-        stream = openDocumentStream(ctx, document_, &stopping_);
-        doc.reset(fz_open_document_with_stream(ctx, "application/pdf", stream));
-        traceMark("renderer: document open");
-        if (fz_needs_password(ctx, doc.get())) fz_throw(ctx, FZ_ERROR_GENERIC, "%s", narrow(text(Text::PasswordProtected)).c_str());
-        count = fz_count_pages(ctx, doc.get());
-        traceMark("renderer: pages counted");
-        if (count <= 0) fz_throw(ctx, FZ_ERROR_GENERIC, "%s", narrow(text(Text::NoPages)).c_str());
-        printAllowed = fz_has_permission(ctx, doc.get(), FZ_PERMISSION_PRINT) != 0;
-    }
-    fz_always(ctx) fz_drop_stream(ctx, stream);  // the document holds its own reference
-    fz_catch(ctx) {
-        std::string message = fz_caught_message(ctx);
+    fz_var(locked);
+    const std::string noPages = narrow(text(Text::NoPages));
+    auto fail = [&](const char* caught) {
+        std::string message = caught;
         // All of MuPDF goes before the window hears of the failure.
         doc.reset();
         context.reset();
@@ -425,12 +424,39 @@ void PdfRenderer::run() {
             error_ = message;
         }
         post(OpenFailed, 0);
+    };
+    fz_try(ctx) {
+        fz_register_document_handlers(ctx);
+        stream = openDocumentStream(ctx, document_, &stopping_);
+        doc.reset(fz_open_document_with_stream(ctx, "application/pdf", stream));
+        traceMark("renderer: document open");
+        locked = fz_needs_password(ctx, doc.get());
+        if (!locked) {
+            count = fz_count_pages(ctx, doc.get());
+            traceMark("renderer: pages counted");
+            if (count <= 0) fz_throw(ctx, FZ_ERROR_GENERIC, "%s", noPages.c_str());
+        }
+    }
+    fz_always(ctx) fz_drop_stream(ctx, stream);  // the document holds its own reference
+    fz_catch(ctx) {
+        fail(fz_caught_message(ctx));
         return;
+    }
+    if (locked) {
+        // The window asks for the password; the pages are counted once it fits.
+        if (!unlock(ctx, doc.get())) return;  // the person gave up, or the window closed
+        fz_try(ctx) {
+            count = fz_count_pages(ctx, doc.get());
+            if (count <= 0) fz_throw(ctx, FZ_ERROR_GENERIC, "%s", noPages.c_str());
+        }
+        fz_catch(ctx) {
+            fail(fz_caught_message(ctx));
+            return;
+        }
     }
     {
         std::lock_guard lock(mutex_);
         sizes_.assign(static_cast<std::size_t>(count), PageSize{});
-        printAllowed_ = printAllowed;
     }
     // Page 1 is read into a display list now: the scale of the first view is known only once
     // the window's sizes are (user32 may still be loading), and what is left to do then is
@@ -445,10 +471,12 @@ void PdfRenderer::run() {
         if (first && !first->failed) sizes_.assign(static_cast<std::size_t>(count), sizes_[0]);
     }
     traceMark("renderer: page 1 read");
+    DocumentFacts facts = readDocumentFacts(ctx, doc.get());
     {
         ContextOwner worker(fz_clone_context(ctx));
         std::lock_guard lock(mutex_);
         workerContext_ = std::move(worker);
+        facts_ = std::move(facts);
     }
     post(Opened, 0);
     serve(ctx, doc.get(), count);
@@ -458,6 +486,48 @@ void PdfRenderer::run() {
         std::lock_guard lock(mutex_);
         workerContext_.reset();  // never taken: the navigation did not start
     }
+}
+
+bool PdfRenderer::unlock(fz_context* ctx, fz_document* doc) {
+    post(PasswordNeeded, 0);
+    for (;;) {
+        std::string offered;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [this] { return stop_ || offerPending_; });
+            if (stop_) return false;
+            // Copied, then wiped: a swap of short strings would leave characters behind.
+            offered = offered_;
+            wipe(offered_);
+            offerPending_ = false;
+        }
+        int fits = 0;
+        fz_var(fits);
+        fz_try(ctx) fits = fz_authenticate_password(ctx, doc, offered.c_str());
+        fz_catch(ctx) fits = 0;
+        {
+            std::lock_guard lock(mutex_);
+            answer_ = fits ? Answer::Accepted : Answer::Refused;
+            if (fits) password_ = offered;  // for openAnother's own copy of the document
+        }
+        wipe(offered);
+        wake_.notify_all();
+        if (fits) {
+            traceMark("renderer: password accepted");
+            return true;
+        }
+    }
+}
+
+bool PdfRenderer::tryPassword(const std::string& password) {
+    std::unique_lock lock(mutex_);
+    wipe(offered_);
+    offered_.assign(password);
+    offerPending_ = true;
+    answer_ = Answer::None;
+    wake_.notify_all();
+    wake_.wait(lock, [this] { return stop_ || answer_ != Answer::None; });
+    return answer_ == Answer::Accepted;
 }
 
 void PdfRenderer::serve(fz_context* ctx, fz_document* doc, int count) {
@@ -533,11 +603,6 @@ void PdfRenderer::serve(fz_context* ctx, fz_document* doc, int count) {
     }
 }
 
-bool PdfRenderer::printAllowed() const {
-    std::lock_guard lock(mutex_);
-    return printAllowed_;
-}
-
 ContextOwner PdfRenderer::takeWorkerContext() {
     std::lock_guard lock(mutex_);
     return std::move(workerContext_);
@@ -545,9 +610,12 @@ ContextOwner PdfRenderer::takeWorkerContext() {
 
 DocumentOwner PdfRenderer::openAnother(fz_context* ctx, const std::atomic<bool>* stop) const {
     DocumentRegion region;
+    std::string password;  // a locked document's: this copy and the renderer's go once used
     {
         std::lock_guard lock(mutex_);
         region = document_;
+        password = password_;
+        wipe(password_);
     }
     // A stream of its own over the same region (its own handle on the program's file, so
     // that the two threads' reads never move each other's place): nothing is copied.
@@ -560,9 +628,15 @@ DocumentOwner PdfRenderer::openAnother(fz_context* ctx, const std::atomic<bool>*
     fz_try(ctx) {
         stream = openDocumentStream(ctx, region, stop);
         doc = fz_open_document_with_stream(ctx, "application/pdf", stream);
+        if (fz_needs_password(ctx, doc) && !fz_authenticate_password(ctx, doc, password.c_str()))
+            fz_throw(ctx, FZ_ERROR_GENERIC, "the password does not open the document");
     }
     fz_always(ctx) fz_drop_stream(ctx, stream);  // the document holds its own reference
-    fz_catch(ctx) doc = nullptr;
+    fz_catch(ctx) {
+        fz_drop_document(ctx, doc);
+        doc = nullptr;
+    }
+    wipe(password);
     return DocumentOwner(doc, {ctx});
 }
 

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "viewer/document_facts_mupdf.h"
 #include "viewer/document_stream_win.h"
 #include "viewer/mupdf_objects_win.h"
 #include "viewer/page_layout.h"
@@ -39,7 +40,8 @@ struct RenderedTile {
 class PdfRenderer {
 public:
     // Posted to `notify` with message `message`; lParam: the page of a TileReady.
-    enum Event : WPARAM { Opened = 1, OpenFailed = 2, TileReady = 3, SizesKnown = 4 };
+    // PasswordNeeded: the document is locked by a user password; tryPassword opens it.
+    enum Event : WPARAM { Opened = 1, OpenFailed = 2, TileReady = 3, SizesKnown = 4, PasswordNeeded = 5 };
 
     static constexpr std::size_t kCacheBudget = 160u * 1024u * 1024u;  // about 40 full screens
     static constexpr std::size_t kListsKept = 6;
@@ -59,13 +61,20 @@ public:
     // before there was a window to tell.
     void setNotify(HWND notify, UINT message);
 
+    // After PasswordNeeded: hands the password to the renderer's thread and waits for MuPDF's
+    // answer. True: the document opens (Opened follows). The renderer keeps no copy beyond
+    // what the one other reader of the document (openAnother) needs, and wipes that once used.
+    bool tryPassword(const std::string& password);
+
     // After Opened: the page sizes known so far (every page has the size of page 1 until
     // SizesKnown arrives).
     std::vector<PageSize> pageSizes() const;
     bool isOpen() const;
-    // After Opened: whether the document's permissions allow printing.
-    bool printAllowed() const;
     std::string error() const;
+    // After Opened: what identifies the document, whether its text may be copied and it may
+    // be printed, and its length in bytes.
+    DocumentFacts documentFacts() const;
+    std::uint64_t documentLength() const { return document_.size; }
 
     // The first view is on screen: from now on the sizes of the other pages are read while
     // nothing else is wanted (before, their reading would only compete with page 1).
@@ -95,6 +104,7 @@ private:
     struct PageList;  // a page read into a display list (or found unreadable)
 
     void run();
+    bool unlock(fz_context* ctx, fz_document* doc);  // false: stopped before a password fitted
     void serve(fz_context* ctx, fz_document* doc, int count);
     const PageList* pageList(fz_context* ctx, fz_document* doc, int index, int* abort);
     std::shared_ptr<RenderedTile> drawTile(fz_context* ctx, fz_document* doc, const TileRequest& request, int* abort);
@@ -108,7 +118,13 @@ private:
     DocumentRegion document_;
     std::atomic<bool> stopping_{false};  // read by the document stream
     int hintWidth_ = 0, hintHeight_ = 0;
-    bool opened_ = false, openFailed_ = false;
+    bool opened_ = false, openFailed_ = false, passwordAsked_ = false;
+    // The password on its way between the window and the renderer's thread (under mutex_).
+    enum class Answer { None, Accepted, Refused };
+    std::string offered_;
+    bool offerPending_ = false;
+    Answer answer_ = Answer::None;
+    mutable std::string password_;  // the accepted one, until openAnother has used it
 
     mutable std::mutex mutex_;
     std::condition_variable wake_;
@@ -118,8 +134,8 @@ private:
     bool sizesWanted_ = false;
     std::vector<PageSize> sizes_;
     bool sizesComplete_ = false;
-    bool printAllowed_ = true;
     std::string error_;
+    DocumentFacts facts_;
     bool firstViewAsked_ = false;  // the window or the first view has asked for tiles
     std::vector<TileRequest> wanted_;
     TileId drawing_{-1};

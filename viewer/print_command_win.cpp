@@ -168,10 +168,10 @@ PrintCommand::PrintCommand(HWND frame, HWND toolbar, int& toolbarX, HFONT font, 
 
 PrintCommand::~PrintCommand() { stop(); }
 
-void PrintCommand::opened(PdfRenderer& renderer, int pageCount) {
+void PrintCommand::opened(PdfRenderer& renderer, int pageCount, bool allowed) {
     renderer_ = &renderer;
     pageCount_ = pageCount;
-    allowed_ = renderer.printAllowed();
+    allowed_ = allowed;
     EnableWindow(button_, allowed_ && !job_);
     SetPropW(frame_, kAllowedProp, reinterpret_cast<HANDLE>(static_cast<INT_PTR>(allowed_ ? 1 : 2)));
     // The tip sits on the toolbar over the button's place: a disabled button gets no mouse

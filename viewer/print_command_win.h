@@ -23,7 +23,7 @@
 
 namespace folio::viewer {
 
-enum : int { kCmdPrint = 130 };
+enum : int { kCmdPrint = 140 };  // (the navigation has 120-127, the selection 130-131)
 
 class PdfRenderer;
 
@@ -37,7 +37,7 @@ public:
     PrintCommand& operator=(const PrintCommand&) = delete;
 
     // The document is open: the command is enabled when its permissions allow printing.
-    void opened(PdfRenderer& renderer, int pageCount);
+    void opened(PdfRenderer& renderer, int pageCount, bool allowed);
     // The context menu's item.
     void addToMenu(HMENU menu) const;
     // kCmdPrint: asks for the printer and the pages and starts printing; false for other ids.

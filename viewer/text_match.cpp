@@ -4,8 +4,6 @@ namespace folio::viewer {
 
 namespace {
 
-bool isBlank(char32_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == 0xA0 || c == 0x3000; }
-
 // Upper to lower case for the scripts a search meets most (Latin, Greek, Cyrillic).
 char32_t folded(char32_t c) {
     if (c >= 'A' && c <= 'Z') return c + 32;
@@ -45,14 +43,14 @@ struct Normalised {
 Normalised normalise(const std::vector<char32_t>& in) {
     Normalised n;
     for (std::size_t i = 0; i < in.size();) {
-        if (!isBlank(in[i])) {
+        if (!isBlankCharacter(in[i])) {
             n.chars.push_back(folded(in[i]));
             n.from.push_back(i);
             ++i;
             continue;
         }
         std::size_t end = i;
-        while (end < in.size() && isBlank(in[end])) ++end;
+        while (end < in.size() && isBlankCharacter(in[end])) ++end;
         const bool between = i > 0 && end < in.size() && isCjkCharacter(in[i - 1]) && isCjkCharacter(in[end]);
         if (!between) {
             n.chars.push_back(' ');
@@ -64,6 +62,8 @@ Normalised normalise(const std::vector<char32_t>& in) {
 }
 
 }  // namespace
+
+bool isBlankCharacter(char32_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == 0xA0 || c == 0x3000; }
 
 bool isCjkCharacter(char32_t c) {
     return (c >= 0x2E80 && c <= 0x303F) ||   // radicals, ideographic description, CJK punctuation

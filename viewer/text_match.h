@@ -20,5 +20,7 @@ std::vector<std::pair<std::size_t, std::size_t>> findInText(const PageText& text
 
 // Whether blanks around this character vanish when the character on the other side is one too.
 bool isCjkCharacter(char32_t c);
+// A space, tab, line break, no-break space or ideographic space.
+bool isBlankCharacter(char32_t c);
 
 }  // namespace folio::viewer

@@ -1,6 +1,7 @@
 // The viewer stub: the program at the head of every Output EXE. It reads the container at the
 // end of its own file and shows the document in its own window, rendered by MuPDF straight
-// from that file: nothing else needs to be installed, and nothing is written anywhere.
+// from that file: nothing else needs to be installed. The only thing it writes is where the
+// reader left the document, in the current user's registry (reading_place_win.h).
 #include <windows.h>
 #include <objidl.h>
 #include <shellapi.h>

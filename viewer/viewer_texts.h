@@ -22,6 +22,13 @@ enum class Text {
     NoDocument,
     OpenFailed,
     PasswordProtected,
+    // the password prompt
+    PasswordTitle,
+    PasswordEnter,
+    PasswordWrong,
+    PasswordWait,   // printf: seconds
+    PasswordOk,
+    PasswordCancel,
     NoPages,
     OutOfMemory,
     PageNotShown,
@@ -39,6 +46,10 @@ enum class Text {
     MatchesSoFar,   // printf: matches (the search still runs)
     NoMatches,
     SearchStopped,  // printf: matches found before the stop
+    // selecting and copying text
+    Copy,
+    CopyForbidden,  // the Copy item of a document that forbids copying
+    SelectAll,
     // printing
     Print,
     PrintTip,

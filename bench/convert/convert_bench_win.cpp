@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -17,10 +18,12 @@
 #include <vector>
 
 #include "app/main_window_win.h"
+#include "native/pdf_fixture.h"
 #include "platform/product.h"
 #include "format/compressfunction.h"
 #include "convert/failure_log_win.h"
 #include "convert/icon_replace.h"
+#include "convert/output_builder.h"
 #include "convert/pe_resources.h"
 #include "convert/stub_writer.h"
 #include "convert/working_folder.h"
@@ -40,8 +43,6 @@ using bench::now;
 // The moments of one build, in the order they happen.
 enum Moment {
     Shown,            // the driver showed the dialog (OnShow)
-    Activated,        // OnActivate: ResetProgress arms the 10 ms timer
-    TimerFired,       // StartBuild
     Prepared,         // "preparing.." shown and messages pumped
     Named,            // the output's name shown; next: working folder and option files
     StubStart, StubEnd,
@@ -75,12 +76,8 @@ public:
 };
 
 void writeDocument(const fs::path& file, std::size_t size, unsigned seed) {
-    std::string bytes(size, '\0');
-    std::mt19937 random(seed);
-    for (auto& b : bytes) b = static_cast<char>(random() & 0xFF);
-    const std::string head = "%PDF-1.4\n", tail = "\n%%EOF\n";
-    std::copy(head.begin(), head.end(), bytes.begin());
-    std::copy(tail.begin(), tail.end(), bytes.end() - static_cast<std::ptrdiff_t>(tail.size()));
+    // A one-page PDF that carries random bytes: the converter opens every source.
+    const std::string bytes = folio::test::pdfOfSize(size, seed);
     std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
@@ -90,9 +87,7 @@ struct Stage {
     Moment from, to;
 };
 const Stage kStages[] = {
-    {"show", "dialog shown -> active", Shown, Activated},
-    {"timer", "active -> build starts (10 ms timer)", Activated, TimerFired},
-    {"prepare", "preparing.. and its message pump", TimerFired, Prepared},
+    {"prepare", "dialog shown -> preparing.. and its message pump", Shown, Prepared},
     {"stub", "stub extraction", StubStart, StubEnd},
     {"icon", "icon replacement", IconStart, IconEnd},
     {"wait1", "wait 100 ms", Wait1Start, Wait1End},
@@ -194,27 +189,44 @@ void partsSideBySide(const fs::path& work, const fs::path& data, int count, std:
     if (!resource) return;
     const auto stub = folio::InflateStub(*resource);
     if (!stub) return;
+    // A part that fails measures nothing: the bench stops with its reason.
+    auto must = [](const folio::Status& done) {
+        if (done) return;
+        std::fprintf(stderr, "convert bench: %s\n", done.message().c_str());
+        std::exit(1);
+    };
     std::printf("\nparts, median of %d:\n", count);
     time("stub_inflate_write", "stub inflated from the resource and written", nothing,
-         [&] { folio::ExtractStub("exefile", "head", exe); });
-    time("stub_write", "stub inflated once, written", nothing, [&] { folio::WriteStub(*stub, exe); });
+         [&] { must(folio::ExtractStub("exefile", "head", exe)); });
+    time("stub_write", "stub inflated once, written", nothing, [&] { must(folio::WriteStub(*stub, exe)); });
     const fs::path icon = data / "four.ico";
-    auto freshStub = [&] { folio::WriteStub(*stub, exe); };
+    auto freshStub = [&] { must(folio::WriteStub(*stub, exe)); };
     time("icon_windows", "icon replaced by the Windows functions", freshStub, [&] {
         auto updater = folio::makeWindowsResourceUpdater();
-        folio::ReplaceMainIconWith(*updater, exe, icon);
+        must(folio::ReplaceMainIconWith(*updater, exe, icon));
     });
     time("icon_portable", "icon replaced by our PE writer", freshStub, [&] {
         auto updater = folio::makePortableResourceUpdater();
-        folio::ReplaceMainIconWith(*updater, exe, icon);
+        must(folio::ReplaceMainIconWith(*updater, exe, icon));
     });
-    time("icon_platform", "icon replaced by ReplaceMainIcon", freshStub, [&] { folio::ReplaceMainIcon(exe, icon); });
+    time("icon_platform", "icon replaced by ReplaceMainIcon", freshStub, [&] { must(folio::ReplaceMainIcon(exe, icon)); });
     folio::StubWriter stubs([] { return folio::ownResource("exefile", "head"); });
-    stubs.extract(exe);
-    stubs.replaceIcon(exe, icon);  // the first output of a run applies the icon in memory
-    time("stub_writer", "converter: stub written (inflated once)", nothing, [&] { stubs.extract(exe); });
-    time("icon_writer", "converter: icon patched into the stub it wrote", [&] { stubs.extract(exe); },
-         [&] { stubs.replaceIcon(exe, icon); });
+    must(stubs.extract(exe));
+    must(stubs.replaceIcon(exe, icon));  // the first output of a run applies the icon in memory
+    time("stub_writer", "converter: stub written (inflated once)", nothing, [&] { must(stubs.extract(exe)); });
+    time("icon_writer", "converter: icon patched into the stub it wrote", [&] { must(stubs.extract(exe)); },
+         [&] { must(stubs.replaceIcon(exe, icon)); });
+    // The open check of every source, part of each build: a document as small as the run's,
+    // and the 12-page one the viewer's tests show.
+    const fs::path small = work / "open-small.pdf";
+    writeDocument(small, 16384, 5);
+    time("open_check_small", "source opened as the viewer will (16 KiB, 1 page)", nothing, [&] {
+        if (!folio::CheckViewerOpens(small)) std::printf("      refused\n");
+    });
+    const fs::path pages = data / "tall_pages.pdf";
+    time("open_check_fixture", "the same for tests/data/tall_pages.pdf", nothing, [&] {
+        if (!folio::CheckViewerOpens(pages)) std::printf("      refused\n");
+    });
     const fs::path folder = work / "folder";
     auto fill = [&] {
         fs::create_directories(folder);
@@ -278,7 +290,7 @@ int wmain(int argc, wchar_t** argv) {
     std::map<std::string, double> figures;
     {
         TForm1& main = app.createForm<TForm1>();
-        TForm2& progress = app.createForm<TForm2>(main.convertPage);
+        TForm2& progress = app.createForm<TForm2>();
         TForm7& log = app.createForm<TForm7>();
         TForm8& scan = app.createForm<TForm8>();
         main.convertPage.Form2 = &progress;
@@ -300,22 +312,12 @@ int wmain(int argc, wchar_t** argv) {
             clock_.mark(Shown);
             if (onShow) onShow();
         };
-        auto onActivate = progress.onActivate;
-        progress.onActivate = [&, onActivate] {
-            if (!clock_.builds.empty() && clock_.builds.back()[Activated] == 0) clock_.mark(Activated);
-            if (onActivate) onActivate();
-        };
-        auto onTimer = progress.Timer1.onTimer;
-        progress.Timer1.onTimer = [&, onTimer] {
-            clock_.mark(TimerFired);
-            if (onTimer) onTimer();
-        };
         auto extract = progress.environment.extractStub;
         progress.environment.extractStub = [extract](const fs::path& output) {
             clock_.mark(StubStart);
-            bool ok = extract(output);
+            folio::Status written = extract(output);
             clock_.mark(StubEnd);
-            return ok;
+            return written;
         };
         auto replace = progress.environment.replaceIcon;
         progress.environment.replaceIcon = [replace](const fs::path& exe, const fs::path& icon) {
@@ -323,7 +325,7 @@ int wmain(int argc, wchar_t** argv) {
             struct End {
                 ~End() { clock_.mark(IconEnd); }
             } end;
-            replace(exe, icon);
+            return replace(exe, icon);
         };
         progress.stageWatch = [](folio::BuildStage stage, bool done) {
             switch (stage) {

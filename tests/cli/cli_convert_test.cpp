@@ -57,14 +57,22 @@ TEST_F(CliConvert, EverySourceThatIsNoPdfIsRefusedWithItsReason) {
     writeAll(empty, {});
     auto fifo = dir / "src" / "pipe.pdf";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // Starts like a PDF, but the viewer would find nothing in it.
+    auto headerOnly = dir / "src" / "header.pdf";
+    writeText(headerOnly, "%PDF-1.7\n");
+    // Locked by a user password: converted, the viewer asks for the password.
+    auto locked = dir / "src" / "locked.pdf";
+    const std::string qpdf = "qpdf --encrypt user owner 256 -- '" + good.string() + "' '" + locked.string() + "'";
+    ASSERT_EQ(std::system(qpdf.c_str()), 0) << qpdf;
     std::string out = (dir / "out").string();
 
     CliRun result = run({"convert", "-j2", good.string(), text.string(), empty.string(), fifo.string(), "/dev/null",
-                         (dir / "src" / "missing.pdf").string(), "--out", out});
+                         (dir / "src" / "missing.pdf").string(), headerOnly.string(), locked.string(), "--out", out});
 
     EXPECT_EQ(result.exitCode, 1) << result.err;
-    EXPECT_NE(result.err.find("5 of 6 output(s) were not built"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("6 of 8 output(s) were not built"), std::string::npos) << result.err;
     for (const std::string& line : {
+             out + "/header.exe  (from " + headerOnly.string() + ": the source cannot be opened as a PDF (no objects found))",
              out + "/notes.exe  (from " + text.string() + ": the source is not a PDF (no %PDF- in its first 1,024 bytes))",
              out + "/empty.exe  (from " + empty.string() + ": the source is empty, not a PDF)",
              out + "/pipe.exe  (from " + fifo.string() + ": the source is not a file)",
@@ -75,7 +83,8 @@ TEST_F(CliConvert, EverySourceThatIsNoPdfIsRefusedWithItsReason) {
     EXPECT_EQ(restored(dir / "out" / "good.exe"), readAll(good));
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(dir / "out")) names.push_back(entry.path().filename());
-    EXPECT_EQ(names, std::vector<std::string>{"good.exe"});
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"good.exe", "locked.exe"}));
 }
 
 TEST_F(CliConvert, ASourceThatIsItsOwnOutputIsLeftAlone) {
@@ -287,8 +296,7 @@ TEST_F(CliConvert, CtrlCDuringALargeConversionLeavesNothingBehind) {
     // the build, count a signed 32-bit byte total and stay silent above it.
     auto source = dir / "src" / "huge.pdf";
     std::filesystem::create_directories(source.parent_path());
-    { std::ofstream(source, std::ios::binary) << "%PDF-1.4\n"; }
-    std::filesystem::resize_file(source, 1536ull << 20);
+    writeSparsePdf(source, 1536ull << 20);
     auto out = dir / "out";
     auto output = out / "huge" / "huge.exe";
 

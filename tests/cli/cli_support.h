@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "native/pdf_fixture.h"
 #include "native/test_support.h"
 
 namespace folio::test {
@@ -57,12 +58,11 @@ private:
     std::filesystem::path outFile_, errFile_;
 };
 
-// Random bytes that start like a PDF, as every document must.
+// A PDF of `size` bytes that carries random bytes: every source is opened before it is
+// converted (native/pdf_fixture.h).
 inline Bytes pdfBytes(std::size_t size, std::uint32_t seed) {
-    Bytes bytes = randomBytes(size, seed);
-    const std::string header = "%PDF-1.4\n";
-    std::copy(header.begin(), header.begin() + static_cast<std::ptrdiff_t>(std::min(header.size(), size)), bytes.begin());
-    return bytes;
+    const std::string pdf = pdfOfSize(size, seed);
+    return Bytes(pdf.begin(), pdf.end());
 }
 
 // A folder per test with a temp folder for the CLI's working folders inside.

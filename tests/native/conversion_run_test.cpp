@@ -1,8 +1,10 @@
-// The Convert command's run apart from its windows: output names, the order of the
-// builds, autorun folders, failures and cancelling.
+// The one batch driver apart from any window: output names, the order of the builds,
+// builds side by side, autorun folders, failures and cancelling.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -50,37 +52,88 @@ protected:
     }
     // Calls seen by the build, and what each should report.
     std::vector<std::pair<std::string, std::string>> calls;
-    std::function<BuildReport(std::size_t)> report = [](std::size_t) { return BuildReport{false, true, ""}; };
+    std::function<BuildReport(std::size_t)> report = [](std::size_t) { return built(); };
+    std::mutex callsLock;
     BuildOne builder() {
-        return [this](const std::string& source, const std::string& output) {
-            calls.emplace_back(source, output);
-            return report(calls.size() - 1);
+        return [this](const PlannedOutput& planned) {
+            std::size_t i;
+            {
+                std::lock_guard guard(callsLock);
+                calls.emplace_back(planned.source, planned.output);
+                i = calls.size() - 1;
+            }
+            return report(i);
         };
+    }
+    static BuildReport built() { return BuildReport{false, true, {}}; }
+    static BuildReport failed(const char* reason) { return BuildReport{false, false, Status::failed(reason)}; }
+    static BuildReport cancelled() { return BuildReport{true, false, {}}; }
+    // The converter's way: one build after another.
+    BatchResult run(const std::vector<std::string>& list, bool autorun, unsigned jobs = 1) {
+        BatchObserver quiet;
+        std::atomic<bool> stop{false};
+        return RunBatch(PlanOutputs(list, folder(), autorun), autorun, jobs, stop, builder(), quiet);
+    }
+    static std::vector<std::string> outputsOf(const BatchResult& result) {
+        std::vector<std::string> outputs;
+        for (const ItemVerdict& failed : result.failed) outputs.push_back(failed.item.output);
+        return outputs;
     }
 };
 
 TEST_F(ConversionRun, BuildsEveryEntryInOrderAndListsTheOutputsNotBuilt) {
-    report = [](std::size_t i) { return BuildReport{false, i != 1 && i != 3, i == 1 ? "the source is not a PDF" : ""}; };
-    const RunResult run = RunConversion(sources({"a.pdf", "b.pdf", "c.pdf", "d.pdf", "e.pdf"}), folder(), false, builder());
+    // A build that fails without saying why still gets a reason in the log.
+    report = [](std::size_t i) {
+        return i == 1 ? failed("the source is not a PDF") : i == 3 ? BuildReport{false, false, {}} : built();
+    };
+    const BatchResult result = run(sources({"a.pdf", "b.pdf", "c.pdf", "d.pdf", "e.pdf"}), false);
     ASSERT_EQ(calls.size(), 5u);
     EXPECT_EQ(calls[0], (std::pair<std::string, std::string>{"/in/a.pdf", folder() + "a.exe"}));
     EXPECT_EQ(calls[4].second, folder() + "e.exe");
-    EXPECT_FALSE(run.cancelled);
-    EXPECT_EQ(run.failures, (std::vector<std::string>{folder() + "b.exe", folder() + "d.exe"}));
-    // The log shows each path, with the reason after it when there is one.
-    EXPECT_EQ(FailureLines(run), (std::vector<std::string>{folder() + "b.exe  \xE2\x80\x94 the source is not a PDF",
-                                                            folder() + "d.exe"}));
-    EXPECT_EQ(run.lastSource, "/in/e.pdf");
-    EXPECT_EQ(run.lastOutput, folder() + "e.exe");
+    EXPECT_FALSE(result.cancelled);
+    EXPECT_EQ(result.built, 3u);
+    EXPECT_EQ(outputsOf(result), (std::vector<std::string>{folder() + "b.exe", folder() + "d.exe"}));
+    // The log shows each path with the reason after it.
+    EXPECT_EQ(FailureLines(result),
+              (std::vector<std::string>{folder() + "b.exe  \xE2\x80\x94 the source is not a PDF",
+                                        folder() + "d.exe  \xE2\x80\x94 the output could not be written"}));
+    EXPECT_EQ(result.lastSource, "/in/e.pdf");
+    EXPECT_EQ(result.lastOutput, folder() + "e.exe");
+}
+
+TEST_F(ConversionRun, BuildsSideBySideGiveTheSameVerdictsInListOrder) {
+    // folioexe-cli's way: two builders take the sources as they come free.
+    std::atomic<int> builds{0};
+    auto build = [&](const PlannedOutput& planned) {
+        ++builds;
+        return planned.source == "/in/b.pdf" || planned.source == "/in/e.pdf" ? failed("no") : built();
+    };
+    BatchObserver quiet;
+    std::atomic<bool> stop{false};
+    const BatchResult result = RunBatch(PlanOutputs(sources({"a.pdf", "b.pdf", "c.pdf", "d.pdf", "e.pdf", "f.pdf"}),
+                                                    folder(), false),
+                                        false, 2, stop, build, quiet);
+    EXPECT_EQ(builds.load(), 6);
+    EXPECT_EQ(result.built, 4u);
+    EXPECT_EQ(outputsOf(result), (std::vector<std::string>{folder() + "b.exe", folder() + "e.exe"}));
+}
+
+TEST_F(ConversionRun, AStopFromOutsideStartsNoBuild) {
+    BatchObserver quiet;
+    std::atomic<bool> stop{true};  // Ctrl-C before the first build
+    const BatchResult result =
+        RunBatch(PlanOutputs(sources({"a.pdf", "b.pdf"}), folder(), false), false, 2, stop, builder(), quiet);
+    EXPECT_TRUE(calls.empty());
+    EXPECT_TRUE(result.cancelled);
+    EXPECT_EQ(result.built, 0u);
 }
 
 TEST_F(ConversionRun, ACancelledBuildEndsTheRunWithNothingToReport) {
-    report = [](std::size_t i) { return BuildReport{i == 2, i == 2 ? false : i > 1, ""}; };  // the first two fail
-    const RunResult run = RunConversion(sources({"a.pdf", "b.pdf", "c.pdf", "d.pdf", "e.pdf"}), folder(), false, builder());
+    report = [](std::size_t i) { return i == 2 ? cancelled() : failed("the first two fail"); };
+    const BatchResult result = run(sources({"a.pdf", "b.pdf", "c.pdf", "d.pdf", "e.pdf"}), false);
     EXPECT_EQ(calls.size(), 3u);
-    EXPECT_TRUE(run.cancelled);
-    EXPECT_TRUE(run.failures.empty());
-    EXPECT_EQ(run.lastOutput, folder() + "c.exe");
+    EXPECT_TRUE(result.cancelled);
+    EXPECT_EQ(result.lastOutput, folder() + "c.exe");
 }
 
 TEST_F(ConversionRun, AutorunMakesTheFolderAndLeavesWhatStandsAtTheOutputToTheBuilder) {
@@ -94,18 +147,18 @@ TEST_F(ConversionRun, AutorunMakesTheFolderAndLeavesWhatStandsAtTheOutputToTheBu
     std::vector<std::string> seen;
     report = [&](std::size_t i) {
         seen.push_back(i == 0 ? test::readText(dir / "report.final" / "report.final.exe") : test::readText(dir / "a" / "a.exe"));
-        return BuildReport{false, true, ""};
+        return built();
     };
-    RunConversion({"/in/report.final.pdf", (dir / "a" / "a.exe").string()}, folder(), true, builder());
+    run({"/in/report.final.pdf", (dir / "a" / "a.exe").string()}, true);
     EXPECT_EQ(seen, (std::vector<std::string>{"old output", "the source"}));
     EXPECT_EQ(test::readText(dir / "a" / "a.exe"), "the source");
 
     bool folderMade = false;
     report = [&](std::size_t) {
         folderMade = fs::is_directory(dir / "new");
-        return BuildReport{false, true, ""};
+        return built();
     };
-    RunConversion({"/x/new.pdf"}, folder(), true, builder());
+    run({"/x/new.pdf"}, true);
     EXPECT_TRUE(folderMade);
     EXPECT_EQ(calls.back().second, folder() + "new" + sep + "new.exe");
 }
@@ -115,16 +168,15 @@ TEST_F(ConversionRun, AnAutorunFolderMadeForADocumentGoesWhenNothingWasBuiltInIt
     report = [&](std::size_t i) {
         // The second build leaves its output (its icon failed); the fourth is built.
         if (i == 1) test::writeText(dir / "icon" / "icon.exe", "an output without its icon");
-        return BuildReport{false, i == 3, i == 3 ? "" : "a reason"};
+        return i == 3 ? built() : failed("a reason");
     };
-    const RunResult run = RunConversion({"/in/refused.pdf", "/in/icon.pdf", "/in/kept.pdf", "/in/built.pdf"}, folder(),
-                                        true, builder());
+    const BatchResult result = run({"/in/refused.pdf", "/in/icon.pdf", "/in/kept.pdf", "/in/built.pdf"}, true);
     EXPECT_EQ(calls.size(), 4u);
     EXPECT_FALSE(fs::exists(dir / "refused")) << "nothing of an unbuilt document stays";
     EXPECT_TRUE(fs::exists(dir / "icon" / "icon.exe"));
     EXPECT_TRUE(fs::is_directory(dir / "kept"));
     EXPECT_TRUE(fs::is_directory(dir / "built"));
-    EXPECT_EQ(run.failures.size(), 3u);
+    EXPECT_EQ(result.failed.size(), 3u);
 }
 
 TEST_F(ConversionRun, WithoutAutorunAnOldOutputIsLeftToTheBuilder) {
@@ -132,9 +184,9 @@ TEST_F(ConversionRun, WithoutAutorunAnOldOutputIsLeftToTheBuilder) {
     bool oldOutputThere = false;
     report = [&](std::size_t) {
         oldOutputThere = fs::exists(dir / "a.exe");
-        return BuildReport{false, true, ""};
+        return built();
     };
-    RunConversion({"/in/a.pdf"}, folder(), false, builder());
+    run({"/in/a.pdf"}, false);
     EXPECT_TRUE(oldOutputThere);
     EXPECT_FALSE(fs::exists(dir / "a"));
 }
@@ -143,17 +195,16 @@ TEST_F(ConversionRun, ALaterSourceWithTheOutputOfAnEarlierOneIsListedNotBuilt) {
     for (bool autorun : {false, true}) {
         SCOPED_TRACE(autorun);
         calls.clear();
-        const RunResult run = RunConversion({"/one/report.pdf", "/two/report.pdf", "/x/other.pdf", "/one/report.pdf",
-                                             "/three/report.PDF"},
-                                            folder(), autorun, builder());
+        const BatchResult result =
+            run({"/one/report.pdf", "/two/report.pdf", "/x/other.pdf", "/one/report.pdf", "/three/report.PDF"}, autorun);
         const std::string report = OutputPathFor(folder(), "/one/report.pdf", autorun);
         // Built once, from the first source; nothing built in the run is replaced.
         ASSERT_EQ(calls.size(), 2u);
         EXPECT_EQ(calls[0], (std::pair<std::string, std::string>{"/one/report.pdf", report}));
         EXPECT_EQ(calls[1].first, "/x/other.pdf");
         const std::string reason = "an earlier source of this run has the same output: /one/report.pdf";
-        EXPECT_EQ(run.failures, (std::vector<std::string>{report, report, report}));
-        EXPECT_EQ(run.reasons, (std::vector<std::string>{reason, reason, reason}));
+        EXPECT_EQ(outputsOf(result), (std::vector<std::string>{report, report, report}));
+        for (const ItemVerdict& failed : result.failed) EXPECT_EQ(failed.report.status.message(), reason);
     }
     // As the file system compares names: another spelling of one path is one output.
     OutputClaims claims;

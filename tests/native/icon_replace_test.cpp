@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "convert/icon_replace.h"
+#include "platform/text.h"
 #include "convert/pe_resources.h"
 #include "icon_test_support.h"
 
@@ -60,15 +61,8 @@ protected:
         writeAll(icon, bytes);
         return icon;
     }
-    // The message of the error the replacement raises, or "" when it succeeds.
-    static std::string failure(const fs::path& exe, const fs::path& icon) {
-        try {
-            EXPECT_TRUE(ReplaceMainIcon(exe, icon));
-            return "";
-        } catch (const ResourceUpdateError& e) {
-            return e.what();
-        }
-    }
+    // The message of the replacement's failure, or "" when it succeeds.
+    static std::string failure(const fs::path& exe, const fs::path& icon) { return ReplaceMainIcon(exe, icon).message(); }
     void expectReplaced(const fs::path& exe, const Bytes& icon, const std::vector<IconImage>& images) {
         PeCheck result = runPeCheck(exe);
         EXPECT_EQ(result.status, 0) << result.output;
@@ -144,9 +138,9 @@ TEST_F(IconReplaceTest, RefusedIconFilesLeaveTheExecutableUnchanged) {
     }
 }
 
-TEST_F(IconReplaceTest, UnreadableIconFileRaisesTheFileError) {
+TEST_F(IconReplaceTest, UnreadableIconFileFailsWithTheFileError) {
     fs::path exe = copyFixture("pe/with_icon.exe");
-    EXPECT_THROW(ReplaceMainIcon(exe, dir / "missing.ico"), IconFileError);
+    EXPECT_EQ(failure(exe, dir / "missing.ico"), "Cannot open file \"" + utf8FromPath(dir / "missing.ico") + "\"");
 }
 
 TEST_F(IconReplaceTest, StubGroupIn2052BecomesGroupAndImagesIn1033) {

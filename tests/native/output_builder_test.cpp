@@ -15,6 +15,7 @@
 #include "platform/file.h"
 #include "platform/system.h"
 #include "platform/text.h"
+#include "pdf_fixture.h"
 #include "test_support.h"
 #include "format/viewer_settings.h"
 
@@ -47,13 +48,12 @@ protected:
         stub = test::randomBytes(4096, 77);
         environment.extractStub = [this](const std::filesystem::path& output) {
             writeAll(output, stub);
-            return true;
+            return Status();
         };
         environment.tempFolder = [this] { return temp.string() + "/"; };
         environment.newGuid = [] { return NewGuidText(); };
-        document = test::randomBytes(200000, 5);
-        const std::string header = "%PDF-1.4\n";
-        std::copy(header.begin(), header.end(), document.begin());
+        const std::string pdf = test::pdfOfSize(200000, 5);
+        document.assign(pdf.begin(), pdf.end());
         writeAll(dir / "Report.final.pdf", document);
         request.source = dir / "Report.final.pdf";
         request.output = dir / "out" / "Report.exe";
@@ -69,7 +69,7 @@ protected:
         writeAll(request.source, document);
         environment.extractStub = [this](const std::filesystem::path& output) {
             writeAll(output, stub);
-            return true;
+            return Status();
         };
         observer.hook = nullptr;
         view.onPump = nullptr;
@@ -95,7 +95,7 @@ protected:
 
 TEST_F(BuilderTest, BuildsAContainerThatRestoresTheDocument) {
     BuildOutcome outcome = run();
-    ASSERT_TRUE(outcome.built) << outcome.error;
+    ASSERT_TRUE(outcome.built) << outcome.status.message();
     EXPECT_TRUE(outcome.stubWritten && outcome.buildResult && !progress.cancel);
     EXPECT_EQ(observer.name, "Report.exe");
     EXPECT_EQ(observer.stages, (std::vector<BuildStage>{BuildStage::Preparing, BuildStage::Named, BuildStage::MaximumSet,
@@ -176,7 +176,10 @@ TEST_F(BuilderTest, MissingOrPlaceholderImagesAreNotPacked) {
     request.settings.icon.replace = true;
     request.settings.icon.file = dir / "missing.ico";
     bool iconCalled = false;
-    environment.replaceIcon = [&](const std::filesystem::path&, const std::filesystem::path&) { iconCalled = true; };
+    environment.replaceIcon = [&](const std::filesystem::path&, const std::filesystem::path&) {
+        iconCalled = true;
+        return Status();
+    };
     ASSERT_TRUE(run().built);
     EXPECT_FALSE(iconCalled);
     EXPECT_EQ(archiveNames(), (std::vector<std::string>{"option\\winsetbrower.dll", "option\\wateroptions.dll",
@@ -198,13 +201,13 @@ TEST_F(BuilderTest, AFailedIconIsReportedAndTheOutputStandsWithTheViewersIcon) {
         EXPECT_EQ(exe.parent_path(), request.output.parent_path());
         EXPECT_EQ(exe.filename().string().rfind("Report.exe.", 0), 0u);
         EXPECT_EQ(icon, dir / "my.ico");
-        throw std::runtime_error("Resource update error: broken");
+        return Status::failed("Resource update error: broken");
     };
     const BuildOutcome outcome = run();
     EXPECT_EQ(calls, 1);
     // The user asked for an icon and learns that it was not applied.
     EXPECT_FALSE(outcome.built);
-    EXPECT_EQ(outcome.reason,
+    EXPECT_EQ(outcome.status.message(),
               "the chosen icon could not be applied, the output has the viewer's own icon (Resource update error: broken)");
     // The output itself is complete, and so its Autorun.inf is there too.
     ContainerReader reader(request.output);
@@ -227,7 +230,7 @@ TEST_F(BuilderTest, AFailedBuildWritesNoAutorunFileAndKeepsTheEarlierOne) {
                  if (s == BuildStage::BeforeDocument) std::filesystem::remove(request.source);
              };
          }},
-        {"the stub cannot be written", [this] { environment.extractStub = [](const std::filesystem::path&) { return false; }; }},
+        {"the stub cannot be written", [this] { environment.extractStub = [](const std::filesystem::path&) { return Status::failed("no stub"); }; }},
         {"an error ends the build",
          [this] {
              observer.hook = [](BuildStage s) {
@@ -268,7 +271,7 @@ TEST_F(BuilderTest, AnAutorunFileThatCannotBeWrittenIsAFailureWithItsReason) {
     std::filesystem::create_directory(dir / "out" / "Autorun.inf");  // a folder takes its name
     const BuildOutcome outcome = run();
     EXPECT_FALSE(outcome.built);
-    EXPECT_EQ(outcome.reason, "Autorun.inf could not be written beside the output (Is a directory)");
+    EXPECT_EQ(outcome.status.message(), "Autorun.inf could not be written beside the output (Is a directory)");
     EXPECT_TRUE(ContainerReader(request.output).ok()) << "the output itself is complete";
 }
 
@@ -277,7 +280,7 @@ TEST_F(BuilderTest, CancelDuringTheDocumentCopyLeavesNothing) {
     view.onPump = [&] { progress.cancel = true; };
     BuildOutcome outcome = run();
     EXPECT_FALSE(outcome.built);
-    EXPECT_TRUE(outcome.error.empty());
+    EXPECT_TRUE(outcome.status.ok());
     EXPECT_TRUE(progress.cancel);
     EXPECT_FALSE(outcome.buildResult);
     EXPECT_FALSE(std::filesystem::exists(request.output));
@@ -286,11 +289,11 @@ TEST_F(BuilderTest, CancelDuringTheDocumentCopyLeavesNothing) {
 }
 
 TEST_F(BuilderTest, StubNotExtractedLeavesNoOutput) {
-    environment.extractStub = [](const std::filesystem::path&) { return false; };
+    environment.extractStub = [](const std::filesystem::path&) { return Status::failed("no stub"); };
     BuildOutcome outcome = run();
     EXPECT_FALSE(outcome.built);
     EXPECT_FALSE(outcome.stubWritten);
-    EXPECT_FALSE(outcome.reason.empty());
+    EXPECT_FALSE(outcome.status.message().empty());
     EXPECT_FALSE(std::filesystem::exists(request.output));
     EXPECT_TRUE(std::filesystem::is_empty(dir / "out"));
     EXPECT_FALSE(std::filesystem::exists(outcome.workingFolder));
@@ -327,7 +330,7 @@ TEST_F(BuilderTest, ErrorsMidBuildRemoveEverythingAndReportNotBuilt) {
         c.arrange();
         BuildOutcome outcome = run();
         EXPECT_FALSE(outcome.built) << c.what;
-        EXPECT_FALSE(outcome.error.empty()) << c.what;
+        EXPECT_FALSE(outcome.status.message().empty()) << c.what;
         EXPECT_FALSE(outcome.stubWritten) << c.what;
         EXPECT_FALSE(std::filesystem::exists(request.output)) << c.what;
         EXPECT_FALSE(std::filesystem::exists(outcome.workingFolder)) << c.what;
@@ -341,7 +344,7 @@ TEST_F(BuilderTest, UnwritableTemporaryFolderFailsTheBuild) {
     environment.tempFolder = [this] { return (dir / "afile").string(); };
     BuildOutcome outcome = run();
     EXPECT_FALSE(outcome.built);
-    EXPECT_FALSE(outcome.error.empty());
+    EXPECT_FALSE(outcome.status.message().empty());
     EXPECT_FALSE(outcome.stubWritten);
     EXPECT_FALSE(std::filesystem::exists(request.output));
 }
@@ -352,7 +355,7 @@ TEST_F(BuilderTest, EmptyGuidNeverMakesTheSharedFolderTheWorkingFolder) {
     environment.newGuid = [] { return std::string(); };
     BuildOutcome outcome = run();
     EXPECT_FALSE(outcome.built);
-    EXPECT_FALSE(outcome.error.empty());
+    EXPECT_FALSE(outcome.status.message().empty());
     EXPECT_FALSE(outcome.stubWritten);
     EXPECT_TRUE(std::filesystem::exists(temp / "kestrix" / "temp" / "other-build.txt"));
     EXPECT_FALSE(std::filesystem::exists(request.output));
@@ -384,7 +387,11 @@ TEST_F(BuilderTest, SourcesThatAreNoReadablePdfAreRefusedBeforeAnythingIsWritten
     writeAll(dir / "empty.pdf", {});
     writeAll(dir / "text.pdf", junkThen(300, "no header here"));
     writeAll(dir / "late.pdf", junkThen(1020, "%PDF-1.4\n"));  // the header ends past byte 1,024
-    writeAll(dir / "junk-first.pdf", junkThen(1019, "%PDF-1.4\n%%EOF\n"));
+    writeAll(dir / "junk-first.pdf", junkThen(1019, test::pdfCarrying("late")));
+    // Start like a PDF, yet the viewer could not show them: nothing but the header, and a
+    // document cut off before its pages.
+    test::writeText(dir / "header-only.pdf", "%PDF-1.7\n");
+    test::writeText(dir / "cut.pdf", test::pdfCutBeforeItsPages());
     struct Case {
         std::filesystem::path source;
         const char* reason;  // nullptr: accepted
@@ -396,6 +403,8 @@ TEST_F(BuilderTest, SourcesThatAreNoReadablePdfAreRefusedBeforeAnythingIsWritten
         {dir / "empty.pdf", "the source is empty, not a PDF"},
         {dir / "text.pdf", "the source is not a PDF (no %PDF- in its first 1,024 bytes)"},
         {dir / "late.pdf", "the source is not a PDF (no %PDF- in its first 1,024 bytes)"},
+        {dir / "header-only.pdf", "the source cannot be opened as a PDF (no objects found)"},
+        {dir / "cut.pdf", "the source has no pages"},
         // The output itself, by another spelling and through a second name.
         {dir / "out" / ".." / "out" / "Report.exe", "the source is the output itself"},
         {dir / "linked.exe", "the source is the output itself"},
@@ -411,10 +420,9 @@ TEST_F(BuilderTest, SourcesThatAreNoReadablePdfAreRefusedBeforeAnythingIsWritten
         environment.extractStub = [&](const std::filesystem::path& output) {
             ++stubs;
             writeAll(output, stub);
-            return true;
+            return Status();
         };
         BuildOutcome outcome = run();
-        EXPECT_TRUE(outcome.error.empty()) << outcome.error;
         EXPECT_EQ(leftovers(dir / "out", request.output), std::vector<std::string>{});
         if (!c.reason) {
             EXPECT_TRUE(outcome.built);
@@ -422,7 +430,7 @@ TEST_F(BuilderTest, SourcesThatAreNoReadablePdfAreRefusedBeforeAnythingIsWritten
             continue;
         }
         EXPECT_FALSE(outcome.built);
-        EXPECT_EQ(outcome.reason, c.reason);
+        EXPECT_EQ(outcome.status.message(), c.reason);
         EXPECT_FALSE(outcome.stubWritten);
         EXPECT_EQ(stubs, 0);
         EXPECT_EQ(readAll(request.output), earlier) << "the earlier output is untouched";
@@ -436,7 +444,7 @@ TEST_F(BuilderTest, AFailedOrCancelledRebuildKeepsTheEarlierOutput) {
         const char* what;
         std::function<void()> arrange;
     } cases[] = {
-        {"the stub cannot be written", [this] { environment.extractStub = [](const std::filesystem::path&) { return false; }; }},
+        {"the stub cannot be written", [this] { environment.extractStub = [](const std::filesystem::path&) { return Status::failed("no stub"); }; }},
         {"the document goes away",
          [this] {
              observer.hook = [this](BuildStage s) {
@@ -471,8 +479,8 @@ TEST_F(BuilderTest, AFailedOrCancelledRebuildKeepsTheEarlierOutput) {
         EXPECT_EQ(readAll(request.output), earlier);
         EXPECT_EQ(leftovers(dir / "out", request.output), std::vector<std::string>{});
         EXPECT_FALSE(std::filesystem::exists(outcome.workingFolder));
-        if (progress.cancel) EXPECT_EQ(outcome.reason, "");
-        else EXPECT_FALSE(outcome.reason.empty());
+        if (progress.cancel) EXPECT_EQ(outcome.status.message(), "");
+        else EXPECT_FALSE(outcome.status.message().empty());
     }
 }
 
@@ -482,7 +490,7 @@ TEST_F(BuilderTest, WhatIsNotAFileAtTheOutputPathIsNeverRemoved) {
         request.settings.autorun = autorun;
         BuildOutcome outcome = run();
         EXPECT_FALSE(outcome.built);
-        EXPECT_EQ(outcome.reason, "a folder stands at the output path");
+        EXPECT_EQ(outcome.status.message(), "a folder stands at the output path");
         EXPECT_TRUE(std::filesystem::is_directory(request.output));
         EXPECT_EQ(leftovers(dir / "out", request.output), std::vector<std::string>{});
     }
@@ -586,9 +594,10 @@ TEST_F(BuilderTest, TheTemporaryNameFitsWhereverTheOutputsNameFits) {
         std::string temporary;
         environment.replaceIcon = [&](const std::filesystem::path& exe, const std::filesystem::path&) {
             temporary = exe.filename().string();
+            return Status();
         };
         const BuildOutcome outcome = run();
-        EXPECT_TRUE(outcome.built) << outcome.reason;
+        EXPECT_TRUE(outcome.built) << outcome.status.message();
         EXPECT_TRUE(ContainerReader(request.output).ok());
         EXPECT_LE(temporary.size(), 255u);
         EXPECT_TRUE(wholeUtf8(temporary)) << temporary;
@@ -602,8 +611,7 @@ TEST_F(BuilderTest, TheTemporaryNameFitsWhereverTheOutputsNameFits) {
 
 TEST_F(BuilderTest, ADocumentIsCopiedWholeWhateverSizeTheSystemReports) {
     // A file in /proc reads as a PDF and reports 0 bytes: a process's command line.
-    std::vector<std::string> words = {"%PDF-1.4\n% the document that reports no size\n1 0 obj << >> endobj\n%%EOF\n",
-                                      "60"};
+    std::vector<std::string> words = {test::pdfCarrying("the document that reports no size"), "60"};
     std::vector<char*> argv;
     for (auto& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
@@ -627,7 +635,7 @@ TEST_F(BuilderTest, ADocumentIsCopiedWholeWhateverSizeTheSystemReports) {
     std::filesystem::create_symlink(proc, dir / "reported-empty.pdf");
     request.source = dir / "reported-empty.pdf";
     const BuildOutcome outcome = run();
-    ASSERT_TRUE(outcome.built) << outcome.reason;
+    ASSERT_TRUE(outcome.built) << outcome.status.message();
     ContainerReader reader(request.output);
     ASSERT_TRUE(reader.ok()) << reader.error();
     ASSERT_TRUE(reader.restoreDocument(dir / "restored.pdf"));
@@ -677,7 +685,7 @@ TEST_F(BuilderTest, EveryAppendCountsAndFailuresNameTheSystemsReason) {
             outcome = run();
         }
         EXPECT_FALSE(outcome.built);
-        EXPECT_EQ(outcome.reason, c.reason);
+        EXPECT_EQ(outcome.status.message(), c.reason);
         EXPECT_EQ(readAll(request.output), earlier);
         EXPECT_EQ(leftovers(dir / "out", request.output), std::vector<std::string>{});
     }
@@ -698,7 +706,7 @@ TEST_F(BuilderTest, NoOutsideTextAddsOrSplitsALine) {
     request.settings.before.show = true;
     request.settings.before.file = dir / "start.x|y";
     const BuildOutcome outcome = run();
-    ASSERT_TRUE(outcome.built) << outcome.reason;
+    ASSERT_TRUE(outcome.built) << outcome.status.message();
 
     ContainerReader reader(request.output);
     ASSERT_TRUE(reader.ok()) << reader.error();

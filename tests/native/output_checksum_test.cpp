@@ -110,10 +110,12 @@ TEST_F(OutputChecksumGuard, EveryKindOfSettingGivesTheStoredBytes) {
     BuildEnvironment environment;
     environment.extractStub = [&](const std::filesystem::path& output) {
         test::writeAll(output, stub);
-        return true;
+        return Status();
     };
     environment.replaceIcon = [](const std::filesystem::path& exe, const std::filesystem::path& icon) {
-        EXPECT_TRUE(ReplaceMainIcon(exe, icon)) << "the icon case must really replace the icon";
+        Status replaced = ReplaceMainIcon(exe, icon);
+        EXPECT_TRUE(replaced) << "the icon case must really replace the icon";
+        return replaced;
     };
     environment.newGuid = [] { return NewGuidText(); };
 
@@ -141,7 +143,7 @@ TEST_F(OutputChecksumGuard, EveryKindOfSettingGivesTheStoredBytes) {
             BuildProgress progress{&view};
             BuildObserver observer;
             BuildOutcome outcome = BuildOutput(request, progress, observer, environment);
-            ASSERT_TRUE(outcome.built) << outcome.error;
+            ASSERT_TRUE(outcome.built) << outcome.status.message();
 
             std::vector<std::pair<std::string, std::filesystem::path>> files = {{c.name, request.output}};
             if (request.settings.autorun) files.push_back({std::string(c.name) + "/Autorun.inf", folder / "Autorun.inf"});

@@ -140,9 +140,9 @@ TEST_F(ExtractStubTest, InflatingOnceAndWritingGivesWhatExtractingGives) {
                           Case{"damaged", damaged}, Case{"too short", Bytes{1, 0}}}) {
         auto direct = dir / (std::string(c.what) + "-direct.exe");
         auto once = dir / (std::string(c.what) + "-once.exe");
-        bool extracted = ExtractStubFrom(c.resource, direct);
+        bool extracted = ExtractStubFrom(c.resource, direct).ok();
         auto inflated = InflateStub(c.resource);
-        ASSERT_EQ(inflated.has_value(), extracted) << c.what;
+        ASSERT_EQ(inflated.ok(), extracted) << c.what;
         if (!extracted) continue;
         ASSERT_TRUE(WriteStub(*inflated, once)) << c.what;
         EXPECT_EQ(readAll(once), readAll(direct)) << c.what;
@@ -216,27 +216,34 @@ TEST_F(AppendDocumentTest, CancelBeforeTheCopyStillWritesTheLengthWord) {
 TEST_F(AppendDocumentTest, CancelDuringTheCopyCountsOnlyTheBytesWritten) {
     // The cancel comes at the first report, in the middle of a long document, and at the
     // last chunk: exactly the reported chunks stand in the output, correctly transformed.
-    const std::size_t size = 40 * 61440 + 777;
-    Bytes document = test::randomBytes(size, 1);
-    writeAll(dir / "doc.pdf", document);
-    for (int cancelAt : {1, 20, 41}) {
-        SCOPED_TRACE(cancelAt);
-        auto output = makeOutput();
-        test::RecordingView view;
-        BuildProgress progress(&view);
-        progress.progressMaximum = 5000;
-        int pumps = 0;
-        view.onPump = [&] {
-            if (++pumps == cancelAt) progress.cancel = true;
-        };
-        ASSERT_TRUE(AppendDocument(dir / "doc.pdf", output, progress));
-        std::size_t copied = std::min<std::size_t>(static_cast<std::size_t>(cancelAt) * 61440, size);
-        Bytes out = readAll(output);
-        ASSERT_EQ(out.size(), 37u + copied + 4u);
-        EXPECT_EQ(wordAt(out, 37 + copied), copied + 4u);
-        Bytes blob(out.begin() + 37, out.begin() + 37 + static_cast<long>(copied));
-        TransformBuffer(blob.data(), blob.size());
-        EXPECT_TRUE(std::equal(blob.begin(), blob.end(), document.begin()));
+    // A document of more than 8 MiB is read ahead on a thread of its own while the output
+    // is written; a cancel must not let a run read ahead slip into the output.
+    struct Case {
+        std::size_t chunks;
+        std::vector<int> cancelAt;
+    };
+    for (const Case& c : {Case{40, {1, 20, 41}}, Case{160, {1, 17, 90, 161}}}) {
+        const std::size_t size = c.chunks * 61440 + 777;
+        Bytes document = test::randomBytes(size, static_cast<unsigned>(c.chunks));
+        writeAll(dir / "doc.pdf", document);
+        for (int cancelAt : c.cancelAt) {
+            SCOPED_TRACE(std::to_string(size) + " bytes, cancel at report " + std::to_string(cancelAt));
+            auto output = makeOutput();
+            test::RecordingView view;
+            BuildProgress progress(&view);
+            progress.progressMaximum = 50000;
+            int pumps = 0;
+            view.onPump = [&] {
+                if (++pumps == cancelAt) progress.cancel = true;
+            };
+            ASSERT_TRUE(AppendDocument(dir / "doc.pdf", output, progress));
+            std::size_t copied = std::min<std::size_t>(static_cast<std::size_t>(cancelAt) * 61440, size);
+            Bytes out = readAll(output);
+            ASSERT_EQ(out.size(), 37u + copied + 4u);
+            EXPECT_EQ(wordAt(out, 37 + copied), copied + 4u);
+            Bytes blob(out.begin() + 37, out.begin() + 37 + static_cast<long>(copied));
+            EXPECT_TRUE(blob == referenceTransform(Bytes(document.begin(), document.begin() + static_cast<long>(copied))));
+        }
     }
 }
 
@@ -390,13 +397,17 @@ TEST_F(AppendArchiveTest, CompressionReportsMoveTheBarAndTheTotalGrowsPerFile) {
     EXPECT_EQ(view.pumps, static_cast<int>(view.shown.size()));
 }
 
-TEST_F(AppendArchiveTest, UnreadablePackedFileIsAnErrorNotFalse) {
+TEST_F(AppendArchiveTest, AnUnreadablePackedFileFailsWithItsName) {
     auto output = dir / "out.exe";
     writeAll(output, {});
     BuildProgress progress;
-    EXPECT_THROW(AppendArchive(output, {dir / "missing.bin"}, nullptr, progress), PackError);
+    EXPECT_EQ(AppendArchive(output, {dir / "missing.bin"}, nullptr, progress).message().rfind(
+                  "Cannot open the packed file " + (dir / "missing.bin").string(), 0),
+              0u);
     std::filesystem::create_directories(dir / "folder.bin");
-    EXPECT_THROW(AppendArchive(output, {dir / "folder.bin"}, nullptr, progress), PackError);
+    // Refused when opened or when seen not to be a file, as the system allows; named either way.
+    EXPECT_NE(AppendArchive(output, {dir / "folder.bin"}, nullptr, progress).message().find((dir / "folder.bin").string()),
+              std::string::npos);
     EXPECT_FALSE(AppendArchive(dir / "no-output.exe", {}, nullptr, progress));
     EXPECT_FALSE(std::filesystem::exists(dir / "no-output.exe"));
 }

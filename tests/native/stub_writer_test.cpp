@@ -9,6 +9,7 @@
 #include "convert/icon_replace.h"
 #include "convert/pe_resources.h"
 #include "convert/stub_writer.h"
+#include "platform/text.h"
 #include "icon_test_support.h"
 
 namespace folio {
@@ -49,7 +50,7 @@ protected:
         const fs::path exe = dir / "reference.exe";
         writeAll(exe, stub);
         auto updater = makePortableResourceUpdater();
-        ReplaceMainIconWith(*updater, exe, icon);
+        EXPECT_TRUE(ReplaceMainIconWith(*updater, exe, icon));
         return readAll(exe);
     }
     fs::path icon(const std::string& name, const std::vector<IconImage>& images) {
@@ -86,7 +87,9 @@ TEST_F(StubWriterTest, EveryOutputOfARunEqualsExtractionThenReplacement) {
         const fs::path output = dir / "out" / ("doc" + std::to_string(n++) + ".exe");
         ASSERT_TRUE(stubs.extract(output));
         EXPECT_EQ(readAll(output), stub);
-        if (step.icon) stubs.replaceIcon(output, *step.icon);
+        if (step.icon) {
+            EXPECT_TRUE(stubs.replaceIcon(output, *step.icon));
+        }
         EXPECT_TRUE(readAll(output) == *step.expected);
     }
 
@@ -94,13 +97,13 @@ TEST_F(StubWriterTest, EveryOutputOfARunEqualsExtractionThenReplacement) {
     writeAll(small, readAll(large));
     const fs::path output = dir / "out" / "changed.exe";
     ASSERT_TRUE(stubs.extract(output));
-    stubs.replaceIcon(output, small);
+    EXPECT_TRUE(stubs.replaceIcon(output, small));
     EXPECT_TRUE(readAll(output) == forLarge);
 
     // A file the writer did not write last is changed by the platform's updater.
     const fs::path other = dir / "other.exe";
     writeAll(other, stub);
-    stubs.replaceIcon(other, none);
+    EXPECT_TRUE(stubs.replaceIcon(other, none));
     EXPECT_TRUE(readAll(other) == forNone);
 }
 
@@ -121,17 +124,13 @@ TEST_F(StubWriterTest, RefusedIconsRaiseTheReplacementsErrorsAndLeaveTheStub) {
         SCOPED_TRACE(c.message);
         const fs::path output = dir / "doc.exe";
         ASSERT_TRUE(stubs.extract(output));
-        try {
-            stubs.replaceIcon(output, c.icon);
-            ADD_FAILURE() << "no error";
-        } catch (const ResourceUpdateError& e) {
-            EXPECT_EQ(std::string(e.what()), c.message);
-        }
+        EXPECT_EQ(stubs.replaceIcon(output, c.icon).message(), c.message);
         EXPECT_EQ(readAll(output), stub);
     }
     const fs::path output = dir / "doc.exe";
     ASSERT_TRUE(stubs.extract(output));
-    EXPECT_THROW(stubs.replaceIcon(output, dir / "missing.ico"), IconFileError);
+    EXPECT_EQ(stubs.replaceIcon(output, dir / "missing.ico").message(),
+              "Cannot open file \"" + utf8FromPath(dir / "missing.ico") + "\"");
     EXPECT_EQ(readAll(output), stub);
 }
 

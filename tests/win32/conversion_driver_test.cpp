@@ -341,7 +341,7 @@ TEST_F(ConvertCommandTest, AnOutputFolderGoneAfterTheChecksListsEveryOutput) {
             std::ofstream(output_) << "not a folder";
             replaced = true;
         }
-        dialogShow();
+        if (dialogShow) dialogShow();
     };
     convert();
     ASSERT_TRUE(replaced);
@@ -414,6 +414,9 @@ TEST_F(ConvertCommandTest, SourcesThatAreNoPdfAreListedWithTheirReasons) {
     { std::ofstream(empty, std::ios::binary | std::ios::trunc); }
     const fs::path gone = source("gone.pdf", 4000, 5);
     fs::remove(gone);  // listed, then missing when its turn comes
+    // Starts like a PDF, but the viewer would find nothing in it.
+    const fs::path headerOnly = source("header.pdf", 500, 6);
+    { std::ofstream(headerOnly, std::ios::binary | std::ios::trunc) << "%PDF-1.7\n"; }
     chooseOutputFolder();
     main_->convertPage.Button6.setEnabled(false);
     convert();
@@ -421,17 +424,18 @@ TEST_F(ConvertCommandTest, SourcesThatAreNoPdfAreListedWithTheirReasons) {
     EXPECT_TRUE(logShown_);
     EXPECT_TRUE(user_.messages.empty()) << "no \"Convert finished!\" beside the log";
     EXPECT_EQ(pathsOf(logLines_), (std::vector<std::string>{u8(output_) + "\\notes.exe", u8(output_) + "\\empty.exe",
-                                                             u8(output_) + "\\gone.exe"}));
+                                                             u8(output_) + "\\gone.exe", u8(output_) + "\\header.exe"}));
     const auto reasons = reasonsOf(logLines_);
-    ASSERT_EQ(reasons.size(), 3u);
+    ASSERT_EQ(reasons.size(), 4u);
     EXPECT_EQ(reasons[0], "the source is not a PDF (no %PDF- in its first 1,024 bytes)");
     EXPECT_EQ(reasons[1], "the source is empty, not a PDF");
     // With the system's own words for a missing file.
     EXPECT_EQ(reasons[2].rfind("the source cannot be opened (", 0), 0u) << reasons[2];
     EXPECT_GT(reasons[2].size(), std::strlen("the source cannot be opened ()")) << reasons[2];
+    EXPECT_EQ(reasons[3], "the source cannot be opened as a PDF (no objects found)");
     expectRestores(output_ / "good.exe", good);
     expectRestores(output_ / "junk.exe", junkFirst);
-    for (const char* name : {"notes.exe", "empty.exe", "gone.exe"}) EXPECT_FALSE(fs::exists(output_ / name)) << name;
+    for (const char* name : {"notes.exe", "empty.exe", "gone.exe", "header.exe"}) EXPECT_FALSE(fs::exists(output_ / name)) << name;
     EXPECT_TRUE(main_->convertPage.Button6.enabled());
 }
 

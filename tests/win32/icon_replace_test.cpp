@@ -17,6 +17,7 @@
 #include "format/container_reader.h"
 #include "convert/icon_replace.h"
 #include "convert/output_builder.h"
+#include "native/pdf_fixture.h"
 #include "convert/pe_resources.h"
 #include "platform/system.h"
 #include "platform/text.h"
@@ -150,12 +151,7 @@ protected:
         return icon;
     }
     static std::string failure(ResourceUpdater& updater, const fs::path& exe, const fs::path& icon) {
-        try {
-            EXPECT_TRUE(ReplaceMainIconWith(updater, exe, icon));
-            return "";
-        } catch (const ResourceUpdateError& e) {
-            return e.what();
-        }
+        return ReplaceMainIconWith(updater, exe, icon).message();
     }
     static std::string windowsFailure(const fs::path& exe, const fs::path& icon) {
         auto updater = makeWindowsResourceUpdater();
@@ -325,8 +321,8 @@ TEST_F(IconTest, WindowsReadsTheNewIconFromBothBackendsResults) {
 // appended after it still reads back the document.
 TEST_F(IconTest, OutputBuiltWithAChosenIconCarriesItAndItsDocument) {
     fs::path source = dir / "doc.pdf";
-    Bytes pdf = {'%', 'P', 'D', 'F', '-', '1', '.', '4', '\n'};
-    for (int i = 0; i < 5000; ++i) pdf.push_back(static_cast<std::uint8_t>(i * 7));
+    const std::string text = folio::test::pdfOfSize(5000, 7);
+    const Bytes pdf(text.begin(), text.end());
     writeAll(source, pdf);
     BuildRequest request;
     request.source = source;
@@ -337,7 +333,7 @@ TEST_F(IconTest, OutputBuiltWithAChosenIconCarriesItAndItsDocument) {
     BuildProgress progress;
     BuildObserver observer;
     BuildOutcome outcome = BuildOutput(request, progress, observer, BuildEnvironment::platformDefault());
-    ASSERT_TRUE(outcome.built) << outcome.error;
+    ASSERT_TRUE(outcome.built) << outcome.status.message();
 
     EXPECT_EQ(systemIconResources(request.output), expectedIconResources(readAll(dataFile("four.ico"))));
     ContainerReader reader(request.output);

@@ -398,7 +398,7 @@ class LogoOutputTest : public LogoPageTest {
 protected:
     void SetUp() override {
         LogoPageTest::SetUp();
-        dialog_ = std::make_unique<TForm2>(main_->convertPage);
+        dialog_ = std::make_unique<TForm2>();
         source_ = scratch_.path() / "Handbook.pdf";
         testsupport::writePdfLike(source_, 40000, 3);
         main_->convertPage.currentSourcePath = source_;
@@ -410,9 +410,8 @@ protected:
     }
     void build() {
         fs::remove(main_->convertPage.currentOutputPath);
-        dialog_->progress.cancel = false;
-        dialog_->showModal();
-        ASSERT_TRUE(dialog_->lastOutcome().buildResult) << dialog_->lastOutcome().error;
+        const folio::BuildOutcome& outcome = dialog_->run(main_->convertPage.currentRequest());
+        ASSERT_TRUE(outcome.buildResult) << outcome.status.message();
     }
     std::unique_ptr<TForm2> dialog_;
     fs::path source_;

@@ -22,7 +22,7 @@ protected:
     void SetUp() override {
         main_ = std::make_unique<TForm1>();
         forms::application().setMainForm(main_.get());
-        dialog_ = std::make_unique<TForm2>(main_->convertPage);
+        dialog_ = std::make_unique<TForm2>();
         source_ = scratch_.path() / "Annual report.pdf";
         testsupport::writePdfLike(source_, kDocumentSize, 7);
         main_->convertPage.currentSourcePath = source_;
@@ -35,10 +35,9 @@ protected:
         main_.reset();
     }
     // As the Convert command hands over one document.
-    int build() {
+    const folio::BuildOutcome& build() {
         dialog_->StartBatch();
-        dialog_->progress.cancel = false;
-        return dialog_->showModal();
+        return dialog_->run(main_->convertPage.currentRequest());
     }
 
     testsupport::ScratchFolder scratch_{"progress"};
@@ -53,13 +52,14 @@ TEST_F(ProgressDialogTest, BuildsAnOutputWhoseDocumentRestoresExactly) {
         std::filesystem::remove(scratch_.path() / "Autorun.inf");
         main_->convertPage.CheckBox1.setChecked(autorun);
 
-        EXPECT_EQ(build(), forms::mrCancel);
+        const folio::BuildOutcome& outcome = build();
 
         const auto output = main_->convertPage.currentOutputPath;
-        EXPECT_TRUE(dialog_->lastOutcome().stubWritten);
-        EXPECT_TRUE(dialog_->lastOutcome().buildResult);
+        EXPECT_TRUE(outcome.stubWritten);
+        EXPECT_TRUE(outcome.buildResult);
+        EXPECT_TRUE(outcome.built);
         EXPECT_FALSE(dialog_->progress.cancel);
-        EXPECT_EQ(dialog_->lastOutcome().error, "");
+        EXPECT_EQ(outcome.status.message(), "");
         EXPECT_FALSE(dialog_->visible());
         EXPECT_TRUE(main_->enabled());
 
@@ -96,7 +96,7 @@ struct CancelUser {
     std::uint32_t totalAtClick = 0;
     bool reactivate = false;          // also bring the dialog back to the foreground
     std::uint32_t totalAfterReactivation = 0;
-    bool timerArmedAfterReactivation = false;
+    std::string statusAfterReactivation;
 };
 CancelUser* cancelUser = nullptr;
 
@@ -110,7 +110,7 @@ void CALLBACK cancelWhenTheBarMoves(HWND, UINT, UINT_PTR, DWORD) {
         // Focus passes back to the dialog while it builds: OnActivate comes again.
         SendMessageW(user.dialog->hwnd(), WM_ACTIVATE, WA_ACTIVE, 0);
         user.totalAfterReactivation = user.dialog->progress.progressTotal;
-        user.timerArmedAfterReactivation = user.dialog->Timer1.enabled();
+        user.statusAfterReactivation = user.dialog->Label2.text();
     }
     SendMessageW(user.dialog->Button1.hwnd(), BM_CLICK, 0, 0);
 }
@@ -124,32 +124,33 @@ TEST_F(ProgressDialogTest, CancelDuringTheDocumentCopyLeavesNoOutput) {
         cancelUser = &user;
         UINT_PTR timer = SetTimer(nullptr, 0, USER_TIMER_MINIMUM, cancelWhenTheBarMoves);
 
-        EXPECT_EQ(build(), forms::mrCancel);
+        const folio::BuildOutcome& outcome = build();
         KillTimer(nullptr, timer);
         cancelUser = nullptr;
 
         ASSERT_TRUE(user.clicked);
         EXPECT_LT(user.totalAtClick, kDocumentSize / 1024);  // still copying the document
         EXPECT_TRUE(dialog_->progress.cancel);
-        EXPECT_FALSE(dialog_->lastOutcome().buildResult);
+        EXPECT_FALSE(outcome.buildResult);
+        EXPECT_TRUE(outcome.status.ok()) << "a cancel is no failure";
         EXPECT_FALSE(std::filesystem::exists(main_->convertPage.currentOutputPath));
         EXPECT_FALSE(std::filesystem::exists(scratch_.path() / "Autorun.inf"));
-        EXPECT_FALSE(std::filesystem::exists(dialog_->lastOutcome().workingFolder));
-        EXPECT_FALSE(dialog_->Timer1.enabled());
+        EXPECT_FALSE(std::filesystem::exists(outcome.workingFolder));
+        EXPECT_FALSE(dialog_->visible());
         if (reactivate) {
+            // Activation resets nothing and starts nothing: the build goes on where it was.
             EXPECT_EQ(user.totalAfterReactivation, user.totalAtClick);
-            EXPECT_FALSE(user.timerArmedAfterReactivation);
+            EXPECT_EQ(user.statusAfterReactivation, "Annual report.exe");
         }
     }
 }
 
 TEST_F(ProgressDialogTest, EachShowingRunsOneFreshBuild) {
-    // Two showings in a row: the second resets the counters left by the first and builds again.
-    EXPECT_EQ(build(), forms::mrCancel);
-    const auto firstWorking = dialog_->lastOutcome().workingFolder;
+    // Two runs in a row: the second resets the counters left by the first and builds again.
+    const auto firstWorking = build().workingFolder;
     std::filesystem::remove(main_->convertPage.currentOutputPath);
 
-    EXPECT_EQ(build(), forms::mrCancel);
+    EXPECT_TRUE(build().built);
     EXPECT_NE(dialog_->lastOutcome().workingFolder, firstWorking);
     EXPECT_TRUE(folio::ContainerReader(main_->convertPage.currentOutputPath).ok());
 }

@@ -190,6 +190,7 @@ TEST(ViewerSearch, FindsHighlightsAndStepsThroughMatchesAlsoInChinese) {
         int matches;
         std::vector<std::wstring> pages;  // the page of matches 1, 2, ...
         Language language;                // of the viewer's texts, chosen by FOLIOVIEWER_LANGUAGE
+        const wchar_t* password = nullptr;  // a locked document's, typed into the prompt
     };
     const Case cases[] = {
         {L"pages12.pdf", L"Page 7 of", 1, {L"7"}, Language::English},
@@ -202,12 +203,15 @@ TEST(ViewerSearch, FindsHighlightsAndStepsThroughMatchesAlsoInChinese) {
         {L"zh_system.pdf", L"中文 搜索测试", 2, {L"1", L"2"}, Language::Chinese},
         {L"nav.pdf", L"not in this document", 0, {}, Language::English},
         {L"nav.pdf", L"also not in this document", 0, {}, Language::Chinese},
+        // Locked: the search opens its own copy of the document with the password given.
+        {L"locked.pdf", L"Page 7 of", 1, {L"7"}, Language::English, L"user"},
     };
     testsupport::ScratchFolder dir("search");
     ChineseSystemFont simsun;
     for (const Case& c : cases) {
         SCOPED_TRACE(folio::narrow(c.pdf) + " / " + folio::narrow(c.needle));
-        Viewer viewer(buildOutput(kFixtures / c.pdf, dir.path() / L"doc.exe"), c.language == Language::Chinese ? L"zh" : L"en");
+        Viewer viewer(buildOutput(kFixtures / c.pdf, dir.path() / L"doc.exe"), c.language == Language::Chinese ? L"zh" : L"en",
+                      {}, c.password);
         ASSERT_TRUE(viewer.ok());
         auto navText = [&](Text id, int a = 0, int b = 0) { return ::navText(c.language, id, a, b); };
         EXPECT_EQ(windowText(childWithId(viewer.frame, kCmdFind)), folio::widen(std::string(folio::viewer::textIn(c.language, Text::FindButton))));

@@ -21,7 +21,7 @@ protected:
     void SetUp() override {
         main_ = std::make_unique<TForm1>();
         forms::application().setMainForm(main_.get());
-        dialog_ = std::make_unique<TForm2>(main_->convertPage);
+        dialog_ = std::make_unique<TForm2>();
         main_->show();
         main_->convertPage.currentSourcePath = scratch_.path() / "Annual Report.final.pdf";
         main_->convertPage.currentOutputPath = scratch_.path() / "Annual Report.final.exe";
@@ -34,8 +34,7 @@ protected:
     }
     // The viewer's option file of an output built now, as text in the system code page.
     std::vector<std::string> viewerOptionLines() {
-        dialog_->progress.cancel = false;
-        dialog_->showModal();
+        dialog_->run(main_->convertPage.currentRequest());
         folio::ContainerReader reader(main_->convertPage.currentOutputPath);
         EXPECT_TRUE(reader.ok()) << reader.error();
         auto bytes = reader.readEntry("option\\winoptions.dll");

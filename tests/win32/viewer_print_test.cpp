@@ -32,7 +32,7 @@ using testsupport::ScratchFolder;
 
 namespace {
 
-constexpr int kCmdPrint = 130;
+constexpr int kCmdPrint = 140;
 constexpr const wchar_t* kPrinter = L"FolioPDF";
 const fs::path kExpectations{FOLIO_PRINT_EXPECT};
 constexpr const char* kMark = "FOLIO PRINT MARK";

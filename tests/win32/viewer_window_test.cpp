@@ -84,6 +84,7 @@ BOOL CALLBACK collectWindow(HWND hwnd, LPARAM lp) {
 class Viewer {
 public:
     Viewer(const fs::path& exe, const fs::path& snapshot = {}, const wchar_t* language = nullptr) {
+        forgetReadingPlaces();
         SetEnvironmentVariableW(L"FOLIOVIEWER_SNAPSHOT", snapshot.empty() ? nullptr : snapshot.c_str());
         SetEnvironmentVariableW(L"FOLIOVIEWER_LANGUAGE", language);
         STARTUPINFOW si{};
@@ -129,6 +130,8 @@ public:
         }
         return false;
     }
+
+    DWORD pid() const { return pi_.dwProcessId; }
 
     DWORD exitCode() const {
         DWORD code = 0;
@@ -647,16 +650,7 @@ TEST(ViewerStub, DamagedInputEndsWithAMessage) {
     Scratch dir("damaged");
     fs::path bare = dir.path() / L"bare.exe";
     ASSERT_TRUE(folio::ExtractStub("exefile", "head", bare));
-    fs::path corruptPdf = dir.path() / L"corrupt.pdf";
-    {
-        std::vector<char> bytes(20000);
-        std::mt19937 rng(11);
-        for (auto& b : bytes) b = static_cast<char>(rng());
-        std::string head = "%PDF-1.7\n";
-        std::copy(head.begin(), head.end(), bytes.begin());
-        std::ofstream(corruptPdf, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    }
-    fs::path corrupt = buildOutput(corruptPdf, dir.path() / L"corrupt.exe");
+    fs::path corrupt = damagedOutput(copyOfFixture(dir, L"corrupt.pdf"), dir.path() / L"corrupt.exe");
 
     struct Case {
         fs::path exe;
@@ -1084,12 +1078,13 @@ TEST(ViewerReading, KeysDragWheelAndResizeFollowWindowsReaders) {
     EXPECT_EQ(waitForText(r.page, L"1"), L"1") << "Ctrl+Home: the first page";
     EXPECT_EQ(waitForScrollY(r.canvas, 0), 0);
 
-    // Dragging with the left button pans: the page follows the pointer.
-    PostMessageW(r.canvas, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(200, 400));
-    PostMessageW(r.canvas, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(200, 300));
-    PostMessageW(r.canvas, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(200, 150));
-    PostMessageW(r.canvas, WM_LBUTTONUP, 0, MAKELPARAM(200, 150));
-    PostMessageW(r.canvas, WM_MOUSEMOVE, 0, MAKELPARAM(200, 400));  // released: no more panning
+    // Dragging with the left button where there is no text (the page's left margin) pans:
+    // the page follows the pointer.
+    PostMessageW(r.canvas, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(24, 400));
+    PostMessageW(r.canvas, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(24, 300));
+    PostMessageW(r.canvas, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(24, 150));
+    PostMessageW(r.canvas, WM_LBUTTONUP, 0, MAKELPARAM(24, 150));
+    PostMessageW(r.canvas, WM_MOUSEMOVE, 0, MAKELPARAM(24, 400));  // released: no more panning
     EXPECT_EQ(waitForScrollY(r.canvas, 250), 250);
 
     // The wheel scrolls; Ctrl+wheel zooms about the pointer: the point under it stays.
@@ -1165,9 +1160,7 @@ TEST(ViewerReading, SpeaksTheReadersLanguage) {
     Scratch dir("language");
     fs::path output = buildOutput(copyOfFixture(dir, L"doc.pdf"), dir.path() / L"doc.exe",
                                   [](folio::BuildSettings& s) { s.viewer.fullScreen = true; });
-    fs::path corruptPdf = dir.path() / L"corrupt.pdf";
-    std::ofstream(corruptPdf, std::ios::binary) << "%PDF-1.7\n" << std::string(4000, 'x');
-    fs::path corrupt = buildOutput(corruptPdf, dir.path() / L"corrupt.exe");
+    fs::path corrupt = damagedOutput(copyOfFixture(dir, L"corrupt.pdf"), dir.path() / L"corrupt.exe");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.language ? folio::narrow(c.language) : "user's language");
         Viewer viewer(output, {}, c.language);
@@ -1365,4 +1358,120 @@ TEST(ViewerPictures, ClosingWhileLargePagesAreDrawnGoesStraightToTheAfterPicture
     click(after);
     ASSERT_TRUE(viewer.waitForExit());
     EXPECT_EQ(viewer.exitCode(), 0u);
+}
+
+// ---------------------------------------------------------------- the password prompt
+// A document locked with a user password. The test stands in for the person at the keyboard
+// (viewer_support.h's PasswordPrompt).
+
+namespace {
+
+// Waits until the status line reads `text` (from its start); the line read last.
+std::wstring waitForStatus(const PasswordPrompt& prompt, const std::wstring& text, std::chrono::seconds limit = 20s) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    std::wstring shown;
+    while (std::chrono::steady_clock::now() < deadline) {
+        shown = windowText(prompt.status);
+        if (shown.rfind(text, 0) == 0) break;
+        std::this_thread::sleep_for(20ms);
+    }
+    return shown;
+}
+
+// How far a colour is from grey: its largest channel less its smallest.
+int saturation(std::uint32_t rgb) {
+    const int r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+    return std::max({r, g, b}) - std::min({r, g, b});
+}
+
+fs::path lockedOutput(const Scratch& dir) {
+    fs::path source = dir.path() / L"locked.pdf";
+    fs::copy_file(kFixtures / L"locked.pdf", source, fs::copy_options::overwrite_existing);
+    return buildOutput(source, dir.path() / L"locked.exe");  // the converter accepts it
+}
+
+}  // namespace
+
+TEST(ViewerPassword, WrongPasswordsAreSaidAndPausedTheRightOneShowsTheDocument) {
+    Scratch dir("password");
+    const fs::path output = lockedOutput(dir);
+    const fs::path shotDir = dir.path() / L"shot";
+    fs::create_directories(shotDir);
+    const fs::path trace = dir.path() / L"trace.txt";
+    SetEnvironmentVariableW(L"FOLIOVIEWER_TRACE", trace.c_str());
+    Viewer viewer(output, shotDir, L"en");
+    SetEnvironmentVariableW(L"FOLIOVIEWER_TRACE", nullptr);
+    const PasswordPrompt prompt = waitForPasswordPrompt(viewer.pid());
+    ASSERT_TRUE(prompt.dialog) << "no password prompt";
+    EXPECT_EQ(windowText(prompt.dialog), L"Password");
+    EXPECT_TRUE(GetWindowLongW(prompt.edit, GWL_STYLE) & ES_PASSWORD) << "the password is masked";
+
+    // A first wrong one is said at once, with no pause.
+    answerPasswordPrompt(prompt, L"wrong");
+    EXPECT_EQ(waitForStatus(prompt, L"The password is wrong. Please try again."), L"The password is wrong. Please try again.");
+    EXPECT_TRUE(IsWindowEnabled(prompt.ok));
+    EXPECT_EQ(windowText(prompt.edit), L"") << "the box is emptied for the next attempt";
+    // The second waits a second before the next attempt is taken.
+    answerPasswordPrompt(prompt, L"User");
+    EXPECT_EQ(waitForStatus(prompt, L"The password is wrong. Try again in 1 s."), L"The password is wrong. Try again in 1 s.");
+    EXPECT_FALSE(IsWindowEnabled(prompt.ok));
+    EXPECT_FALSE(IsWindowEnabled(prompt.edit));
+    const auto pauseStart = std::chrono::steady_clock::now();
+    EXPECT_EQ(waitForStatus(prompt, L"The password is wrong. Please try again."), L"The password is wrong. Please try again.");
+    EXPECT_GE(std::chrono::steady_clock::now() - pauseStart, 500ms);
+    EXPECT_TRUE(IsWindowEnabled(prompt.ok));
+
+    answerPasswordPrompt(prompt, L"user");
+    Snapshot shot;
+    ASSERT_TRUE(waitForSnapshot(shotDir, shot)) << "the first view of the unlocked document";
+    // Page 1 drawn: its coloured band is on screen, not only white and grey.
+    const std::vector<int> page = shot.numbers("page1");
+    ASSERT_EQ(page.size(), 4u);
+    bool coloured = false;
+    for (int y = std::max(0, page[1]); y < std::min(shot.height, page[3]) && !coloured; y += 2)
+        for (int x = std::max(0, page[0]); x < std::min(shot.width, page[2]) && !coloured; x += 2)
+            coloured = saturation(shot.at(x, y)) > 0x40;
+    EXPECT_TRUE(coloured) << "page 1's coloured band";
+    EXPECT_FALSE(IsWindow(prompt.dialog));
+    // How long the first view took once the password fitted (a figure, not a limit).
+    std::map<std::string, double> marks;
+    std::ifstream lines(trace);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream in(line);
+        double ms = 0, tick = 0;
+        unsigned long thread = 0;
+        std::string what;
+        if (in >> ms >> thread >> tick && std::getline(in >> std::ws, what) && !marks.count(what)) marks[what] = ms;
+    }
+    ASSERT_TRUE(marks.count("renderer: password accepted"));
+    ASSERT_TRUE(marks.count("window: every page in view sharp"));
+    std::printf("first view %.0f ms after the password was accepted\n",
+                marks["window: every page in view sharp"] - marks["renderer: password accepted"]);
+    HWND frame = viewer.waitForWindow(L"FolioViewerWindow");
+    ASSERT_TRUE(frame);
+    closeViewer(viewer, frame);
+    EXPECT_EQ(viewer.exitCode(), 0u);
+}
+
+// In the user's interface language: ctest runs this suite in a Chinese session and again in an
+// English prefix (wine_en_US.ViewerPassword).
+TEST(ViewerPassword, EscapeEndsTheViewerWithoutAWord) {
+    Scratch dir("password-esc");
+    const fs::path output = lockedOutput(dir);
+    Viewer viewer(output);
+    const PasswordPrompt prompt = waitForPasswordPrompt(viewer.pid());
+    ASSERT_TRUE(prompt.dialog) << "no password prompt";
+    const bool userChinese = PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_CHINESE;
+    std::printf("the prompt in the user's language: %s\n", folio::narrow(windowText(prompt.dialog)).c_str());
+    EXPECT_EQ(windowText(prompt.dialog), userChinese ? L"输入密码" : L"Password");
+    EXPECT_EQ(windowText(GetDlgItem(prompt.dialog, IDCANCEL)), userChinese ? L"取消" : L"Cancel");
+    PostMessageW(prompt.edit, WM_KEYDOWN, VK_ESCAPE, 0);
+    std::vector<std::wstring> messages;
+    ASSERT_TRUE(viewer.waitForExit([&](HWND hwnd) {
+        if (className(hwnd) != L"#32770" || FindWindowExW(hwnd, nullptr, L"Edit", nullptr)) return;
+        messages.push_back(windowText(GetDlgItem(hwnd, 0xFFFF)));
+        PostMessageW(hwnd, WM_COMMAND, IDOK, 0);
+    }));
+    EXPECT_EQ(messages, std::vector<std::wstring>{}) << "no message after Esc";
+    EXPECT_EQ(viewer.exitCode(), 1u);
 }

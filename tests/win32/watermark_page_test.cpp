@@ -311,7 +311,7 @@ class WatermarkOutputTest : public WatermarkPageTest {
 protected:
     void SetUp() override {
         WatermarkPageTest::SetUp();
-        dialog_ = std::make_unique<TForm2>(form_->convertPage);
+        dialog_ = std::make_unique<TForm2>();
         form_->convertPage.currentSourcePath = scratch_.path() / "guide.pdf";
         testsupport::writePdfLike(form_->convertPage.currentSourcePath, 64 * 1024, 3);
         form_->convertPage.currentOutputPath = scratch_.path() / "guide.exe";
@@ -326,8 +326,7 @@ protected:
         std::vector<std::uint8_t> image;
     };
     Output build() {
-        dialog_->progress.cancel = false;
-        dialog_->showModal();
+        dialog_->run(form_->convertPage.currentRequest());
         Output out;
         folio::ContainerReader reader(form_->convertPage.currentOutputPath);
         EXPECT_TRUE(reader.ok()) << reader.error();

@@ -20,7 +20,7 @@ protected:
     void SetUp() override {
         main_ = std::make_unique<TForm1>();
         forms::application().setMainForm(main_.get());
-        progress_ = std::make_unique<TForm2>(main_->convertPage);
+        progress_ = std::make_unique<TForm2>();
         log_ = std::make_unique<TForm7>();
         scan_ = std::make_unique<TForm8>();
         main_->convertPage.Form2 = progress_.get();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "format/entry_names.h"
+#include "native/pdf_fixture.h"
 #include "forms/forms.h"
 #include "platform/system.h"
 #include "platform/text.h"
@@ -39,15 +40,10 @@ inline std::vector<std::uint8_t> readAll(const std::filesystem::path& file) {
     return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// A PDF-like document of `size` bytes: a header, random bytes, a trailer.
+// A document of `size` bytes (at least a few hundred): a one-page PDF that carries random
+// bytes, which MuPDF opens as the viewer does (native/pdf_fixture.h).
 inline void writePdfLike(const std::filesystem::path& file, std::size_t size, unsigned seed) {
-    std::string head = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
-    std::string tail = "\n%%EOF\n";
-    std::vector<char> bytes(size);
-    std::mt19937 random(seed);
-    for (auto& b : bytes) b = static_cast<char>(random() & 0xFF);
-    std::copy(head.begin(), head.end(), bytes.begin());
-    std::copy(tail.begin(), tail.end(), bytes.end() - static_cast<std::ptrdiff_t>(tail.size()));
+    const std::string bytes = folio::test::pdfOfSize(size, seed);
     std::ofstream out(file, std::ios::binary);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -14,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include "convert/output_builder.h"
+#include "format/container_reader.h"
+#include "platform/product.h"
 
 namespace viewersupport {
 
@@ -31,7 +34,25 @@ inline std::filesystem::path buildOutput(const std::filesystem::path& source, co
     folio::BuildProgress progress;
     folio::BuildObserver observer;
     folio::BuildOutcome outcome = folio::BuildOutput(request, progress, observer, folio::BuildEnvironment::platformDefault());
-    EXPECT_TRUE(outcome.built) << outcome.error;
+    EXPECT_TRUE(outcome.built) << outcome.status.message();
+    return output;
+}
+
+// The viewer opens a document where its reader left it last time: a test that expects the
+// first view at the top of page 1 starts with no places kept (the registry of the test prefix
+// is shared by every test that runs a viewer).
+inline void forgetReadingPlaces() { RegDeleteTreeW(HKEY_CURRENT_USER, folio::product::kViewerPlacesKey); }
+
+// An output whose document was damaged after it was built (the converter itself refuses a
+// source the viewer cannot open): every byte of the document in it overwritten.
+inline std::filesystem::path damagedOutput(const std::filesystem::path& source, const std::filesystem::path& output) {
+    buildOutput(source, output);
+    folio::ContainerReader reader(output);
+    EXPECT_TRUE(reader.ok()) << reader.error();
+    const std::string junk(static_cast<std::size_t>(reader.layout().documentSize), 'x');
+    std::fstream file(output, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(static_cast<std::streamoff>(reader.layout().documentOffset));
+    file.write(junk.data(), static_cast<std::streamsize>(junk.size()));
     return output;
 }
 
@@ -180,12 +201,55 @@ inline BOOL CALLBACK findFrame(HWND hwnd, LPARAM lp) {
 }
 
 // A running viewer with the controls the tests use.
+// The viewer's password prompt: a dialog with an edit box, unlike its message boxes. The
+// tests stand in for the person at the keyboard: they type into its box and press its
+// buttons through the messages that typing and clicking send.
+struct PasswordPrompt {
+    HWND dialog = nullptr, edit = nullptr, ok = nullptr, status = nullptr;
+};
+
+struct PromptVisit {
+    DWORD pid;
+    PasswordPrompt found;
+};
+
+inline BOOL CALLBACK findPrompt(HWND hwnd, LPARAM lp) {
+    auto* visit = reinterpret_cast<PromptVisit*>(lp);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(hwnd, &pid);
+    if (pid != visit->pid || !IsWindowVisible(hwnd) || className(hwnd) != L"#32770") return TRUE;
+    HWND edit = FindWindowExW(hwnd, nullptr, L"Edit", nullptr);
+    if (!edit) return TRUE;
+    visit->found = {hwnd, edit, GetDlgItem(hwnd, IDOK), GetDlgItem(hwnd, 102)};
+    return FALSE;
+}
+
+// The password prompt of process `pid` once it shows; null members when it does not come.
+inline PasswordPrompt waitForPasswordPrompt(DWORD pid, std::chrono::seconds limit = std::chrono::seconds(60)) {
+    PromptVisit visit{pid, {}};
+    waitForChild([&] {
+        EnumWindows(findPrompt, reinterpret_cast<LPARAM>(&visit));
+        return visit.found.dialog;
+    }, limit);
+    return visit.found;
+}
+
+// Types `password` into the prompt and presses OK.
+inline void answerPasswordPrompt(const PasswordPrompt& prompt, const wchar_t* password) {
+    SendMessageW(prompt.edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(password));
+    PostMessageW(prompt.dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(prompt.ok));
+}
+
 class RunningViewer {
 public:
     // `language` ("zh", "en") chooses the language of its texts, as FOLIOVIEWER_LANGUAGE does;
-    // `trace`, when given, is where it writes its trace (FOLIOVIEWER_TRACE).
+    // `trace`, when given, is where it writes its trace (FOLIOVIEWER_TRACE); `password`, when
+    // given, is typed into the password prompt of a locked document. The places kept by
+    // earlier viewers are forgotten first unless `keepPlaces`.
     explicit RunningViewer(const std::filesystem::path& exe, const wchar_t* language = nullptr,
-                           const std::filesystem::path& trace = {}) {
+                           const std::filesystem::path& trace = {}, const wchar_t* password = nullptr,
+                           bool keepPlaces = false) {
+        if (!keepPlaces) forgetReadingPlaces();
         STARTUPINFOW si{};
         si.cb = sizeof si;
         std::wstring cmd = L"\"" + exe.wstring() + L"\"";
@@ -196,6 +260,7 @@ public:
         SetEnvironmentVariableW(L"FOLIOVIEWER_TRACE", nullptr);
         EXPECT_TRUE(started_) << "CreateProcess failed: " << GetLastError();
         if (!started_) return;
+        if (password) answerPasswordPrompt(waitForPasswordPrompt(pi_.dwProcessId), password);
         frame = waitForChild([&] {
             FrameVisit visit{pi_.dwProcessId, nullptr};
             EnumWindows(findFrame, reinterpret_cast<LPARAM>(&visit));
