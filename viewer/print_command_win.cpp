@@ -256,7 +256,7 @@ void PrintCommand::print(int currentPage, double randomX, double randomY) {
                                 GetModuleHandleW(nullptr), this);
     progressText_ = CreateWindowExW(0, L"STATIC", format(Text::PrintPageOf, 1, jobPages_).c_str(), WS_CHILD | WS_VISIBLE | SS_CENTER,
                                     10, 16, w - 26, 24, progress_, nullptr, GetModuleHandleW(nullptr), nullptr);
-    HWND cancel = CreateWindowExW(0, L"BUTTON", text(Text::PrintCancel).c_str(), WS_CHILD | WS_VISIBLE | BS_DEFPUSHBUTTON,
+    HWND cancel = CreateWindowExW(0, L"BUTTON", text(Text::Cancel).c_str(), WS_CHILD | WS_VISIBLE | BS_DEFPUSHBUTTON,
                                   (w - 96) / 2 - 3, 50, 90, 28, progress_, reinterpret_cast<HMENU>(kCancelId),
                                   GetModuleHandleW(nullptr), nullptr);
     for (HWND c : {progressText_, cancel}) SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);

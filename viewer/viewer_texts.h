@@ -28,7 +28,7 @@ enum class Text {
     PasswordWrong,
     PasswordWait,   // printf: seconds
     PasswordOk,
-    PasswordCancel,
+    Cancel,  // the password prompt's and the print progress window's
     NoPages,
     OutOfMemory,
     PageNotShown,
@@ -55,7 +55,6 @@ enum class Text {
     PrintTip,
     PrintNotAllowed,
     PrintPageOf,  // printf: page, pages
-    PrintCancel,
     PrintFailed,
     Count  // not a text
 };
