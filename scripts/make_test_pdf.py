@@ -37,7 +37,9 @@ def save_pdf(path: str, objects: list, catalog: int) -> None:
         f.write(out)
 
 
-def write_pdf(path: str, pages: int) -> None:
+def write_pages(path: str, pages: list) -> None:
+    """Writes pages given as (width, height, content stream) in points, with the base-14
+    Helvetica as their font /F1."""
     objects = []  # bodies, object number = index + 1
 
     def add(body: bytes) -> int:
@@ -48,15 +50,18 @@ def write_pdf(path: str, pages: int) -> None:
     page_tree = add(b"")
     font = add(b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>")
     kids = []
-    for n in range(1, pages + 1):
-        content = page_content(n, pages)
+    for width, height, content in pages:
         stream = add(b"<< /Length %d >>\nstream\n" % len(content) + content + b"\nendstream")
-        kids.append(add(b"<< /Type /Page /Parent %d 0 R /MediaBox [0 0 612 792] /Contents %d 0 R "
-                        b"/Resources << /Font << /F1 %d 0 R >> >> >>" % (page_tree, stream, font)))
+        kids.append(add(b"<< /Type /Page /Parent %d 0 R /MediaBox [0 0 %d %d] /Contents %d 0 R "
+                        b"/Resources << /Font << /F1 %d 0 R >> >> >>" % (page_tree, width, height, stream, font)))
     objects[catalog - 1] = b"<< /Type /Catalog /Pages %d 0 R >>" % page_tree
     objects[page_tree - 1] = b"<< /Type /Pages /Count %d /Kids [%s] >>" % (
-        pages, b" ".join(b"%d 0 R" % k for k in kids))
+        len(pages), b" ".join(b"%d 0 R" % k for k in kids))
     save_pdf(path, objects, catalog)
+
+
+def write_pdf(path: str, pages: int) -> None:
+    write_pages(path, [(612, 792, page_content(n, pages)) for n in range(1, pages + 1)])
 
 
 if __name__ == "__main__":

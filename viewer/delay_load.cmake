@@ -12,7 +12,7 @@
 # so their calls name the stubs; calls from the shared libraries are named to the linker
 # (FOLIO_DELAY_KEEP); and the link map is checked for dropped stubs after every link.
 
-set(FOLIO_DELAY_DLLS user32 gdi32 gdiplus ole32 shell32 shlwapi)
+set(FOLIO_DELAY_DLLS user32 gdi32 gdiplus ole32 shell32 shlwapi comdlg32)
 # Functions the shared folio_core code calls through dllimport declarations.
 set(FOLIO_DELAY_KEEP _CoCreateGuid@4 _StringFromGUID2@12 _SHFileOperationW@4 _ShellExecuteW@24)
 

@@ -15,12 +15,14 @@ DocumentFacts readDocumentFacts(fz_context* ctx, fz_document* doc) {
     int idLength = 0;
     char title[256] = {}, created[64] = {}, modified[64] = {};
     int pages = 0;
-    int copy = 1;
+    int copy = 1, print = 1;
     fz_var(idLength);
     fz_var(pages);
     fz_var(copy);
+    fz_var(print);
     fz_try(ctx) {
         copy = fz_has_permission(ctx, doc, FZ_PERMISSION_COPY);
+        print = fz_has_permission(ctx, doc, FZ_PERMISSION_PRINT);
         if (pdf_document* pdf = pdf_specifics(ctx, doc)) {
             pdf_obj* ids = pdf_dict_get(ctx, pdf_trailer(ctx, pdf), PDF_NAME(ID));
             pdf_obj* first = pdf_array_get(ctx, ids, 0);
@@ -41,6 +43,7 @@ DocumentFacts readDocumentFacts(fz_context* ctx, fz_document* doc) {
     fz_catch(ctx) {}
     DocumentFacts facts;
     facts.copyAllowed = copy != 0;
+    facts.printAllowed = print != 0;
     if (idLength > 0) facts.identifier.assign(id, static_cast<std::size_t>(idLength));
     else facts.identifier = std::string("info:") + title + '\n' + created + '\n' + modified + '\n' + std::to_string(pages);
     return facts;

@@ -29,10 +29,12 @@
 #include "viewer/page_tiles.h"
 #include "viewer/password_prompt_win.h"
 #include "viewer/pdf_renderer_win.h"
+#include "viewer/print_command_win.h"
 #include "viewer/reading_place_win.h"
 #include "viewer/selection_win.h"
 #include "viewer/startup_trace_win.h"
 #include "viewer/viewer_texts.h"
+#include "viewer/watermark_paint_win.h"
 
 namespace folio::viewer {
 
@@ -53,11 +55,6 @@ constexpr const wchar_t* kViewSharpProp = L"FolioViewer.ViewSharp";
 constexpr int kToolbarHeight = 34;
 constexpr int kLineStep = 40;
 constexpr COLORREF kBackdrop = RGB(96, 96, 96);
-
-COLORREF colourOf(std::uint32_t value) {
-    if ((value >> 24) == 0xFF) return GetSysColor(static_cast<int>(value & 0xFF));
-    return static_cast<COLORREF>(value & 0x00FFFFFF);
-}
 
 
 constexpr DWORD kFrameStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
@@ -116,7 +113,6 @@ private:
     void paint(HDC dc, int width, int height);
     void paintPage(HDC dc, int index, int width, int height);
     void paintWatermark(HDC dc, int width, int height);
-    RECT watermarkRect(HDC dc, int width, int height);
     bool handleKey(WPARAM key);
     bool documentTakesKey(HWND target, WPARAM key) const;
     // Back and forward: the place at the view's top-left, showing one, recording a jump.
@@ -131,7 +127,6 @@ private:
     void endPan();
     void onWheel(int delta, bool ctrl, POINT screen);
     RECT visiblePageArea(int width, int height) const;
-    std::pair<int, int> measureInk(const std::wstring& text, SIZE extent) const;
     void command(int id);
     void toggleFullScreen();
     void contextMenu(POINT screen);
@@ -161,7 +156,7 @@ private:
     const DocumentWindowSettings& settings_;
     HWND frame_ = nullptr, canvas_ = nullptr, toolbar_ = nullptr, pageEdit_ = nullptr, pageCount_ = nullptr,
          zoomLabel_ = nullptr;
-    win::FontHandle uiFont_, markFont_;
+    win::FontHandle uiFont_;
     PdfRenderer* renderer_;
     PageHistory history_;
     PageLayout layout_;
@@ -173,7 +168,7 @@ private:
     WINDOWPLACEMENT placement_ = [] { WINDOWPLACEMENT p{}; p.length = sizeof p; return p; }();
     LONG_PTR savedStyle_ = 0;
     // watermark
-    std::unique_ptr<Gdiplus::Image> markImage_;
+    std::unique_ptr<WatermarkPainter> markPainter_;  // shared with printing
     std::thread markLoader_;  // decodes the watermark picture off the window's thread
     std::mutex markMutex_;
     std::unique_ptr<Gdiplus::Image> loadedMark_;
@@ -182,9 +177,6 @@ private:
     DWORD markStart_ = 0;
     double randomX_ = 0, randomY_ = 0;
     RECT markRect_{};
-    int markTextInset_ = 0;  // from the box's left edge to the text's origin
-    bool markInkMeasured_ = false;
-    std::pair<int, int> markInk_;  // ink of the text beyond its advance, left and right
     // panning
     bool panning_ = false;
     bool dragged_ = false;  // moved beyond a click's slop since the press
@@ -197,6 +189,7 @@ private:
     std::unique_ptr<Navigation> nav_;  // outline, find, links
     std::unique_ptr<Selection> selection_;
     std::string identity_;  // the document's, for its reading place
+    std::unique_ptr<PrintCommand> print_;
 };
 
 DocumentWindow* self(HWND hwnd) { return reinterpret_cast<DocumentWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)); }
@@ -271,6 +264,8 @@ void DocumentWindow::createControls() {
             SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(uiFont_.get()), TRUE);
         }
     }
+    print_ = std::make_unique<PrintCommand>(frame_, toolbar_, x, uiFont_.get(), widen(settings_.window.title),
+                                            settings_.watermark, settings_.watermarkImage);
     nav_ = std::make_unique<Navigation>(*this, frame_, toolbar_, x, uiFont_.get());
     selection_ = std::make_unique<Selection>(*this);
     nav_->onTextRead([this] { selection_->textsRead(); });
@@ -569,35 +564,6 @@ bool DocumentWindow::allVisibleSharp() const {
     return true;  // (none at all when the view shows only the backdrop beside a narrow page)
 }
 
-std::pair<int, int> DocumentWindow::measureInk(const std::wstring& text, SIZE extent) const {
-    // Drawn once off screen with room on both sides, then the columns with ink are found.
-    int margin = std::max<int>(8, extent.cy);
-    int w = extent.cx + 2 * margin, h = extent.cy;
-    if (w <= 0 || h <= 0) return {0, 0};
-    // The screen's DC only while the picture is made: given back at the end of this line.
-    win::DibSection dib(win::WindowDC(nullptr).get(), w, h);
-    if (!dib) return {0, 0};
-    RECT all{0, 0, w, h};
-    FillRect(dib.dc(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    {
-        win::SelectScope font(dib.dc(), markFont_.get());
-        SetBkMode(dib.dc(), TRANSPARENT);
-        SetTextColor(dib.dc(), RGB(0, 0, 0));
-        TextOutW(dib.dc(), margin, 0, text.c_str(), static_cast<int>(text.size()));
-    }
-    GdiFlush();
-    const auto* bits = static_cast<const std::uint32_t*>(dib.bits());
-    int first = w, last = -1;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            if ((bits[static_cast<std::size_t>(y) * w + x] & 0xFFFFFF) != 0xFFFFFF) {
-                first = std::min(first, x);
-                last = std::max(last, x);
-            }
-    if (last < 0) return {0, 0};
-    return {std::max(0, margin - first), std::max(0, last + 1 - (margin + static_cast<int>(extent.cx)))};
-}
-
 RECT DocumentWindow::visiblePageArea(int width, int height) const {
     RECT all{0, 0, width, height};
     if (!opened_) return all;
@@ -616,72 +582,13 @@ RECT DocumentWindow::visiblePageArea(int width, int height) const {
     return visible;
 }
 
-RECT DocumentWindow::watermarkRect(HDC dc, int width, int height) {
-    const auto& w = settings_.watermark;
-    int markW = 0, markH = 0;
-    markTextInset_ = 0;
-    if (w.mode == WatermarkMode::Text && markFont_) {
-        std::wstring text = widen(w.text);
-        SIZE size{};
-        {
-            win::SelectScope font(dc, markFont_.get());
-            GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-        }
-        // An italic or heavy glyph may reach beyond its advance at either end: the box
-        // holds all of its ink, so that nothing of the first or last glyph is cut off.
-        if (!markInkMeasured_) {
-            markInk_ = measureInk(text, size);
-            markInkMeasured_ = true;
-        }
-        markTextInset_ = markInk_.first;
-        markW = size.cx + markInk_.first + markInk_.second;
-        markH = size.cy;
-    } else if (w.mode == WatermarkMode::Image && markImage_) {
-        markW = static_cast<int>(markImage_->GetWidth());
-        markH = static_cast<int>(markImage_->GetHeight());
-    } else {
-        return RECT{};
-    }
-    WatermarkPlace place = w.mode == WatermarkMode::Image ? WatermarkPlace::Custom : w.place;
-    if (place == WatermarkPlace::Custom) {
-        WatermarkBox box = placeWatermark(place, w.left, w.top, 0, 0, width, height, markW, markH, 0, 0);
-        return RECT{box.left, box.top, box.left + markW, box.top + markH};
-    }
-    // A relative or random place lies on the pages in view: never under a scroll bar or
-    // on the backdrop beside the pages.
-    RECT area = visiblePageArea(width, height);
-    WatermarkBox box = placeWatermark(place, w.left, w.top, w.horizontal, w.vertical, area.right - area.left,
-                                      area.bottom - area.top, markW, markH, randomX_, randomY_);
-    return RECT{area.left + box.left, area.top + box.top, area.left + box.left + markW, area.top + box.top + markH};
-}
-
 void DocumentWindow::paintWatermark(HDC dc, int width, int height) {
-    const auto& w = settings_.watermark;
     markRect_ = RECT{};
-    if (w.mode == WatermarkMode::None || !markVisible_) return;
-    RECT r = watermarkRect(dc, width, height);
+    if (!markPainter_ || !markVisible_) return;
+    RECT r = markPainter_->box(dc, RECT{0, 0, width, height}, visiblePageArea(width, height), randomX_, randomY_);
     if (r.right <= r.left) return;
     markRect_ = r;
-    if (w.mode == WatermarkMode::Text) {
-        if (!w.transparent) {
-            win::BrushHandle back(CreateSolidBrush(colourOf(w.background)));
-            FillRect(dc, &r, back.get());
-        }
-        win::SelectScope font(dc, markFont_.get());
-        SetBkMode(dc, TRANSPARENT);
-        SetTextColor(dc, colourOf(w.font.color));
-        std::wstring text = widen(w.text);
-        TextOutW(dc, r.left + markTextInset_, r.top, text.c_str(), static_cast<int>(text.size()));
-    } else {
-        Gdiplus::Graphics g(dc);
-        Gdiplus::ColorMatrix matrix = {{{1, 0, 0, 0, 0}, {0, 1, 0, 0, 0}, {0, 0, 1, 0, 0},
-                                        {0, 0, 0, (100 - w.transparencyPercent) / 100.0f, 0}, {0, 0, 0, 0, 1}}};
-        Gdiplus::ImageAttributes attributes;
-        attributes.SetColorMatrix(&matrix);
-        g.DrawImage(markImage_.get(), Gdiplus::Rect(r.left, r.top, r.right - r.left, r.bottom - r.top), 0, 0,
-                    static_cast<INT>(markImage_->GetWidth()), static_cast<INT>(markImage_->GetHeight()),
-                    Gdiplus::UnitPixel, &attributes);
-    }
+    markPainter_->paint(dc, r);
 }
 
 void DocumentWindow::paintPage(HDC dc, int index, int width, int height) {
@@ -791,6 +698,8 @@ void DocumentWindow::startReading() {
     if (!nav_) return;
     nav_->start(*renderer_);
     selection_->start(nav_->worker());
+    // (after the navigation loaded comctl32, for the Print button's tooltip)
+    if (print_) print_->opened(*renderer_, layout_.pageCount(), renderer_->documentFacts().printAllowed);
 }
 
 void DocumentWindow::restorePlace() {
@@ -958,6 +867,7 @@ void DocumentWindow::command(int id) {
         SendMessageW(pageEdit_, EM_SETSEL, 0, -1);
         return;
     default:
+        if (print_ && print_->command(id, layout_.currentPage(scrollY_, clientHeight()), randomX_, randomY_)) return;
         if (selection_ && selection_->command(id)) return;
         if (nav_) nav_->command(id);
         return;
@@ -978,6 +888,10 @@ void DocumentWindow::contextMenu(POINT screen) {
     AppendMenuW(menu, MF_STRING, kCmdGoToPage, (text(Text::GoToPage) + L"\tCtrl+G").c_str());
     if (settings_.window.fullScreenAllowed)
         AppendMenuW(menu, MF_STRING | (fullScreen_ ? MF_CHECKED : 0), kCmdFullScreen, (text(Text::FullScreen) + L"\tF11").c_str());
+    if (print_) {
+        AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+        print_->addToMenu(menu);
+    }
     int chosen = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, screen.x, screen.y, 0, frame_, nullptr);
     DestroyMenu(menu);
     if (chosen) command(chosen);
@@ -1093,7 +1007,7 @@ LRESULT CALLBACK DocumentWindow::frameProc(HWND hwnd, UINT msg, WPARAM wp, LPARA
     case kMarkImageMessage: {
         {
             std::lock_guard lock(w->markMutex_);
-            w->markImage_ = std::move(w->loadedMark_);
+            if (w->markPainter_) w->markPainter_->setImage(std::move(w->loadedMark_));
         }
         w->markPending_ = false;
         InvalidateRect(w->canvas_, nullptr, FALSE);
@@ -1295,12 +1209,7 @@ int DocumentWindow::run() {
     RegisterClassExW(&wc);
 
     const auto& mark = settings_.watermark;
-    if (mark.mode == WatermarkMode::Text) {
-        const FontSpec& f = mark.font;
-        markFont_.reset(CreateFontW(f.height, 0, 0, 0, (f.style & kBold) ? FW_BOLD : FW_NORMAL, (f.style & kItalic) != 0,
-                                (f.style & kUnderline) != 0, (f.style & kStrikeOut) != 0, f.charset, OUT_DEFAULT_PRECIS,
-                                CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, widen(f.name).c_str()));
-    }
+    if (mark.mode != WatermarkMode::None) markPainter_ = std::make_unique<WatermarkPainter>(mark);
     std::mt19937 rng(GetTickCount());
     randomX_ = std::uniform_real_distribution<double>(0, 1)(rng);
     randomY_ = std::uniform_real_distribution<double>(0, 1)(rng);
@@ -1341,6 +1250,7 @@ int DocumentWindow::run() {
     while (BOOL r = GetMessageW(&msg, nullptr, 0, 0)) {
         if (r < 0) break;
         if (nav_ && nav_->preTranslate(msg)) continue;
+        if (print_ && print_->preTranslate(msg, layout_.currentPage(scrollY_, clientHeight()), randomX_, randomY_)) continue;
         // Alt+Left and Alt+Right (system keys, because of Alt), and a keyboard's Back and
         // Forward keys: wherever the focus is.
         if ((msg.message == WM_SYSKEYDOWN && (msg.wParam == VK_LEFT || msg.wParam == VK_RIGHT)) ||
@@ -1375,13 +1285,13 @@ int DocumentWindow::run() {
     // What the renderer and the navigation's worker are doing no longer matters: both stop
     // at once (their reads of the document fail from now on), and nobody waits for the
     // renderer. The worker's thread is joined, which its stop makes quick.
+    print_.reset();  // a running job is cancelled and waited for: it reads the document too
     if (nav_) nav_->stop();
     renderer_->stop();
     nav_.reset();
     if (markLoader_.joinable()) markLoader_.join();
-    markImage_.reset();
+    markPainter_.reset();
     loadedMark_.reset();
-    markFont_.reset();
     uiFont_.reset();
     return failed_ ? 1 : exitCode;
 }

@@ -36,11 +36,17 @@ bool readPage(fz_context* ctx, fz_document* doc, int index, fz_display_list** li
 }
 
 // Draws the part `rect` (page pixels) of a page's display list into `pixels` (opaque white,
-// rect's size), at the request's scale. Only plain values here: MuPDF's error jump passes
-// over no destructor.
+// rect's size), at the request's scale.
 bool drawInto(fz_context* ctx, fz_display_list* list, const fz_rect& bounds, const TileRequest& request, PixelRect rect,
               std::uint32_t* pixels, fz_cookie* cookie) {
-    const int w = rect.width(), h = rect.height();
+    fz_matrix ctm{request.scaleX, 0, 0, request.scaleY, -bounds.x0 * request.scaleX - static_cast<float>(rect.left),
+                  -bounds.y0 * request.scaleY - static_cast<float>(rect.top)};
+    return drawWithMatrix(ctx, list, ctm, rect.width(), rect.height(), pixels, cookie);
+}
+
+// Only plain values here: MuPDF's error jump passes over no destructor.
+bool drawWithMatrix(fz_context* ctx, fz_display_list* list, const fz_matrix& ctm, int w, int h, std::uint32_t* pixels,
+                    fz_cookie* cookie) {
     fz_pixmap* pixmap = nullptr;
     fz_device* device = nullptr;
     bool ok = false;
@@ -50,8 +56,6 @@ bool drawInto(fz_context* ctx, fz_display_list* list, const fz_rect& bounds, con
     fz_try(ctx) {
         pixmap = fz_new_pixmap_with_data(ctx, fz_device_bgr(ctx), w, h, nullptr, 1, w * 4, reinterpret_cast<unsigned char*>(pixels));
         device = fz_new_draw_device(ctx, fz_identity, pixmap);
-        fz_matrix ctm{request.scaleX, 0, 0, request.scaleY, -bounds.x0 * request.scaleX - static_cast<float>(rect.left),
-                      -bounds.y0 * request.scaleY - static_cast<float>(rect.top)};
         fz_run_display_list(ctx, list, device, ctm, fz_make_rect(0, 0, static_cast<float>(w), static_cast<float>(h)), cookie);
         fz_close_device(ctx, device);
         ok = true;

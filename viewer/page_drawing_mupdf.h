@@ -9,6 +9,7 @@ extern "C" {
 }
 
 #include "viewer/page_tiles.h"
+#include "viewer/print_plan.h"
 
 namespace folio::viewer {
 
@@ -20,5 +21,17 @@ bool readPage(fz_context* ctx, fz_document* doc, int index, fz_display_list** li
 // rect's size, 32-bit BGRA rows), at the request's scale. False when it could not be drawn.
 bool drawInto(fz_context* ctx, fz_display_list* list, const fz_rect& bounds, const TileRequest& request, PixelRect rect,
               std::uint32_t* pixels, fz_cookie* cookie);
+
+// Draws a display list through `ctm` (page space to the pixels' space, whose origin is the
+// pixels' top-left) into `pixels` (opaque white, width x height, 32-bit BGRA rows): any
+// scale, a turned page, one band of a printed page. False when it could not be drawn.
+// A print plan's map as MuPDF's matrix.
+inline fz_matrix matrixOf(const PageTransform& t) {
+    return fz_matrix{static_cast<float>(t.a), static_cast<float>(t.b), static_cast<float>(t.c),
+                     static_cast<float>(t.d), static_cast<float>(t.e), static_cast<float>(t.f)};
+}
+
+bool drawWithMatrix(fz_context* ctx, fz_display_list* list, const fz_matrix& ctm, int width, int height,
+                    std::uint32_t* pixels, fz_cookie* cookie);
 
 }  // namespace folio::viewer

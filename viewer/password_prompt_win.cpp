@@ -157,7 +157,7 @@ bool askDocumentPassword(HWND owner, const std::function<bool(const std::string&
     dialog.item(ES_PASSWORD | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 8, 34, 214, 14, kPasswordId, 0x0081, L"");
     dialog.item(SS_LEFT, 8, 52, 214, 12, kStatusId, 0x0082, L"");
     dialog.item(BS_DEFPUSHBUTTON | WS_TABSTOP, 112, 70, 52, 15, IDOK, 0x0080, text(Text::PasswordOk));
-    dialog.item(BS_PUSHBUTTON | WS_TABSTOP, 170, 70, 52, 15, IDCANCEL, 0x0080, text(Text::PasswordCancel));
+    dialog.item(BS_PUSHBUTTON | WS_TABSTOP, 170, 70, 52, 15, IDCANCEL, 0x0080, text(Text::Cancel));
     const INT_PTR answer = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), dialog.get(), owner, promptProc,
                                                    reinterpret_cast<LPARAM>(&prompt));
     return answer == IDOK;

@@ -71,8 +71,8 @@ public:
     std::vector<PageSize> pageSizes() const;
     bool isOpen() const;
     std::string error() const;
-    // After Opened: what identifies the document and whether its text may be copied, and
-    // its length in bytes.
+    // After Opened: what identifies the document, whether its text may be copied and it may
+    // be printed, and its length in bytes.
     DocumentFacts documentFacts() const;
     std::uint64_t documentLength() const { return document_.size; }
 

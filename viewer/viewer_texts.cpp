@@ -32,7 +32,7 @@ constexpr Entry kTexts[] = {
     {Text::PasswordWrong, "The password is wrong. Please try again.", "密码不正确，请重新输入。"},
     {Text::PasswordWait, "The password is wrong. Try again in %d s.", "密码不正确，请在 %d 秒后重试。"},
     {Text::PasswordOk, "OK", "确定"},
-    {Text::PasswordCancel, "Cancel", "取消"},
+    {Text::Cancel, "Cancel", "取消"},
     {Text::NoPages, "The document has no pages.", "文档没有页面。"},
     {Text::OutOfMemory, "There is not enough memory to show the document.", "内存不足，无法显示文档。"},
     {Text::PageNotShown, "This page cannot be shown.", "此页无法显示。"},
@@ -55,6 +55,11 @@ constexpr Entry kTexts[] = {
     {Text::Expired, "This document has expired and can no longer be viewed.", "此文档已过期，无法再查看。"},
     {Text::ProtectionDamaged, "The protection information of this program is damaged: the document cannot be shown.",
      "本程序的保护信息已损坏，无法显示文档。"},
+    {Text::Print, "Print", "打印"},
+    {Text::PrintTip, "Print (Ctrl+P)", "打印 (Ctrl+P)"},
+    {Text::PrintNotAllowed, "The document's permissions do not allow printing.", "此文档的权限不允许打印。"},
+    {Text::PrintPageOf, "Page %d of %d", "第 %d 页，共 %d 页"},
+    {Text::PrintFailed, "The document could not be printed.", "无法打印文档。"},
 };
 
 }  // namespace

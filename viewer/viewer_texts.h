@@ -28,7 +28,7 @@ enum class Text {
     PasswordWrong,
     PasswordWait,   // printf: seconds
     PasswordOk,
-    PasswordCancel,
+    Cancel,  // the password prompt's and the print progress window's
     NoPages,
     OutOfMemory,
     PageNotShown,
@@ -53,6 +53,12 @@ enum class Text {
     // an output past its expiry, or whose protection entry is damaged
     Expired,
     ProtectionDamaged,
+    // printing
+    Print,
+    PrintTip,
+    PrintNotAllowed,
+    PrintPageOf,  // printf: page, pages
+    PrintFailed,
     Count  // not a text
 };
 

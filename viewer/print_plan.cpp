@@ -1,0 +1,194 @@
+#include "viewer/print_plan.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace folio::viewer {
+
+namespace {
+
+// Full-width separators as a Chinese input method types them count as their ASCII forms.
+std::string normalised(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        std::string_view rest = text.substr(i);
+        if (rest.starts_with("\xEF\xBC\x8C") || rest.starts_with("\xE3\x80\x81")) {  // ， 、
+            out += ',';
+            i += 3;
+        } else if (rest.starts_with("\xEF\xBC\x8D")) {  // －
+            out += '-';
+            i += 3;
+        } else {
+            out += text[i++];
+        }
+    }
+    return out;
+}
+
+bool isSeparator(char c) { return c == ',' || c == ' ' || c == '\t' || c == ';'; }
+
+// A page number: digits only, at most 9 of them.
+std::optional<int> number(std::string_view digits) {
+    if (digits.empty() || digits.size() > 9) return std::nullopt;
+    int n = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9') return std::nullopt;
+        n = n * 10 + (c - '0');
+    }
+    return n;
+}
+
+std::string_view trimmed(std::string_view s) {
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    return s;
+}
+
+}  // namespace
+
+std::optional<std::vector<PageRange>> parsePageRanges(std::string_view text, int pageCount) {
+    std::string s = normalised(text);
+    // "3 - 5" is one range: the spaces around a dash go before the text is split.
+    std::string joined;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == ' ') {
+            std::size_t j = i;
+            while (j < s.size() && s[j] == ' ') ++j;
+            bool nextDash = j < s.size() && s[j] == '-';
+            bool prevDash = !joined.empty() && joined.back() == '-';
+            if (nextDash || prevDash) {
+                i = j - 1;
+                continue;
+            }
+        }
+        joined += s[i];
+    }
+    std::vector<PageRange> out;
+    std::size_t i = 0;
+    while (i < joined.size()) {
+        if (isSeparator(joined[i])) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < joined.size() && !isSeparator(joined[end])) ++end;
+        std::string_view token = trimmed(std::string_view(joined).substr(i, end - i));
+        i = end;
+        PageRange r;
+        std::size_t dash = token.find('-');
+        if (dash == std::string_view::npos) {
+            auto n = number(token);
+            if (!n) return std::nullopt;
+            r = {*n, *n};
+        } else {
+            std::string_view from = token.substr(0, dash), to = token.substr(dash + 1);
+            if (from.empty() && to.empty()) return std::nullopt;
+            auto a = from.empty() ? std::optional<int>(1) : number(from);
+            auto b = to.empty() ? std::optional<int>(pageCount) : number(to);
+            if (!a || !b) return std::nullopt;
+            r = {*a, *b};
+        }
+        if (r.first < 1 || r.last > pageCount || r.first > r.last) return std::nullopt;
+        out.push_back(r);
+    }
+    if (out.empty()) return std::nullopt;
+    return out;
+}
+
+std::vector<int> pagesToPrint(const PrintSelection& selection, int pageCount) {
+    std::vector<int> once;
+    switch (selection.choice) {
+    case PageChoice::All:
+        for (int i = 0; i < pageCount; ++i) once.push_back(i);
+        break;
+    case PageChoice::Current:
+        if (selection.currentPage >= 0 && selection.currentPage < pageCount) once.push_back(selection.currentPage);
+        break;
+    case PageChoice::Ranges:
+        for (const PageRange& r : selection.ranges)
+            for (int p = std::max(1, r.first); p <= std::min(pageCount, r.last); ++p) once.push_back(p - 1);
+        break;
+    }
+    int copies = std::clamp(selection.copies, 1, kMaxCopies);
+    std::vector<int> out;
+    out.reserve(once.size() * static_cast<std::size_t>(copies));
+    if (selection.collate) {
+        for (int c = 0; c < copies; ++c) out.insert(out.end(), once.begin(), once.end());
+    } else {
+        for (int p : once) out.insert(out.end(), static_cast<std::size_t>(copies), p);
+    }
+    return out;
+}
+
+PagePlacement placePage(double pageWidth, double pageHeight, int areaWidth, int areaHeight, int dpiX, int dpiY) {
+    PagePlacement p;
+    if (!(pageWidth > 0) || !(pageHeight > 0) || areaWidth <= 0 || areaHeight <= 0 || dpiX <= 0 || dpiY <= 0) return p;
+    // Orientations compared in inches: a printer's pixels need not be square.
+    double areaW = static_cast<double>(areaWidth) / dpiX, areaH = static_cast<double>(areaHeight) / dpiY;
+    auto orientation = [](double w, double h) { return w > h ? 1 : (h > w ? -1 : 0); };
+    int page = orientation(pageWidth, pageHeight), area = orientation(areaW, areaH);
+    p.turned = page != 0 && area != 0 && page != area;
+    // The page as it lies on the paper, in inches.
+    double lyingW = (p.turned ? pageHeight : pageWidth) / 72.0, lyingH = (p.turned ? pageWidth : pageHeight) / 72.0;
+    double zoom = std::min(areaW / lyingW, areaH / lyingH);
+    double sx = zoom * dpiX / 72.0, sy = zoom * dpiY / 72.0;
+    p.scale = sx;
+    p.width = std::clamp(static_cast<int>(std::lround(lyingW * zoom * dpiX)), 1, areaWidth);
+    p.height = std::clamp(static_cast<int>(std::lround(lyingH * zoom * dpiY)), 1, areaHeight);
+    p.left = (areaWidth - p.width) / 2;
+    p.top = (areaHeight - p.height) / 2;
+    if (p.turned) {
+        // The page's top edge becomes the right edge: (x, y) -> (height - y, x).
+        p.transform = {0, sy, -sx, 0, sx * pageHeight + p.left, static_cast<double>(p.top)};
+    } else {
+        p.transform = {sx, 0, 0, sy, static_cast<double>(p.left), static_cast<double>(p.top)};
+    }
+    return p;
+}
+
+PageTransform bandTransform(const PagePlacement& placement, double originX, double originY, int bandTop) {
+    PageTransform t = placement.transform;
+    t.e -= placement.left + t.a * originX + t.c * originY;
+    t.f -= placement.top + bandTop + t.b * originX + t.d * originY;
+    return t;
+}
+
+std::vector<Band> bandsFor(int width, int height, std::size_t budgetBytes) {
+    std::vector<Band> out;
+    if (width <= 0 || height <= 0) return out;
+    std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
+    int rows = static_cast<int>(std::clamp<std::size_t>(budgetBytes / rowBytes, 1, static_cast<std::size_t>(height)));
+    for (int top = 0; top < height; top += rows) out.push_back({top, std::min(rows, height - top)});
+    return out;
+}
+
+std::vector<InkedPart> inkedParts(const std::uint32_t* pixels, int width, int height, int stripRows) {
+    std::vector<InkedPart> out;
+    if (width <= 0 || height <= 0 || stripRows <= 0) return out;
+    for (int top = 0; top < height; top += stripRows) {
+        int rows = std::min(stripRows, height - top);
+        int left = width, right = -1, first = rows, last = -1;
+        bool grey = true, oneInk = true;
+        std::uint32_t ink = 0;
+        for (int y = 0; y < rows; ++y) {
+            const std::uint32_t* row = pixels + static_cast<std::size_t>(top + y) * width;
+            for (int x = 0; x < width; ++x) {
+                std::uint32_t p = row[x] & 0xFFFFFFu;
+                if (p == 0xFFFFFFu) continue;
+                if (right < 0) ink = p;  // the strip's first inked pixel
+                else if (p != ink) oneInk = false;
+                left = std::min(left, x);
+                right = std::max(right, x);
+                first = std::min(first, y);
+                last = y;
+                if (((p >> 16) & 0xFF) != (p & 0xFF) || ((p >> 8) & 0xFF) != (p & 0xFF)) grey = false;
+            }
+        }
+        if (right < 0) continue;
+        out.push_back({left, top + first, right - left + 1, last - first + 1, grey, oneInk, oneInk ? ink : 0});
+    }
+    return out;
+}
+
+}  // namespace folio::viewer
