@@ -82,9 +82,18 @@ mkdir -p "$WORK/src"
 cd "$WORK/src"
 
 # A security update's source can be missing from a mirror that serves its binaries, so
-# fall back to the other versions that the archive lists.
+# fall back to the other versions that the archive lists. With FOLIO_DEBIAN_SOURCES (a
+# folder of source packages: .dsc and the files it lists, as a release's source archive
+# carries them) those exact packages are unpacked instead, and nothing is downloaded.
 fetch() {
   local pkg=$1
+  if [ -n "${FOLIO_DEBIAN_SOURCES:-}" ]; then
+    local dsc
+    dsc=$(find "$FOLIO_DEBIAN_SOURCES" -maxdepth 1 -name "${pkg}_*.dsc" | head -n1)
+    [ -n "$dsc" ] || { log "no source package of $pkg in $FOLIO_DEBIAN_SOURCES"; exit 1; }
+    dpkg-source -q -x "$dsc" >/dev/null 2>"$WORK/fetch-$pkg.log" && return 0
+    log "could not unpack $dsc"; cat "$WORK/fetch-$pkg.log" >&2; exit 1
+  fi
   if apt-get source -qq "$pkg" >/dev/null 2>"$WORK/fetch-$pkg.log"; then return 0; fi
   local v
   for v in $(apt-cache showsrc "$pkg" | sed -n 's/^Version: //p' | sort -rV); do
@@ -485,6 +494,15 @@ cp "$FREETYPE/docs/FTL.TXT" "$PREFIX.new/licences/freetype-FTL.TXT"
 cp "$JBIG2DEC/LICENSE" "$PREFIX.new/licences/jbig2dec-LICENSE" 2>/dev/null || cp "$JBIG2DEC/COPYING" "$PREFIX.new/licences/jbig2dec-COPYING"
 cp "$OPENJPEG/LICENSE" "$PREFIX.new/licences/openjpeg-LICENSE"
 cp "$LIBJPEG/LICENSE.md" "$PREFIX.new/licences/libjpeg-turbo-LICENSE.md"
+# The exact source packages the stub was built from, kept for the release's source archive
+# (the stub links MuPDF, AGPL: whoever receives an output may ask for all of it).
+mkdir -p "$PREFIX.new/sources"
+for dsc in "$WORK"/src/*.dsc; do
+  cp "$dsc" "$PREFIX.new/sources/"
+  sed -n '/^Files:/,/^[^ ]/{s/^ [0-9a-f]* [0-9]* //p}' "$dsc" | while read -r part; do
+    cp "$WORK/src/$part" "$PREFIX.new/sources/"
+  done
+done
 cat > "$PREFIX.new/versions.txt" <<EOF
 $(basename "$MUPDF")
 $(basename "$FREETYPE")

@@ -3,6 +3,8 @@
 #   FolioEXE-<version>-setup.exe     Windows installer (NSIS)
 #   FolioEXE-<version>-portable.zip  the converter, the Windows CLI, Help.chm, licences
 #   folioexe-cli_<version>_<arch>.deb  the Linux CLI with its manual page and completion
+#   FolioEXE-<version>-source.tar.xz  this commit and the Debian source packages the viewer
+#                                    stub was built from (every output links MuPDF, AGPL)
 # into DIR (default build/release), with their SHA256SUMS. The programs come from the
 # release-win32 and release-native presets (build/release-win32, build/release-native);
 # the native CLI embeds the viewer stub of the release-win32 tree. Dates inside the files
@@ -43,9 +45,11 @@ setup=build/release-win32/dist/FolioEXE-$version-setup.exe
 zip=build/release-win32/dist/FolioEXE-$version-portable.zip
 deb=build/release-native/dist/folioexe-cli_${version}_$arch.deb
 mkdir -p "$out"
-rm -f "$out"/FolioEXE-*-setup.exe "$out"/FolioEXE-*-portable.zip "$out"/folioexe-cli_*.deb
+rm -f "$out"/FolioEXE-*-setup.exe "$out"/FolioEXE-*-portable.zip "$out"/folioexe-cli_*.deb "$out"/FolioEXE-*-source.tar.xz
 cp "$setup" "$zip" "$deb" "$out/"
-(cd "$out" && sha256sum "$(basename "$setup")" "$(basename "$zip")" "$(basename "$deb")" > SHA256SUMS)
+source_archive=FolioEXE-$version-source.tar.xz
+scripts/make-source-archive.py "$out/$source_archive" "FolioEXE-$version" HEAD "$mupdf_prefix/sources"
+(cd "$out" && sha256sum "$(basename "$setup")" "$(basename "$zip")" "$(basename "$deb")" "$source_archive" > SHA256SUMS)
 if [ ! -f build/release-win32/Help.chm ]; then
   echo "release: NOTE: no Help.chm yet: the installer and the zip were made without it" >&2
 fi
