@@ -14,7 +14,9 @@ import sys
 def main() -> None:
     out, size = sys.argv[1], int(sys.argv[2])
     kind = sys.argv[3] if len(sys.argv) > 3 else "random"
-    head = (b"%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
+    # The catalog names the stream, so that tools which write only what the document reaches
+    # (qpdf) carry it too.
+    head = (b"%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R /FolioPayload 4 0 R >>\nendobj\n"
             b"2 0 obj\n<< /Type /Pages /Count 1 /Kids [3 0 R] >>\nendobj\n"
             b"3 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>\nendobj\n")
     offsets = [head.index(b"%d 0 obj" % n) for n in (1, 2, 3)] + [len(head)]
