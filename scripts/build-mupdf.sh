@@ -91,7 +91,12 @@ fetch() {
     local dsc
     dsc=$(find "$FOLIO_DEBIAN_SOURCES" -maxdepth 1 -name "${pkg}_*.dsc" | head -n1)
     [ -n "$dsc" ] || { log "no source package of $pkg in $FOLIO_DEBIAN_SOURCES"; exit 1; }
-    dpkg-source -q -x "$dsc" >/dev/null 2>"$WORK/fetch-$pkg.log" && return 0
+    # Copied beside the others first, as apt-get source leaves them, for the cache to keep.
+    cp "$dsc" .
+    sed -n '/^Files:/,/^[^ ]/{s/^ [0-9a-f]* [0-9]* //p}' "$dsc" | while read -r part; do
+      cp "$FOLIO_DEBIAN_SOURCES/$part" .
+    done
+    dpkg-source -q -x "$(basename "$dsc")" >/dev/null 2>"$WORK/fetch-$pkg.log" && return 0
     log "could not unpack $dsc"; cat "$WORK/fetch-$pkg.log" >&2; exit 1
   fi
   if apt-get source -qq "$pkg" >/dev/null 2>"$WORK/fetch-$pkg.log"; then return 0; fi
