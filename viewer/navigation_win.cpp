@@ -88,7 +88,7 @@ PointRect unite(const std::vector<PointRect>& parts) {
 
 }  // namespace
 
-Navigation::Navigation(NavigationHost& host, HWND frame, HWND toolbar, int x, HFONT font)
+Navigation::Navigation(NavigationHost& host, HWND frame, HWND toolbar, int& x, HFONT font)
     : host_(host), frame_(frame), toolbar_(toolbar), font_(font) {
     HINSTANCE inst = GetModuleHandleW(nullptr);
     auto button = [&](int id, Text caption) {
