@@ -262,12 +262,11 @@ void DocumentWindow::contextMenu(POINT screen) {
     AppendMenuW(menu, MF_STRING, kCmdGoToPage, (text(Text::GoToPage) + L"\tCtrl+G").c_str());
     if (settings_.window.fullScreenAllowed)
         AppendMenuW(menu, MF_STRING | (fullScreen_.on() ? MF_CHECKED : 0), kCmdFullScreen, (text(Text::FullScreen) + L"\tF11").c_str());
+    AppendMenuW(menu, MF_STRING, kCmdAbout, (text(Text::About) + L"\tF1").c_str());
     if (print_) {
         AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
         print_->addToMenu(menu);
     }
-    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    AppendMenuW(menu, MF_STRING, kCmdAbout, (text(Text::About) + L"\tF1").c_str());
     int chosen = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, screen.x, screen.y, 0, frame_, nullptr);
     DestroyMenu(menu);
     if (chosen) command(chosen);

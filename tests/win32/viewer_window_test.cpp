@@ -1146,11 +1146,11 @@ TEST(ViewerReading, SpeaksTheReadersLanguage) {
         std::vector<std::wstring> buttons;
         const wchar_t* openFailed;
     };
-    // The outline's and the find bar's buttons come last, in the same language.
+    // The outline's and the find bar's buttons come next, in the same language, and About's "?" last.
     const std::vector<std::wstring> chinese = {L"后退", L"前进", L"适合宽度", L"适合页面", L"缩小", L"放大",
-                                               L"上一页", L"下一页", L"全屏", L"打印", L"目录", L"查找"};
+                                               L"上一页", L"下一页", L"全屏", L"打印", L"目录", L"查找", L"?"};
     const std::vector<std::wstring> english = {L"Back",     L"Forward",  L"Fit width", L"Fit page",    L"Zoom out", L"Zoom in",
-                                               L"Previous", L"Next",     L"Full screen", L"Print", L"Outline", L"Find"};
+                                               L"Previous", L"Next",     L"Full screen", L"Print", L"Outline", L"Find", L"?"};
     bool userChinese = PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_CHINESE;
     const Case cases[] = {
         {L"zh-CN", chinese, L"无法打开文档。"},
