@@ -65,6 +65,9 @@ LRESULT CALLBACK DocumentWindow::canvasProc(HWND hwnd, UINT msg, WPARAM wp, LPAR
         w->onWheel(GET_WHEEL_DELTA_WPARAM(wp), (GET_KEYSTATE_WPARAM(wp) & MK_CONTROL) != 0,
                    POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
         return 0;
+    case WM_MOUSEHWHEEL:  // a tilted wheel or a touchpad's sideways swipe: right for a positive turn
+        w->scrollTo(w->scrollX_ + GET_WHEEL_DELTA_WPARAM(wp) * 3 * kLineStep / WHEEL_DELTA, w->scrollY_);
+        return 0;
     case WM_XBUTTONUP:  // the mouse's side buttons
         w->goBack(GET_XBUTTON_WPARAM(wp) == XBUTTON2);
         return TRUE;

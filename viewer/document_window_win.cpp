@@ -307,6 +307,7 @@ LRESULT CALLBACK DocumentWindow::frameProc(HWND hwnd, UINT msg, WPARAM wp, LPARA
         SetFocus(w->canvas_);
         return 0;
     case WM_MOUSEWHEEL:
+    case WM_MOUSEHWHEEL:
         return SendMessageW(w->canvas_, msg, wp, lp);
     case WM_APPCOMMAND:
         if (GET_APPCOMMAND_LPARAM(lp) == APPCOMMAND_BROWSER_BACKWARD || GET_APPCOMMAND_LPARAM(lp) == APPCOMMAND_BROWSER_FORWARD) {

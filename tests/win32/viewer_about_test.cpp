@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -62,7 +61,7 @@ TEST(ViewerAbout, NamesLicenceLibrariesAndSourceFromEveryEntry) {
                                               folio::widen(folio::product::kWebSite), L"FreeType", L"jbig2dec",
                                               L"OpenJPEG", L"libjpeg-turbo", L"zlib"};
     ScratchFolder dir("about");
-    auto output = buildOutput(kFixtures / L"doc.pdf", dir.path() / L"about.exe",
+    auto output = buildOutput(kFixtures / L"pages12.pdf", dir.path() / L"about.exe",
                               [](folio::BuildSettings& s) { s.viewer.contextMenu = true; });
     for (const Case& c : cases) {
         SCOPED_TRACE(folio::narrow(c.language));
@@ -87,22 +86,20 @@ TEST(ViewerAbout, NamesLicenceLibrariesAndSourceFromEveryEntry) {
             EXPECT_TRUE(waitFor([&] { return !IsWindow(box); }));
         }
 
-        // The right-click menu has the item, with its key.
+        // The right-click menu (allowed for this output) has the item just above Print's,
+        // the last: Up, Up and Enter choose it.
         POINT at{50, 50};
         ClientToScreen(viewer.canvas, &at);
         PostMessageW(viewer.canvas, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(viewer.canvas), MAKELPARAM(at.x, at.y));
         HWND popup = waitForChild([] { return FindWindowW(L"#32768", nullptr); });
         ASSERT_TRUE(popup);
-        HMENU menu = reinterpret_cast<HMENU>(SendMessageW(popup, MN_GETHMENU, 0, 0));
-        std::vector<std::wstring> items;
-        for (int i = 0; menu && i < GetMenuItemCount(menu); ++i) {
-            wchar_t item[128] = {};
-            GetMenuStringW(menu, static_cast<UINT>(i), item, 128, MF_BYPOSITION);
-            items.push_back(item);
-        }
-        EXPECT_NE(std::find(items.begin(), items.end(), std::wstring(c.title) + L"\tF1"), items.end());
-        pressKeys(popup, {VK_ESCAPE});
-        EXPECT_TRUE(waitFor([] { return !IsWindowVisible(FindWindowW(L"#32768", nullptr)); }));
+        pressKeys(popup, {VK_UP, VK_UP, VK_RETURN});
+        HWND box = waitForMessageBox(viewer.process());
+        ASSERT_TRUE(box);
+        EXPECT_EQ(windowText(box), c.title);
+        EXPECT_TRUE(contains(windowText(GetDlgItem(box, 0xFFFF)), folio::widen(folio::product::kWebSite)));
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+        EXPECT_TRUE(waitFor([&] { return !IsWindow(box); }));
     }
 }
 

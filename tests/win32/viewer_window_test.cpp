@@ -1111,6 +1111,13 @@ TEST(ViewerReading, KeysDragWheelAndResizeFollowWindowsReaders) {
     // Zoomed about the middle instead, the view would have moved less: the pointer counts.
     int aboutMiddle = static_cast<int>(std::lround((before.y + canvasHeight(r.canvas) / 2) * 1.25)) - canvasHeight(r.canvas) / 2;
     EXPECT_GT(std::abs(after.y - aboutMiddle), 20);
+    // The sideways wheel scrolls across, three lines a notch (a turn to the left here, back
+    // towards the pages' left edge), and not down.
+    ASSERT_GT(after.x, 0);
+    PostMessageW(frame, WM_MOUSEHWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), 0);
+    int across = std::max(0, static_cast<int>(after.x) - 3 * 40);
+    EXPECT_TRUE(waitFor([&] { return scrollOf(r.canvas).x == across; })) << scrollOf(r.canvas).x;
+    EXPECT_EQ(scrollOf(r.canvas).y, after.y);
 
     // Fit width and fit page stay in force while the window is resized.
     auto fitWidth = [&] {
