@@ -15,6 +15,7 @@
 #include "platform/text.h"
 #include "viewer/pdf_renderer_win.h"
 #include "viewer/viewer_texts.h"
+#include "viewer/toolbar_win.h"
 
 namespace folio::viewer {
 
@@ -138,16 +139,8 @@ void Navigation::start(PdfRenderer& renderer) {
     if (loadCommonControls()) {
         tips_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, frame_, nullptr, GetModuleHandleW(nullptr), nullptr);
-        for (auto [button, tip] : {std::pair{outlineButton_, Text::OutlineTip}, std::pair{findButton_, Text::FindTip}}) {
-            std::wstring t = text(tip);
-            TTTOOLINFOW ti{};
-            ti.cbSize = sizeof ti;
-            ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-            ti.hwnd = toolbar_;
-            ti.uId = reinterpret_cast<UINT_PTR>(button);
-            ti.lpszText = t.data();
-            SendMessageW(tips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
-        }
+        addToolTip(tips_, toolbar_, outlineButton_, Text::OutlineTip);
+        addToolTip(tips_, toolbar_, findButton_, Text::FindTip);
     }
     if (!pending_.empty()) startSearch(std::exchange(pending_, {}));
 }

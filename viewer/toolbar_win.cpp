@@ -31,6 +31,17 @@ void registerToolbarClass(WNDPROC proc) {
 
 }  // namespace
 
+void addToolTip(HWND tips, HWND owner, HWND control, Text tip) {
+    std::wstring t = text(tip);
+    TTTOOLINFOW ti{};
+    ti.cbSize = sizeof ti;
+    ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    ti.hwnd = owner;
+    ti.uId = reinterpret_cast<UINT_PTR>(control);
+    ti.lpszText = t.data();
+    SendMessageW(tips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+}
+
 Toolbar::Toolbar(HWND frame, HFONT font, bool fullScreenButton) : font_(font) {
     HINSTANCE inst = GetModuleHandleW(nullptr);
     registerToolbarClass(proc);
@@ -84,16 +95,7 @@ void Toolbar::addTips() {
     tips_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
                             CW_USEDEFAULT, CW_USEDEFAULT, GetParent(toolbar_), nullptr, GetModuleHandleW(nullptr), nullptr);
     if (!tips_) return;
-    for (auto [control, tip] : tipped_) {
-        std::wstring t = text(tip);
-        TTTOOLINFOW ti{};
-        ti.cbSize = sizeof ti;
-        ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-        ti.hwnd = toolbar_;
-        ti.uId = reinterpret_cast<UINT_PTR>(control);
-        ti.lpszText = t.data();
-        SendMessageW(tips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
-    }
+    for (auto [control, tip] : tipped_) addToolTip(tips_, toolbar_, control, tip);
 }
 
 void Toolbar::layout(int width, bool shown) {

@@ -12,6 +12,9 @@
 
 namespace folio::viewer {
 
+// Adds to the tooltip window `tips` the tip of `control`, a child of `owner`.
+void addToolTip(HWND tips, HWND owner, HWND control, Text tip);
+
 class Toolbar {
 public:
     static constexpr int kHeight = 34;

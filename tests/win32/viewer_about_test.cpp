@@ -21,30 +21,6 @@ using testsupport::ScratchFolder;
 
 namespace {
 
-struct BoxVisit {
-    DWORD pid;
-    HWND found;
-};
-
-BOOL CALLBACK findMessageBox(HWND hwnd, LPARAM lp) {
-    auto* visit = reinterpret_cast<BoxVisit*>(lp);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(hwnd, &pid);
-    if (pid == visit->pid && IsWindowVisible(hwnd) && className(hwnd) == L"#32770" && GetDlgItem(hwnd, 0xFFFF)) {
-        visit->found = hwnd;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-HWND waitForMessageBox(HANDLE process) {
-    BoxVisit visit{GetProcessId(process), nullptr};
-    return waitForChild([&] {
-        EnumWindows(findMessageBox, reinterpret_cast<LPARAM>(&visit));
-        return visit.found;
-    });
-}
-
 bool contains(const std::wstring& text, const std::wstring& part) { return text.find(part) != std::wstring::npos; }
 
 TEST(ViewerAbout, NamesLicenceLibrariesAndSourceFromEveryEntry) {
@@ -76,7 +52,7 @@ TEST(ViewerAbout, NamesLicenceLibrariesAndSourceFromEveryEntry) {
             SCOPED_TRACE(way == Way::F1 ? "F1" : "? button");
             if (way == Way::F1) pressKeys(viewer.frame, {VK_F1});
             else PostMessageW(button, BM_CLICK, 0, 0);
-            HWND box = waitForMessageBox(viewer.process());
+            HWND box = waitForMessageBox(GetProcessId(viewer.process()));
             ASSERT_TRUE(box);
             EXPECT_EQ(windowText(box), c.title);
             std::wstring shown = windowText(GetDlgItem(box, 0xFFFF));
@@ -94,7 +70,7 @@ TEST(ViewerAbout, NamesLicenceLibrariesAndSourceFromEveryEntry) {
         HWND popup = waitForChild([] { return FindWindowW(L"#32768", nullptr); });
         ASSERT_TRUE(popup);
         pressKeys(popup, {VK_UP, VK_UP, VK_RETURN});
-        HWND box = waitForMessageBox(viewer.process());
+        HWND box = waitForMessageBox(GetProcessId(viewer.process()));
         ASSERT_TRUE(box);
         EXPECT_EQ(windowText(box), c.title);
         EXPECT_TRUE(contains(windowText(GetDlgItem(box, 0xFFFF)), folio::widen(folio::product::kWebSite)));
