@@ -14,8 +14,8 @@
 #include "platform/handles.h"
 #include "platform/text.h"
 #include "viewer/pdf_renderer_win.h"
-#include "viewer/viewer_texts.h"
 #include "viewer/toolbar_win.h"
+#include "viewer/viewer_texts.h"
 
 namespace folio::viewer {
 
