@@ -27,6 +27,7 @@ enum Command : int {
     kZoomLabel = 112,
     kCmdBack = 113,
     kCmdForward = 114,
+    kCmdAbout = 115,
 };
 
 class PdfRenderer;

@@ -14,6 +14,7 @@
 #include "platform/handles.h"
 #include "platform/text.h"
 #include "viewer/pdf_renderer_win.h"
+#include "viewer/toolbar_win.h"
 #include "viewer/viewer_texts.h"
 
 namespace folio::viewer {
@@ -88,7 +89,7 @@ PointRect unite(const std::vector<PointRect>& parts) {
 
 }  // namespace
 
-Navigation::Navigation(NavigationHost& host, HWND frame, HWND toolbar, int x, HFONT font)
+Navigation::Navigation(NavigationHost& host, HWND frame, HWND toolbar, int& x, HFONT font)
     : host_(host), frame_(frame), toolbar_(toolbar), font_(font) {
     HINSTANCE inst = GetModuleHandleW(nullptr);
     auto button = [&](int id, Text caption) {
@@ -138,16 +139,8 @@ void Navigation::start(PdfRenderer& renderer) {
     if (loadCommonControls()) {
         tips_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, frame_, nullptr, GetModuleHandleW(nullptr), nullptr);
-        for (auto [button, tip] : {std::pair{outlineButton_, Text::OutlineTip}, std::pair{findButton_, Text::FindTip}}) {
-            std::wstring t = text(tip);
-            TTTOOLINFOW ti{};
-            ti.cbSize = sizeof ti;
-            ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-            ti.hwnd = toolbar_;
-            ti.uId = reinterpret_cast<UINT_PTR>(button);
-            ti.lpszText = t.data();
-            SendMessageW(tips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
-        }
+        addToolTip(tips_, toolbar_, outlineButton_, Text::OutlineTip);
+        addToolTip(tips_, toolbar_, findButton_, Text::FindTip);
     }
     if (!pending_.empty()) startSearch(std::exchange(pending_, {}));
 }

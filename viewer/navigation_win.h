@@ -57,8 +57,8 @@ class PdfRenderer;
 
 class Navigation {
 public:
-    // Adds the toolbar's Outline and Find buttons from `toolbarX` on.
-    Navigation(NavigationHost& host, HWND frame, HWND toolbar, int toolbarX, HFONT font);
+    // Adds the toolbar's Outline and Find buttons at `toolbarX` and moves it past them.
+    Navigation(NavigationHost& host, HWND frame, HWND toolbar, int& toolbarX, HFONT font);
     ~Navigation();
     Navigation(const Navigation&) = delete;
     Navigation& operator=(const Navigation&) = delete;

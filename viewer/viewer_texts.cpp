@@ -60,6 +60,15 @@ constexpr Entry kTexts[] = {
     {Text::PrintNotAllowed, "The document's permissions do not allow printing.", "此文档的权限不允许打印。"},
     {Text::PrintPageOf, "Page %d of %d", "第 %d 页，共 %d 页"},
     {Text::PrintFailed, "The document could not be printed.", "无法打印文档。"},
+    {Text::About, "About", "关于"},
+    {Text::AboutViewer, "viewer", "阅读器"},
+    {Text::AboutLicence, "Free software under the GNU AGPL 3.0 or later.", "自由软件，许可证为 GNU AGPL 3.0 或更高版本。"},
+    {Text::AboutContains, "It contains MuPDF (AGPL) and other libraries: FreeType, jbig2dec, OpenJPEG, libjpeg-turbo, zlib.",
+     "本程序包含 MuPDF（AGPL）及其他程序库：FreeType、jbig2dec、OpenJPEG、libjpeg-turbo、zlib。"},
+    {Text::AboutSource, "Source code:", "源代码："},
+    {Text::AboutPublisher, "The publisher who gave you this program must also provide its source on request.",
+     "向您提供本程序的发布者也必须应您的要求提供其源代码。"},
+    {Text::PageNumberTip, "Page number", "页码"},
 };
 
 }  // namespace

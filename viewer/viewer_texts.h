@@ -59,6 +59,14 @@ enum class Text {
     PrintNotAllowed,
     PrintPageOf,  // printf: page, pages
     PrintFailed,
+    // the About box (its button, menu item and title), and the page box's tooltip
+    About,
+    AboutViewer,
+    AboutLicence,
+    AboutContains,
+    AboutSource,
+    AboutPublisher,
+    PageNumberTip,
     Count  // not a text
 };
 

@@ -39,22 +39,6 @@ private:
     fs::path path_;
 };
 
-struct MessageVisit {
-    DWORD pid;
-    HWND found;
-};
-
-BOOL CALLBACK findMessageBox(HWND hwnd, LPARAM lp) {
-    auto* visit = reinterpret_cast<MessageVisit*>(lp);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(hwnd, &pid);
-    if (pid == visit->pid && IsWindowVisible(hwnd) && className(hwnd) == L"#32770" && GetDlgItem(hwnd, 0xFFFF)) {
-        visit->found = hwnd;
-        return FALSE;
-    }
-    return TRUE;
-}
-
 // Runs the output, expecting it to refuse: the text of the message box it shows (which the
 // test closes, as the reader would), and its exit code; no viewer window may come.
 struct Refusal {

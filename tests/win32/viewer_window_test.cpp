@@ -1111,6 +1111,13 @@ TEST(ViewerReading, KeysDragWheelAndResizeFollowWindowsReaders) {
     // Zoomed about the middle instead, the view would have moved less: the pointer counts.
     int aboutMiddle = static_cast<int>(std::lround((before.y + canvasHeight(r.canvas) / 2) * 1.25)) - canvasHeight(r.canvas) / 2;
     EXPECT_GT(std::abs(after.y - aboutMiddle), 20);
+    // The sideways wheel scrolls across, three lines a notch (a turn to the left here, back
+    // towards the pages' left edge), and not down.
+    ASSERT_GT(after.x, 0);
+    PostMessageW(frame, WM_MOUSEHWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), 0);
+    int across = std::max(0, static_cast<int>(after.x) - 3 * 40);
+    EXPECT_TRUE(waitFor([&] { return scrollOf(r.canvas).x == across; })) << scrollOf(r.canvas).x;
+    EXPECT_EQ(scrollOf(r.canvas).y, after.y);
 
     // Fit width and fit page stay in force while the window is resized.
     auto fitWidth = [&] {
@@ -1146,11 +1153,11 @@ TEST(ViewerReading, SpeaksTheReadersLanguage) {
         std::vector<std::wstring> buttons;
         const wchar_t* openFailed;
     };
-    // The outline's and the find bar's buttons come last, in the same language.
+    // The outline's and the find bar's buttons come next, in the same language, and About's "?" last.
     const std::vector<std::wstring> chinese = {L"后退", L"前进", L"适合宽度", L"适合页面", L"缩小", L"放大",
-                                               L"上一页", L"下一页", L"全屏", L"打印", L"目录", L"查找"};
+                                               L"上一页", L"下一页", L"全屏", L"打印", L"目录", L"查找", L"?"};
     const std::vector<std::wstring> english = {L"Back",     L"Forward",  L"Fit width", L"Fit page",    L"Zoom out", L"Zoom in",
-                                               L"Previous", L"Next",     L"Full screen", L"Print", L"Outline", L"Find"};
+                                               L"Previous", L"Next",     L"Full screen", L"Print", L"Outline", L"Find", L"?"};
     bool userChinese = PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_CHINESE;
     const Case cases[] = {
         {L"zh-CN", chinese, L"无法打开文档。"},

@@ -200,6 +200,32 @@ inline BOOL CALLBACK findFrame(HWND hwnd, LPARAM lp) {
     return TRUE;
 }
 
+// A message box (a dialog with a static text of id 0xFFFF) of process `visit->pid`, for EnumWindows.
+struct MessageVisit {
+    DWORD pid;
+    HWND found;
+};
+
+inline BOOL CALLBACK findMessageBox(HWND hwnd, LPARAM lp) {
+    auto* visit = reinterpret_cast<MessageVisit*>(lp);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(hwnd, &pid);
+    if (pid == visit->pid && IsWindowVisible(hwnd) && className(hwnd) == L"#32770" && GetDlgItem(hwnd, 0xFFFF)) {
+        visit->found = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// The message box of process `pid` once it shows; null when none comes.
+inline HWND waitForMessageBox(DWORD pid) {
+    MessageVisit visit{pid, nullptr};
+    return waitForChild([&] {
+        EnumWindows(findMessageBox, reinterpret_cast<LPARAM>(&visit));
+        return visit.found;
+    });
+}
+
 // A running viewer with the controls the tests use.
 // The viewer's password prompt: a dialog with an edit box, unlike its message boxes. The
 // tests stand in for the person at the keyboard: they type into its box and press its

@@ -1,0 +1,132 @@
+#include "viewer/toolbar_win.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/handles.h"
+#include "viewer/document_window_win.h"
+
+namespace folio::viewer {
+
+namespace {
+
+constexpr const wchar_t* kToolbarClass = L"FolioViewerToolbar";
+
+void registerToolbarClass(WNDPROC proc) {
+    static const bool registered = [proc] {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof wc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        wc.lpfnWndProc = proc;
+        wc.lpszClassName = kToolbarClass;
+        wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+        return RegisterClassExW(&wc) != 0;
+    }();
+    (void)registered;
+}
+
+}  // namespace
+
+void addToolTip(HWND tips, HWND owner, HWND control, Text tip) {
+    std::wstring t = text(tip);
+    TTTOOLINFOW ti{};
+    ti.cbSize = sizeof ti;
+    ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    ti.hwnd = owner;
+    ti.uId = reinterpret_cast<UINT_PTR>(control);
+    ti.lpszText = t.data();
+    SendMessageW(tips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+}
+
+Toolbar::Toolbar(HWND frame, HFONT font, bool fullScreenButton) : font_(font) {
+    HINSTANCE inst = GetModuleHandleW(nullptr);
+    registerToolbarClass(proc);
+    toolbar_ = CreateWindowExW(0, kToolbarClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 100, kHeight, frame,
+                               nullptr, inst, nullptr);
+    auto setFont = [&](HWND h) { SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE); };
+    for (auto [id, caption] : {std::pair{kCmdBack, Text::Back}, std::pair{kCmdForward, Text::Forward},
+                               std::pair{kCmdFitWidth, Text::FitWidth}, std::pair{kCmdFitPage, Text::FitPage},
+                               std::pair{kCmdZoomOut, Text::ZoomOut}, std::pair{kCmdZoomIn, Text::ZoomIn}})
+        addButton(id, text(caption));
+    zoomLabel_ = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_CENTER | SS_CENTERIMAGE, x_, 4, 60, 26,
+                                 toolbar_, reinterpret_cast<HMENU>(kZoomLabel), inst, nullptr);
+    setFont(zoomLabel_);
+    x_ += 64;
+    addButton(kCmdPrevious, text(Text::Previous));
+    addButton(kCmdNext, text(Text::Next));
+    pageEdit_ = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"", WS_CHILD | WS_VISIBLE | ES_NUMBER | ES_CENTER, x_, 6, 48,
+                                22, toolbar_, reinterpret_cast<HMENU>(kPageEdit), inst, nullptr);
+    setFont(pageEdit_);
+    tipped_.emplace_back(pageEdit_, Text::PageNumberTip);
+    x_ += 52;
+    pageCount_ = CreateWindowExW(0, L"STATIC", L"/ 0", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_CENTERIMAGE, x_, 4, 60, 26,
+                                 toolbar_, reinterpret_cast<HMENU>(kPageCount), inst, nullptr);
+    setFont(pageCount_);
+    x_ += 64;
+    if (fullScreenButton) addButton(kCmdFullScreen, text(Text::FullScreen));
+}
+
+Toolbar::~Toolbar() {
+    if (tips_) DestroyWindow(tips_);
+}
+
+HWND Toolbar::addButton(int id, const std::wstring& caption, Text tip) {
+    SIZE extent{};
+    {
+        win::WindowDC screen(nullptr);
+        win::SelectScope captionFont(screen.get(), font_);
+        GetTextExtentPoint32W(screen.get(), caption.c_str(), static_cast<int>(caption.size()), &extent);
+    }
+    int width = std::max(44, static_cast<int>(extent.cx) + 20);
+    HWND h = CreateWindowExW(0, L"BUTTON", caption.c_str(), WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, x_, 4, width, 26,
+                             toolbar_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
+    SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
+    x_ += width + 4;
+    if (tip != Text::Count) tipped_.emplace_back(h, tip);
+    return h;
+}
+
+void Toolbar::addTips() {
+    if (tips_) return;
+    tips_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
+                            CW_USEDEFAULT, CW_USEDEFAULT, GetParent(toolbar_), nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (!tips_) return;
+    for (auto [control, tip] : tipped_) addToolTip(tips_, toolbar_, control, tip);
+}
+
+void Toolbar::layout(int width, bool shown) {
+    ShowWindow(toolbar_, shown ? SW_SHOW : SW_HIDE);
+    MoveWindow(toolbar_, 0, 0, width, kHeight, TRUE);
+}
+
+void Toolbar::showPosition(int page, int pageCount, float zoom) {
+    wchar_t text[64];
+    if (GetFocus() != pageEdit_) {
+        std::swprintf(text, 64, L"%d", page);
+        SetWindowTextW(pageEdit_, text);
+    }
+    std::swprintf(text, 64, L"/ %d", pageCount);
+    SetWindowTextW(pageCount_, text);
+    std::swprintf(text, 64, L"%d%%", static_cast<int>(std::lround(zoom * 100)));
+    SetWindowTextW(zoomLabel_, text);
+}
+
+void Toolbar::showHistory(bool canGoBack, bool canGoForward) {
+    EnableWindow(GetDlgItem(toolbar_, kCmdBack), canGoBack);
+    EnableWindow(GetDlgItem(toolbar_, kCmdForward), canGoForward);
+}
+
+LRESULT CALLBACK Toolbar::proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_COMMAND) return SendMessageW(GetParent(hwnd), msg, wp, lp);
+    if (msg == WM_CTLCOLORSTATIC) {
+        SetBkMode(reinterpret_cast<HDC>(wp), TRANSPARENT);
+        return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+    }
+    return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+}  // namespace folio::viewer

@@ -1,0 +1,53 @@
+#pragma once
+// The document window's toolbar: its buttons, as wide as their captions need in the reader's
+// language, the zoom label, the page box with the page count, and their tooltips. Its
+// buttons' commands go to the frame as WM_COMMAND.
+#include <windows.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "viewer/viewer_texts.h"
+
+namespace folio::viewer {
+
+// Adds to the tooltip window `tips` the tip of `control`, a child of `owner`.
+void addToolTip(HWND tips, HWND owner, HWND control, Text tip);
+
+class Toolbar {
+public:
+    static constexpr int kHeight = 34;
+
+    // Makes the toolbar on `frame` with the window's own buttons (Full screen only when
+    // `fullScreenButton`); the buttons of other units follow from nextX() on.
+    Toolbar(HWND frame, HFONT font, bool fullScreenButton);
+    Toolbar(const Toolbar&) = delete;
+    Toolbar& operator=(const Toolbar&) = delete;
+    ~Toolbar();
+
+    HWND hwnd() const { return toolbar_; }
+    HWND pageEdit() const { return pageEdit_; }
+    // Where the next button goes: a unit that adds its own moves it past them.
+    int& nextX() { return x_; }
+    // A button at nextX(), its tooltip `tip` once addTips has run (Text::Count: none).
+    HWND addButton(int id, const std::wstring& caption, Text tip = Text::Count);
+    // The tooltips, once comctl32 is loaded (the start does without it).
+    void addTips();
+
+    void layout(int width, bool shown);
+    // The page in view (counted from 1) in the page box unless the reader is typing there,
+    // the page count after it, the zoom in per cent.
+    void showPosition(int page, int pageCount, float zoom);
+    void showHistory(bool canGoBack, bool canGoForward);
+
+private:
+    static LRESULT CALLBACK proc(HWND, UINT, WPARAM, LPARAM);
+
+    HWND toolbar_ = nullptr, pageEdit_ = nullptr, pageCount_ = nullptr, zoomLabel_ = nullptr, tips_ = nullptr;
+    HFONT font_;
+    int x_ = 4;
+    std::vector<std::pair<HWND, Text>> tipped_;
+};
+
+}  // namespace folio::viewer
