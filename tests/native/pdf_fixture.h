@@ -15,21 +15,15 @@
 
 namespace folio::test {
 
-// The PDF around `payload`.
-inline std::string pdfCarrying(std::string_view payload) {
+// A PDF of the given objects, numbered from 1 in order (the first must be the catalog), with
+// its cross-reference table.
+inline std::string pdfOfObjects(const std::vector<std::string>& bodies) {
     std::string pdf = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
     std::vector<std::size_t> offsets;
-    auto object = [&](const std::string& body) {
+    for (const std::string& body : bodies) {
         offsets.push_back(pdf.size());
         pdf += std::to_string(offsets.size()) + " 0 obj\n" + body + "\nendobj\n";
-    };
-    object("<< /Type /Catalog /Pages 2 0 R >>");
-    object("<< /Type /Pages /Count 1 /Kids [3 0 R] >>");
-    object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
-    offsets.push_back(pdf.size());
-    pdf += "4 0 obj\n<< /Length " + std::to_string(payload.size()) + " >>\nstream\n";
-    pdf += payload;
-    pdf += "\nendstream\nendobj\n";
+    }
     const std::size_t xref = pdf.size();
     pdf += "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
     for (std::size_t at : offsets) {
@@ -40,6 +34,14 @@ inline std::string pdfCarrying(std::string_view payload) {
     pdf += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
            std::to_string(xref) + "\n%%EOF\n";
     return pdf;
+}
+
+// The PDF around `payload`.
+inline std::string pdfCarrying(std::string_view payload) {
+    return pdfOfObjects({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Count 1 /Kids [3 0 R] >>",
+                         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
+                         "<< /Length " + std::to_string(payload.size()) + " >>\nstream\n" + std::string(payload) +
+                             "\nendstream"});
 }
 
 // A PDF of exactly `size` bytes (at least the few hundred of the page itself) whose payload is
