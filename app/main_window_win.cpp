@@ -122,11 +122,12 @@ folio::BuildSettings TForm1::gatherBuildSettings() {
 bool TForm1::imageWatermarkMissing() { return watermarkPage.imageWatermarkMissing(); }
 
 std::string TForm1::protectionProblem() {
-    if (std::string problem = protectionPage.problem(); !problem.empty()) {
+    ProtectionPage::Problem problem = protectionPage.problem();
+    if (!problem.message.empty()) {
         PageControl1.setActivePage(TabSheet12);
-        return problem;
+        if (problem.field) problem.field->setFocus();
     }
-    return {};
+    return problem.message;
 }
 
 void TForm1::showWatermarkImageField() {

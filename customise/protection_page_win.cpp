@@ -77,34 +77,24 @@ void ProtectionPage::readProtection(folio::ProtectionSettings& protection) {
     if (CheckBox5.checked()) protection.expiresAfterDays = static_cast<unsigned>(folio::storedNumber(Edit5.text(), 0));
 }
 
-std::string ProtectionPage::problem() {
+ProtectionPage::Problem ProtectionPage::problem() {
     if (CheckBox1.checked()) {
-        if (Edit1.text().empty()) {
-            Edit1.setFocus();
-            return "请输入打开密码！";
-        }
-        if (Edit1.text() != Edit2.text()) {
-            Edit2.setFocus();
-            return "两次输入的密码不一致！";
-        }
+        if (Edit1.text().empty()) return {"请输入打开密码！", &Edit1};
+        if (Edit1.text() != Edit2.text()) return {"两次输入的密码不一致！", &Edit2};
     }
     if (CheckBox5.checked()) {
         const int days = folio::storedNumber(Edit5.text(), 0);
-        if (days < 1 || days > static_cast<int>(folio::kMaxExpiryDays)) {
-            Edit5.setFocus();
-            return "首次打开后的天数应在 1 到 36500 之间！";
-        }
+        if (days < 1 || days > static_cast<int>(folio::kMaxExpiryDays))
+            return {"首次打开后的天数应在 1 到 36500 之间！", &Edit5};
     }
     folio::ProtectionSettings protection;
     readProtection(protection);
     if (folio::Status checked = folio::checkProtection(protection, folio::localToday()); !checked) {
-        if (!protection.expiresOn.empty() && checked.message().find("expiry date") != std::string::npos) {
-            Edit4.setFocus();
-            return folio::parseCivilDate(protection.expiresOn) ? "有效期已经过去，请选择今天或以后的日期！"
-                                                               : "有效期请按 年-月-日 填写，例如 2027-01-31！";
-        }
-        Edit1.setFocus();
-        return "密码不能超过 127 个字节，也不能含有换行！";
+        if (!protection.expiresOn.empty() && checked.message().find("expiry date") != std::string::npos)
+            return {folio::parseCivilDate(protection.expiresOn) ? "有效期已经过去，请选择今天或以后的日期！"
+                                                                : "有效期请按 年-月-日 填写，例如 2027-01-31！",
+                    &Edit4};
+        return {"密码不能超过 127 个字节，也不能含有换行！", &Edit1};
     }
     return {};
 }

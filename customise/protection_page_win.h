@@ -41,9 +41,14 @@ public:
 
     // The settings as the controls hold them now (the passwords included, for this build).
     void readProtection(folio::ProtectionSettings& protection);
-    // What keeps the page's settings from being used: "" when nothing; otherwise the
-    // message to show, and the field to fix gets the focus.
-    std::string problem();
+    // What keeps the page's settings from being used: an empty message when nothing;
+    // otherwise the message to show and the field to fix (which the caller focuses once the
+    // page is shown).
+    struct Problem {
+        std::string message;
+        forms::Control* field = nullptr;
+    };
+    Problem problem();
 
     // The stored group, in the current user's registry: the permissions and the expiry,
     // never a password.
