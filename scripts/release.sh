@@ -32,7 +32,7 @@ jobs=$(nproc)
 
 # MuPDF for the viewer stub and the converter, and for this machine's folioexe-cli: an
 # explicit step, configuring only checks for it.
-scripts/build-mupdf.sh >/dev/null
+mupdf_prefix=$(scripts/build-mupdf.sh)
 scripts/build-mupdf.sh --native >/dev/null
 cmake --preset release-win32 >/dev/null
 cmake --build --preset release-win32 -j"$jobs" --target folio_installer folio_portable_zip
