@@ -3,7 +3,8 @@
 # committed HEAD is cloned twice, into two different folders, and scripts/release.sh runs
 # in each (without the compiler cache, the second one later, in another time zone and
 # with another umask); then the installer, the zip, the deb and every program in them and
-# in the build trees are compared by SHA-256. Exit code 0 when all are equal.
+# in the build trees, and the source archive, are compared by SHA-256. Exit code 0 when all
+# are equal.
 # Takes two full release builds (about 10-20 minutes on two cores).
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -31,7 +32,7 @@ sums() {
   unpacked=$(mktemp -d)
   (
     cd "$tree/release"
-    sha256sum FolioEXE-*-setup.exe FolioEXE-*-portable.zip folioexe-cli_*.deb
+    sha256sum FolioEXE-*-setup.exe FolioEXE-*-portable.zip folioexe-cli_*.deb FolioEXE-*-source.tar.xz
     python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])' FolioEXE-*-portable.zip "$unpacked/zip"
     dpkg -x folioexe-cli_*.deb "$unpacked/deb"
     (cd "$unpacked" && find zip deb -type f | LC_ALL=C sort | xargs sha256sum)
