@@ -178,14 +178,17 @@ bool readBmp(const fs::path& file, int& width, int& height, std::vector<std::uin
 
 bool waitForSnapshot(const fs::path& dir, Snapshot& shot, std::chrono::seconds limit = 60s) {
     auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!fs::exists(dir / L"view.txt")) {
+    // The snapshot is there once its description reads whole (its last line included).
+    for (;;) {
+        shot.values.clear();
+        std::ifstream in(dir / L"view.txt");
+        std::string line;
+        while (std::getline(in, line))
+            if (auto eq = line.find('='); eq != std::string::npos) shot.values[line.substr(0, eq)] = line.substr(eq + 1);
+        if (shot.values.count("bytes_read")) break;
         if (std::chrono::steady_clock::now() > deadline) return false;
         std::this_thread::sleep_for(50ms);
     }
-    std::ifstream in(dir / L"view.txt");
-    std::string line;
-    while (std::getline(in, line))
-        if (auto eq = line.find('='); eq != std::string::npos) shot.values[line.substr(0, eq)] = line.substr(eq + 1);
     return readBmp(dir / L"view.bmp", shot.width, shot.height, shot.pixels);
 }
 

@@ -164,7 +164,10 @@ inline void pressKeys(HWND to, const std::vector<WORD>& keys, bool shift = false
     if (alt) push(VK_MENU, true);
     if (ctrl) push(VK_CONTROL, true);
     if (shift) push(VK_SHIFT, true);
+    // The switch reaches the window asynchronously under Wine: keys sent before it lands go
+    // to whichever window had the keyboard.
     SetForegroundWindow(to);
+    waitFor([&] { return GetForegroundWindow() == to; }, std::chrono::seconds(5));
     SendInput(static_cast<UINT>(in.size()), in.data(), sizeof(INPUT));
 }
 
