@@ -1,5 +1,6 @@
 // The document window's keys.
 #include "viewer/document_window_impl_win.h"
+#include "viewer/startup_trace_win.h"
 
 #include <algorithm>
 
@@ -74,7 +75,10 @@ bool DocumentWindow::handleKey(WPARAM key) {
     switch (key) {
     case VK_SPACE: scrollTo(scrollX_, scrollY_ + (shift ? -screenful : screenful)); return true;
     case VK_PRIOR: scrollTo(scrollX_, scrollY_ - screenful); return true;
-    case VK_NEXT: scrollTo(scrollX_, scrollY_ + screenful); return true;
+    case VK_NEXT:
+        traceMark("key: page down");
+        scrollTo(scrollX_, scrollY_ + screenful);
+        return true;
     // Home and End, with or without Ctrl: the start of the first page, the end of the last.
     case VK_HOME: scrollTo(ctrl ? 0 : scrollX_, 0); return true;
     case VK_END: scrollTo(ctrl ? 0 : scrollX_, layout_.totalHeight()); return true;
