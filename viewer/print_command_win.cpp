@@ -138,12 +138,6 @@ std::optional<Answer> givenAnswer(int pageCount, int currentPage) {
     return answer;
 }
 
-std::wstring format(Text id, int a, int b) {
-    char buffer[128];
-    std::snprintf(buffer, sizeof buffer, textIn(readerLanguage(), id).data(), a, b);
-    return widen(buffer);
-}
-
 }  // namespace
 
 PrintCommand::PrintCommand(HWND frame, HWND toolbar, int& toolbarX, HFONT font, std::wstring documentName,
@@ -254,7 +248,7 @@ void PrintCommand::print(int currentPage, double randomX, double randomY) {
     progress_ = CreateWindowExW(WS_EX_DLGMODALFRAME, kProgressClass, text(Text::Print).c_str(), WS_POPUP | WS_CAPTION,
                                 (frame.left + frame.right - w) / 2, (frame.top + frame.bottom - h) / 2, w, h, frame_, nullptr,
                                 GetModuleHandleW(nullptr), this);
-    progressText_ = CreateWindowExW(0, L"STATIC", format(Text::PrintPageOf, 1, jobPages_).c_str(), WS_CHILD | WS_VISIBLE | SS_CENTER,
+    progressText_ = CreateWindowExW(0, L"STATIC", formattedText(Text::PrintPageOf, 1, jobPages_).c_str(), WS_CHILD | WS_VISIBLE | SS_CENTER,
                                     10, 16, w - 26, 24, progress_, nullptr, GetModuleHandleW(nullptr), nullptr);
     HWND cancel = CreateWindowExW(0, L"BUTTON", text(Text::Cancel).c_str(), WS_CHILD | WS_VISIBLE | BS_DEFPUSHBUTTON,
                                   (w - 96) / 2 - 3, 50, 90, 28, progress_, reinterpret_cast<HMENU>(kCancelId),
@@ -273,7 +267,7 @@ void PrintCommand::print(int currentPage, double randomX, double randomY) {
 }
 
 void PrintCommand::showProgress(int page) {
-    if (progressText_) SetWindowTextW(progressText_, format(Text::PrintPageOf, page, jobPages_).c_str());
+    if (progressText_) SetWindowTextW(progressText_, formattedText(Text::PrintPageOf, page, jobPages_).c_str());
 }
 
 void PrintCommand::finished(PrintOutcome outcome) {
