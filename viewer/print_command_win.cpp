@@ -144,15 +144,9 @@ PrintCommand::PrintCommand(HWND frame, HWND toolbar, int& toolbarX, HFONT font, 
                            const WatermarkOptions& watermark, const std::vector<std::uint8_t>& watermarkImage)
     : frame_(frame), toolbar_(toolbar), font_(font), documentName_(std::move(documentName)), watermark_(watermark),
       watermarkImage_(watermarkImage) {
-    std::wstring caption = text(Text::Print);
-    SIZE extent{};
-    {
-        win::WindowDC screen(nullptr);
-        win::SelectScope captionFont(screen.get(), font_);
-        GetTextExtentPoint32W(screen.get(), caption.c_str(), static_cast<int>(caption.size()), &extent);
-    }
-    int width = std::max(44, static_cast<int>(extent.cx) + 20);
-    button_ = CreateWindowExW(0, L"BUTTON", caption.c_str(), WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, toolbarX, 4, width, 26,
+    // As wide as a short caption for now: the toolbar sizes its buttons once they are all there.
+    const int width = 44;
+    button_ = CreateWindowExW(0, L"BUTTON", text(Text::Print).c_str(), WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, toolbarX, 4, width, 26,
                               toolbar_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kCmdPrint)), GetModuleHandleW(nullptr),
                               nullptr);
     SendMessageW(button_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
@@ -189,6 +183,18 @@ void PrintCommand::opened(PdfRenderer& renderer, int pageCount, bool allowed) {
         ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
         SendMessageW(tips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
     }
+}
+
+void PrintCommand::rescaled(HFONT font) {
+    font_ = font;
+    if (!tips_) return;
+    TTTOOLINFOW ti{};
+    ti.cbSize = sizeof ti;
+    ti.hwnd = toolbar_;
+    ti.uId = kCmdPrint;
+    GetWindowRect(button_, &ti.rect);
+    MapWindowPoints(nullptr, toolbar_, reinterpret_cast<POINT*>(&ti.rect), 2);
+    SendMessageW(tips_, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&ti));
 }
 
 void PrintCommand::addToMenu(HMENU menu) const {
