@@ -54,22 +54,10 @@ void registerClass(const wchar_t* name, WNDPROC proc) {
 
 bool pressed(int key) { return GetKeyState(key) < 0; }
 
-std::string windowTextUtf8(HWND hwnd) {
-    int n = GetWindowTextLengthW(hwnd);
-    std::wstring text(static_cast<std::size_t>(n) + 1, L'\0');
-    GetWindowTextW(hwnd, text.data(), n + 1);
-    text.resize(static_cast<std::size_t>(n));
-    return narrow(text);
-}
+std::string windowTextUtf8(HWND hwnd) { return narrow(captionOf(hwnd)); }
 
 // A printf form of the text table in the reader's language.
 const char* form(Text id) { return textIn(readerLanguage(), id).data(); }
-
-// A button as wide as its caption needs in the reader's language, and no narrower than
-// `least96` (96-DPI pixels).
-int buttonWidth(HWND button, HFONT font, int least96, int dpi) {
-    return buttonWidthFor(textWidth(font, captionOf(button)), least96, dpi);
-}
 
 PointRect unite(const std::vector<PointRect>& parts) {
     PointRect r = parts.empty() ? PointRect{} : parts.front();
@@ -157,11 +145,14 @@ RECT Navigation::layout(RECT room, bool fullScreen) {
                            edit ? m.editHeight : m.controlHeight, TRUE);
                 x += width + m.gap;
             };
-            place(0, std::max(s(44), textWidth(font_, captionOf(GetDlgItem(bar_, 0))) + s(4)));
+            // Each as wide as its caption needs in the reader's language, at least `least96`.
+            auto captionWidth = [&](int id) { return textWidth(font_, captionOf(GetDlgItem(bar_, id))); };
+            auto button = [&](int id, int least96) { return buttonWidthFor(captionWidth(id), least96, dpi); };
+            place(0, std::max(s(44), captionWidth(0) + s(4)));
             place(kFindEdit, s(200), true);
-            place(kFindPrevious, buttonWidth(GetDlgItem(bar_, kFindPrevious), font_, 64, dpi));
-            place(kFindNext, buttonWidth(GetDlgItem(bar_, kFindNext), font_, 64, dpi));
-            int closeWidth = buttonWidth(GetDlgItem(bar_, kFindClose), font_, 56, dpi);
+            place(kFindPrevious, button(kFindPrevious, 64));
+            place(kFindNext, button(kFindNext, 64));
+            int closeWidth = button(kFindClose, 56);
             place(kFindStatus, std::max(s(40), static_cast<int>(r.right) - x - closeWidth - s(10)));
             place(kFindClose, closeWidth);
         }

@@ -9,9 +9,11 @@
 #include <optional>
 
 #include "platform/text.h"
+#include "viewer/dpi_win.h"
 #include "viewer/pdf_renderer_win.h"
 #include "viewer/print_plan.h"
 #include "viewer/startup_trace_win.h"
+#include "viewer/ui_scale.h"
 #include "viewer/viewer_texts.h"
 
 namespace folio::viewer {
@@ -250,14 +252,16 @@ void PrintCommand::print(int currentPage, double randomX, double randomY) {
     (void)registered;
     RECT frame{};
     GetWindowRect(frame_, &frame);
-    const int w = 320, h = 130;
+    const int dpi = windowDpi(frame_);
+    auto px = [dpi](int at96) { return scaleForDpi(at96, dpi); };
+    const int w = px(320), h = px(130);
     progress_ = CreateWindowExW(WS_EX_DLGMODALFRAME, kProgressClass, text(Text::Print).c_str(), WS_POPUP | WS_CAPTION,
                                 (frame.left + frame.right - w) / 2, (frame.top + frame.bottom - h) / 2, w, h, frame_, nullptr,
                                 GetModuleHandleW(nullptr), this);
     progressText_ = CreateWindowExW(0, L"STATIC", formattedText(Text::PrintPageOf, 1, jobPages_).c_str(), WS_CHILD | WS_VISIBLE | SS_CENTER,
-                                    10, 16, w - 26, 24, progress_, nullptr, GetModuleHandleW(nullptr), nullptr);
+                                    px(10), px(16), w - px(26), px(24), progress_, nullptr, GetModuleHandleW(nullptr), nullptr);
     HWND cancel = CreateWindowExW(0, L"BUTTON", text(Text::Cancel).c_str(), WS_CHILD | WS_VISIBLE | BS_DEFPUSHBUTTON,
-                                  (w - 96) / 2 - 3, 50, 90, 28, progress_, reinterpret_cast<HMENU>(kCancelId),
+                                  (w - px(96)) / 2 - px(3), px(50), px(90), px(28), progress_, reinterpret_cast<HMENU>(kCancelId),
                                   GetModuleHandleW(nullptr), nullptr);
     for (HWND c : {progressText_, cancel}) SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
     ShowWindow(progress_, SW_SHOWNORMAL);
