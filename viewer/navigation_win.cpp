@@ -130,8 +130,8 @@ void Navigation::start(PdfRenderer& renderer) {
 RECT Navigation::layout(RECT room, bool fullScreen) {
     const int dpi = host_.navDpi();
     auto s = [dpi](int pixels) { return scaleForDpi(pixels, dpi); };
+    // Each part is placed before it shows: it never shows at the size it was made with.
     if (bar_) {
-        ShowWindow(bar_, barShown_ ? SW_SHOW : SW_HIDE);
         if (barShown_) {
             const BarMetrics m = barMetrics(dpi);
             room.bottom = std::max(room.top, room.bottom - m.height);
@@ -156,10 +156,10 @@ RECT Navigation::layout(RECT room, bool fullScreen) {
             place(kFindStatus, std::max(s(40), static_cast<int>(r.right) - x - closeWidth - s(10)));
             place(kFindClose, closeWidth);
         }
+        ShowWindow(bar_, barShown_ ? SW_SHOW : SW_HIDE);
     }
     if (panel_) {
         bool show = outlineShown_ && !fullScreen;
-        ShowWindow(panel_, show ? SW_SHOW : SW_HIDE);
         if (show) {
             int width = splitter_->panelWidth(room.right - room.left, dpi);
             int height = room.bottom - room.top;
@@ -169,6 +169,7 @@ RECT Navigation::layout(RECT room, bool fullScreen) {
             splitter_->place(width, height);
             room.left += width;
         }
+        ShowWindow(panel_, show ? SW_SHOW : SW_HIDE);
     }
     return room;
 }

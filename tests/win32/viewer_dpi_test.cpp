@@ -11,6 +11,7 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <thread>
 
 #include "support/gui_support.h"
 #include "support/viewer_support.h"
@@ -68,8 +69,12 @@ Measured measureAt(DWORD dpi, const std::filesystem::path& exe) {
     HWND edit = waitForChild([&] { return childWithId(viewer.frame, kFindEdit); });
     EXPECT_TRUE(edit && waitFor([&] { return IsWindowVisible(edit) != 0; })) << dpi;
     if (!edit) return m;
+    // The bar's controls are made small and then laid out.
+    HWND next = childWithId(viewer.frame, kFindNext);
+    EXPECT_TRUE(waitFor([&] { return width(next) > 10; })) << dpi;
+    std::this_thread::sleep_for(300ms);
     m.findBarHeight = height(GetParent(edit));
-    m.findNextButton = width(childWithId(viewer.frame, kFindNext));
+    m.findNextButton = width(next);
     return m;
 }
 
@@ -98,10 +103,13 @@ TEST(ViewerDpi, ToolbarPanelsAndFontsGrowWithTheScreensDpi) {
         EXPECT_EQ(m.toolbarHeight, exactly(34));
         EXPECT_EQ(m.findBarHeight, exactly(34));
         EXPECT_EQ(m.pageBoxHeight, exactly(base.pageBoxHeight));
-        // What the font decides (captions, rows): scaled as far as a font's whole pixels allow.
-        EXPECT_NEAR(m.outlineRow, base.outlineRow * c.factor, 2.5) << "outline rows: the font";
-        EXPECT_NEAR(m.fitWidthButton, base.fitWidthButton * c.factor, 4.5) << "a caption's button";
-        EXPECT_NEAR(m.findNextButton, base.findNextButton * c.factor, 4.5);
+        // What the font decides: a caption's width (its button less the padding of 20 pixels
+        // at 96 DPI) scaled as far as a font's whole pixels allow, and the outline's rows (the
+        // tree adds a few pixels of its own that it does not scale).
+        auto caption = [&](int button, double factor) { return button - 20 * factor; };
+        EXPECT_NEAR(caption(m.fitWidthButton, c.factor), caption(base.fitWidthButton, 1) * c.factor, 3) << "Fit width";
+        EXPECT_NEAR(caption(m.findNextButton, c.factor), caption(base.findNextButton, 1) * c.factor, 3) << "Next match";
+        EXPECT_NEAR(m.outlineRow, base.outlineRow * c.factor, 4.5) << "outline rows";
         // The panel as wide as at 96 DPI, scaled, unless the pages would keep too little.
         EXPECT_EQ(m.outlineWidth, std::min(exactly(240), m.frameWidth - exactly(200)));
     }
