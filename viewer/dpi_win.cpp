@@ -2,19 +2,10 @@
 
 #include <algorithm>
 
+#include "platform/user32_function_win.h"
 #include "viewer/ui_scale.h"
 
 namespace folio::viewer {
-
-namespace {
-
-template <class F>
-F userFunction(const char* name) {
-    HMODULE user = GetModuleHandleW(L"user32.dll");
-    return user ? reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(user, name))) : nullptr;
-}
-
-}  // namespace
 
 int screenDpi() {
     win::WindowDC screen(nullptr);
@@ -24,7 +15,7 @@ int screenDpi() {
 
 int windowDpi(HWND hwnd) {
     using GetDpi = UINT(WINAPI*)(HWND);
-    static const auto getDpi = userFunction<GetDpi>("GetDpiForWindow");
+    static const auto getDpi = user32Function<GetDpi>("GetDpiForWindow");
     if (getDpi && hwnd)
         if (UINT dpi = getDpi(hwnd); dpi > 0) return static_cast<int>(dpi);
     return screenDpi();
@@ -34,7 +25,7 @@ win::FontHandle interfaceFont(int dpi) {
     NONCLIENTMETRICSW ncm{};
     ncm.cbSize = sizeof ncm;
     using ForDpi = BOOL(WINAPI*)(UINT, UINT, PVOID, UINT, UINT);
-    static const auto forDpi = userFunction<ForDpi>("SystemParametersInfoForDpi");
+    static const auto forDpi = user32Function<ForDpi>("SystemParametersInfoForDpi");
     if (!forDpi || !forDpi(SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, 0, static_cast<UINT>(dpi))) {
         // The metrics come at the screen's DPI: carried over to the window's.
         SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, 0);

@@ -19,6 +19,7 @@
 #include "viewer/toolbar_win.h"
 #include "viewer/ui_scale.h"
 #include "viewer/viewer_texts.h"
+#include "viewer/window_class_win.h"
 
 namespace folio::viewer {
 
@@ -39,17 +40,6 @@ Navigation* self(HWND hwnd) { return reinterpret_cast<Navigation*>(GetWindowLong
 
 void attach(HWND hwnd, LPARAM lp) {
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams));
-}
-
-void registerClass(const wchar_t* name, WNDPROC proc) {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-    wc.lpfnWndProc = proc;
-    wc.lpszClassName = name;
-    RegisterClassExW(&wc);
 }
 
 bool pressed(int key) { return GetKeyState(key) < 0; }
@@ -113,7 +103,7 @@ bool Navigation::loadCommonControls() {
 
 void Navigation::start(PdfRenderer& renderer) {
     if (worker_) return;
-    registerClass(kMessagesClass, messageProc);
+    registerPartClass(kMessagesClass, messageProc);
     messages_.reset(
         CreateWindowExW(0, kMessagesClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr), this));
     worker_ = std::make_unique<NavigationWorker>(renderer, messages_.get(), kWorkerMessage);
@@ -220,7 +210,7 @@ void Navigation::onWorker(WPARAM event) {
 void Navigation::showOutline() {
     if (!panel_) {
         if (!loadCommonControls()) return;
-        registerClass(kPanelClass, panelProc);
+        registerPartClass(kPanelClass, panelProc);
         HINSTANCE inst = GetModuleHandleW(nullptr);
         panel_ = CreateWindowExW(0, kPanelClass, L"", WS_CHILD | WS_CLIPCHILDREN, 0, 0, 200, 100, frame_, nullptr, inst, this);
         tree_ = CreateWindowExW(WS_EX_CLIENTEDGE, WC_TREEVIEWW, L"",
@@ -306,7 +296,7 @@ LRESULT CALLBACK Navigation::panelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp
 
 void Navigation::openFind() {
     if (!bar_) {
-        registerClass(kFindBarClass, findBarProc);
+        registerPartClass(kFindBarClass, findBarProc);
         HINSTANCE inst = GetModuleHandleW(nullptr);
         bar_ = CreateWindowExW(0, kFindBarClass, L"", WS_CHILD | WS_CLIPCHILDREN, 0, 0, 400, 34, frame_, nullptr, inst, this);
         auto child = [&](const wchar_t* cls, const std::wstring& caption, DWORD style, int id, DWORD ex = 0) {

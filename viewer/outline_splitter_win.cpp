@@ -8,6 +8,7 @@
 #include "platform/registry_key_win.h"
 #include "platform/text_rules.h"
 #include "viewer/ui_scale.h"
+#include "viewer/window_class_win.h"
 
 namespace folio::viewer {
 
@@ -34,17 +35,7 @@ void rememberWidth(int width96) {
 
 OutlineSplitter::OutlineSplitter(HWND panel, std::function<void()> resized)
     : resized_(std::move(resized)), wanted96_(rememberedWidth()) {
-    static const bool registered = [] {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.hCursor = LoadCursorW(nullptr, IDC_SIZEWE);
-        wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-        wc.lpfnWndProc = proc;
-        wc.lpszClassName = kSplitterClass;
-        return RegisterClassExW(&wc) != 0;
-    }();
-    (void)registered;
+    registerPartClass(kSplitterClass, proc, IDC_SIZEWE);
     strip_ = CreateWindowExW(0, kSplitterClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, 4, 100, panel, nullptr,
                              GetModuleHandleW(nullptr), this);
 }

@@ -15,6 +15,7 @@
 #include "viewer/startup_trace_win.h"
 #include "viewer/ui_scale.h"
 #include "viewer/viewer_texts.h"
+#include "viewer/window_class_win.h"
 
 namespace folio::viewer {
 
@@ -239,17 +240,7 @@ void PrintCommand::print(int currentPage, double randomX, double randomY) {
     jobPages_ = static_cast<int>(request.pages.size());
 
     // The progress window, centred on the frame, until the job ends.
-    static const bool registered = [] {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-        wc.lpfnWndProc = progressProc;
-        wc.lpszClassName = kProgressClass;
-        return RegisterClassExW(&wc) != 0;
-    }();
-    (void)registered;
+    registerPartClass(kProgressClass, progressProc);
     RECT frame{};
     GetWindowRect(frame_, &frame);
     const int dpi = windowDpi(frame_);

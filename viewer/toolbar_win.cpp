@@ -10,6 +10,7 @@
 #include "viewer/document_window_win.h"
 #include "viewer/dpi_win.h"
 #include "viewer/ui_scale.h"
+#include "viewer/window_class_win.h"
 
 namespace folio::viewer {
 
@@ -17,19 +18,6 @@ namespace {
 
 constexpr const wchar_t* kToolbarClass = L"FolioViewerToolbar";
 
-void registerToolbarClass(WNDPROC proc) {
-    static const bool registered = [proc] {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        wc.lpfnWndProc = proc;
-        wc.lpszClassName = kToolbarClass;
-        wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-        return RegisterClassExW(&wc) != 0;
-    }();
-    (void)registered;
-}
 
 }  // namespace
 
@@ -46,7 +34,7 @@ void addToolTip(HWND tips, HWND owner, HWND control, Text tip) {
 
 Toolbar::Toolbar(HWND frame, HFONT font, int dpi, bool fullScreenButton) : font_(font), dpi_(dpi) {
     HINSTANCE inst = GetModuleHandleW(nullptr);
-    registerToolbarClass(proc);
+    registerPartClass(kToolbarClass, proc);
     toolbar_ = CreateWindowExW(0, kToolbarClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 100, height(), frame,
                                nullptr, inst, nullptr);
     auto setFont = [&](HWND h) { SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE); };
