@@ -156,6 +156,7 @@ RECT Navigation::layout(RECT room, bool fullScreen) {
             MoveWindow(panel_, room.left, room.top, width, height, TRUE);
             // The edge that resizes the panel is the strip of the face beside the tree.
             MoveWindow(tree_, 0, 0, std::max(0, width - OutlineSplitter::stripWidth(dpi)), height, TRUE);
+            InvalidateRect(tree_, nullptr, TRUE);
             splitter_->place(width, height);
             room.left += width;
         }
