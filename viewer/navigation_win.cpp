@@ -166,11 +166,9 @@ RECT Navigation::layout(RECT room, bool fullScreen) {
 }
 
 void Navigation::setFont(HFONT font) {
-    font_ = font;
-    for (HWND parent : {toolbar_, bar_})
-        for (HWND c = parent ? GetWindow(parent, GW_CHILD) : nullptr; c; c = GetWindow(c, GW_HWNDNEXT))
-            if (parent == bar_ || c == outlineButton_ || c == findButton_)
-                SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
+    font_ = font;  // (the toolbar gives its buttons theirs)
+    for (HWND c = bar_ ? GetWindow(bar_, GW_CHILD) : nullptr; c; c = GetWindow(c, GW_HWNDNEXT))
+        SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
     if (tree_) SendMessageW(tree_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
 }
 

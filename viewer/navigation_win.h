@@ -76,7 +76,7 @@ public:
     // Places the panel and the find bar in the room below the toolbar; returns the room
     // left for the pages.
     RECT layout(RECT room, bool fullScreen);
-    // The window's DPI changed: the panel's, the bar's and the buttons' new font.
+    // The window's DPI changed: the outline's and the find bar's new font.
     void setFont(HFONT font);
     // After painting the pages in view: the matches of the search over them.
     void paint(HDC dc);

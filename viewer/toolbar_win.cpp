@@ -18,7 +18,6 @@ namespace {
 
 constexpr const wchar_t* kToolbarClass = L"FolioViewerToolbar";
 
-
 }  // namespace
 
 void addToolTip(HWND tips, HWND owner, HWND control, Text tip) {
@@ -53,7 +52,7 @@ Toolbar::Toolbar(HWND frame, HFONT font, int dpi, bool fullScreenButton) : font_
     setFont(pageEdit_);
     tipped_.emplace_back(pageEdit_, Text::PageNumberTip);
     x_ += 52;
-    pageCount_ = CreateWindowExW(0, L"STATIC", L"/ 0", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_CENTERIMAGE, x_, 4, 60, 26,
+    pageCount_ = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_CENTERIMAGE, x_, 4, 60, 26,
                                  toolbar_, reinterpret_cast<HMENU>(kPageCount), inst, nullptr);
     setFont(pageCount_);
     x_ += 64;
@@ -133,10 +132,11 @@ void Toolbar::showPosition(int page, int pageCount, float zoom) {
         std::swprintf(text, 64, L"%d", page);
         SetWindowTextW(pageEdit_, text);
     }
-    std::wstring count = formattedText(Text::PageCountAfterBox, pageCount);
+    // No count before the document is open.
+    std::wstring count = pageCount > 0 ? formattedText(Text::PageCountAfterBox, pageCount) : std::wstring();
     if (count != captionOf(pageCount_)) {
         SetWindowTextW(pageCount_, count.c_str());
-        arrange();  // "of 1,000" may need more room than "of 9"
+        arrange();  // a count of 1000 pages needs more room than one of 9
     }
     std::swprintf(text, 64, L"%d%%", static_cast<int>(std::lround(zoom * 100)));
     SetWindowTextW(zoomLabel_, text);
