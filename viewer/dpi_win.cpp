@@ -18,6 +18,16 @@ int windowDpi(HWND hwnd) {
     static const auto getDpi = user32Function<GetDpi>("GetDpiForWindow");
     if (getDpi && hwnd)
         if (UINT dpi = getDpi(hwnd); dpi > 0) return static_cast<int>(dpi);
+    // Windows 8.1 knows the monitor's DPI only through shcore; Windows 7 has no shcore.
+    using GetMonitorDpi = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
+    static const auto getMonitorDpi = [] {
+        HMODULE shcore = LoadLibraryW(L"shcore.dll");
+        return shcore ? reinterpret_cast<GetMonitorDpi>(reinterpret_cast<void*>(GetProcAddress(shcore, "GetDpiForMonitor")))
+                      : nullptr;
+    }();
+    UINT x = 0, y = 0;
+    if (getMonitorDpi && hwnd && SUCCEEDED(getMonitorDpi(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), 0, &x, &y)) && y > 0)
+        return static_cast<int>(y);  // 0: MDT_EFFECTIVE_DPI
     return screenDpi();
 }
 

@@ -10,8 +10,8 @@
 
 namespace folio::viewer {
 
-// The DPI of the monitor `hwnd` is on (GetDpiForWindow), or where the system lacks it the
-// screen's (LOGPIXELSY); 96 when neither answers.
+// The DPI of the monitor `hwnd` is on (GetDpiForWindow on Windows 10, GetDpiForMonitor on
+// 8.1), or where the system has neither the screen's (LOGPIXELSY); 96 when nothing answers.
 int windowDpi(HWND hwnd);
 // The DPI the system gives windows that are not yet anywhere: the primary screen's.
 int screenDpi();
