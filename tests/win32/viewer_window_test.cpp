@@ -1160,6 +1160,7 @@ TEST(ViewerReading, SpeaksTheReadersLanguage) {
         const wchar_t* language;  // nullptr: the user's interface language
         std::vector<std::wstring> buttons;
         const wchar_t* openFailed;
+        const wchar_t* pageCount;  // after the page box
     };
     // The outline's and the find bar's buttons come next, in the same language, and About's "?" last.
     const std::vector<std::wstring> chinese = {L"后退", L"前进", L"适合宽度", L"适合页面", L"缩小", L"放大",
@@ -1168,9 +1169,10 @@ TEST(ViewerReading, SpeaksTheReadersLanguage) {
                                                L"Previous", L"Next",     L"Full screen", L"Print", L"Outline", L"Find", L"?"};
     bool userChinese = PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_CHINESE;
     const Case cases[] = {
-        {L"zh-CN", chinese, L"无法打开文档。"},
-        {L"en", english, L"The document could not be opened."},
-        {nullptr, userChinese ? chinese : english, userChinese ? L"无法打开文档。" : L"The document could not be opened."},
+        {L"zh-CN", chinese, L"无法打开文档。", L"共 12 页"},
+        {L"en", english, L"The document could not be opened.", L"/ 12"},
+        {nullptr, userChinese ? chinese : english, userChinese ? L"无法打开文档。" : L"The document could not be opened.",
+         userChinese ? L"共 12 页" : L"/ 12"},
     };
     Scratch dir("language");
     fs::path output = buildOutput(copyOfFixture(dir, L"doc.pdf"), dir.path() / L"doc.exe",
@@ -1185,15 +1187,18 @@ TEST(ViewerReading, SpeaksTheReadersLanguage) {
         for (HWND h : childrenOf(frame))
             if (className(h) == L"Button") captions.push_back(windowText(h));
         EXPECT_EQ(captions, c.buttons);
-        // Each button is wide enough for its caption and none overlaps the next.
-        RECT last{};
-        for (HWND h : childrenOf(frame)) {
-            if (className(h) != L"Button") continue;
+        HWND count = childWithId(frame, 111);
+        EXPECT_EQ(waitForText(count, c.pageCount), c.pageCount);
+        // The toolbar's controls stand side by side, none over the next: also once the count,
+        // longer in Chinese, is known.
+        std::vector<RECT> controls;
+        for (HWND h : childrenOf(GetParent(count))) {
             RECT b;
             GetWindowRect(h, &b);
-            EXPECT_GE(b.left, last.right);
-            last = b;
+            controls.push_back(b);
         }
+        std::sort(controls.begin(), controls.end(), [](const RECT& a, const RECT& b) { return a.left < b.left; });
+        for (std::size_t i = 1; i < controls.size(); ++i) EXPECT_GE(controls[i].left, controls[i - 1].right) << i;
         closeViewer(viewer, frame);
 
         std::wstring shown;
