@@ -6,6 +6,9 @@
                    embedded subset of the WenQuanYi font (drawn by cairo through ctypes)
   zh_system.pdf    Chinese text in a font that is not embedded (SimSun, GBK-EUC-H), one line
                    of it with its glyphs set apart
+  zh_latin.pdf     one page of Latin letters, digits and Chinese in Chinese fonts that are not
+                   embedded (SimSun and a name no system has, GB1 ordering): two lines per
+                   font that differ only in their Latin letters and digits
   long.pdf         3000 plain pages, for a search that runs long enough to be stopped
   select.pdf       one page of English and Chinese lines at known places (embedded fonts),
                    for selecting and copying; one Chinese line with a blank after every glyph
@@ -179,6 +182,46 @@ def zh_system(path: str) -> None:
     make_test_pdf.save_pdf(path, objects, catalog)
 
 
+# The lines of zh_latin.pdf: every pair differs only in its Latin letters and digits, whose
+# glyphs all advance by the same width (DW 1000), so the Chinese stands at the same place.
+ZH_LATIN_LINES = ["ABC abc 123 中文", "XYZ xyz 789 中文"]
+
+
+def zh_latin(path: str) -> None:
+    """Latin and Chinese text in two Chinese fonts that the document does not embed."""
+    objects = []
+
+    def add(body: bytes) -> int:
+        objects.append(body)
+        return len(objects)
+
+    catalog = add(b"")
+    tree = add(b"")
+    fonts = []
+    for name in (b"SimSun", b"FolioUnknownSong"):
+        descriptor = add(b"<< /Type /FontDescriptor /FontName /%s /Flags 6 /FontBBox [0 -141 1000 859] "
+                         b"/ItalicAngle 0 /Ascent 859 /Descent -141 /CapHeight 683 /StemV 80 >>" % name)
+        descendant = add(b"<< /Type /Font /Subtype /CIDFontType0 /BaseFont /%s "
+                         b"/CIDSystemInfo << /Registry (Adobe) /Ordering (GB1) /Supplement 2 >> "
+                         b"/FontDescriptor %d 0 R /DW 1000 >>" % (name, descriptor))
+        fonts.append(add(b"<< /Type /Font /Subtype /Type0 /BaseFont /%s /Encoding /GBK-EUC-H "
+                         b"/DescendantFonts [%d 0 R] >>" % (name, descendant)))
+    ops = ["BT 40 TL 72 740 Td"]
+    for index in range(len(fonts)):
+        ops.append("/F%d 28 Tf" % (index + 1))
+        for line in ZH_LATIN_LINES:
+            ops.append("<%s> Tj T*" % line.encode("gbk").hex())
+        ops.append("T*")
+    ops.append("ET")
+    content = "\n".join(ops).encode()
+    stream = add(b"<< /Length %d >>\nstream\n" % len(content) + content + b"\nendstream")
+    page = add(b"<< /Type /Page /Parent %d 0 R /MediaBox [0 0 612 792] /Contents %d 0 R /Resources << /Font << %s >> >> >>"
+               % (tree, stream, b" ".join(b"/F%d %d 0 R" % (i + 1, f) for i, f in enumerate(fonts))))
+    objects[catalog - 1] = b"<< /Type /Catalog /Pages %d 0 R >>" % tree
+    objects[tree - 1] = b"<< /Type /Pages /Count 1 /Kids [%d 0 R] >>" % page
+    make_test_pdf.save_pdf(path, objects, catalog)
+
+
 if __name__ == "__main__":
     if len(sys.argv) != 2:
         sys.exit(__doc__)
@@ -186,6 +229,7 @@ if __name__ == "__main__":
     os.makedirs(out, exist_ok=True)
     cairo_nav(os.path.join(out, "nav.pdf"))
     zh_system(os.path.join(out, "zh_system.pdf"))
+    zh_latin(os.path.join(out, "zh_latin.pdf"))
     cairo_select(os.path.join(out, "select.pdf"))
     forbid_copying(os.path.join(out, "select.pdf"), os.path.join(out, "select_nocopy.pdf"))
     make_test_pdf.write_pdf(os.path.join(out, "long.pdf"), 3000)
