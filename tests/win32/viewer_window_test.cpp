@@ -31,6 +31,7 @@
 #include "platform/system.h"
 #include "platform/text.h"
 #include "support/viewer_support.h"
+#include "viewer/windows_fonts_win.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -1358,8 +1359,17 @@ TEST(ViewerDocument, ChineseTextInAFontThatIsNotEmbeddedIsReadable) {
 // Latin letters and digits among Chinese text in a Chinese font the document does not embed
 // (zh_latin.pdf: "ABC abc 123 中文" and "XYZ xyz 789 中文" in SimSun, then in a name no
 // system has). MuPDF draws such a font from one face: a face without Latin letters (Droid
-// Sans Fallback, beside WenQuanYi here) would draw each of them as the same box.
+// Sans Fallback, beside WenQuanYi here) would draw each of them as the same box. Run also
+// where Droid Sans Fallback is the only Chinese face (scripts/wine-cjk-only-fonts.sh).
 TEST(ViewerDocument, LatinLettersInAChineseFontThatIsNotEmbeddedAreDrawn) {
+    std::vector<std::string> faces = folio::viewer::facesCoveringScript(static_cast<int>(folio::viewer::CjkOrdering::Gb));
+    std::string listed;
+    for (const auto& face : faces) listed += face + "; ";
+    if (std::getenv("FOLIO_EXPECT_CJK_ONLY_FACES")) {
+        ASSERT_FALSE(faces.empty());
+        for (const auto& face : faces) EXPECT_EQ(face.find("WenQuanYi"), std::string::npos) << listed;
+        EXPECT_NE(listed.find("Droid Sans Fallback"), std::string::npos) << listed;
+    }
     for (bool replacements : {true, false}) {
         SCOPED_TRACE(replacements ? "SimSun mapped to WenQuanYi by name" : "faces found by what they cover");
         std::optional<WithoutFontReplacements> without;
