@@ -52,9 +52,16 @@ bool silent(const std::wstring& arguments) {
     return false;
 }
 
-int fail(const std::wstring& arguments, const wchar_t* what) {
-    // Reached only when the uninstaller cannot start; its own pages say everything else.
-    if (!silent(arguments)) MessageBoxW(nullptr, what, L"FolioEXE", MB_ICONERROR | MB_OK);
+// A failure that stops the uninstall before the uninstaller's own pages (which say
+// everything else), in Chinese for a Chinese user and in English otherwise.
+struct Failure {
+    const wchar_t* chinese;
+    const wchar_t* english;
+};
+
+int fail(const std::wstring& arguments, Failure what) {
+    const bool chinese = PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_CHINESE;
+    if (!silent(arguments)) MessageBoxW(nullptr, chinese ? what.chinese : what.english, L"FolioEXE", MB_ICONERROR | MB_OK);
     return 2;
 }
 
@@ -138,11 +145,12 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     const std::wstring arguments = argumentsOf(GetCommandLineW());
     const std::wstring self = modulePath();
     const std::size_t slash = self.find_last_of(L'\\');
-    if (slash == std::wstring::npos) return fail(arguments, L"The uninstaller cannot find its folder.");
+    if (slash == std::wstring::npos) return fail(arguments, {L"卸载程序找不到它所在的文件夹。", L"The uninstaller cannot find its folder."});
     const std::wstring folder = self.substr(0, slash);
     const std::wstring core = folder + L"\\uninstall-core.exe";
     if (GetFileAttributesW(core.c_str()) == INVALID_FILE_ATTRIBUTES)
-        return fail(arguments, L"uninstall-core.exe is missing: FolioEXE cannot be uninstalled from here.");
+        return fail(arguments, {L"缺少 uninstall-core.exe，无法从这里卸载 FolioEXE。",
+                               L"uninstall-core.exe is missing: FolioEXE cannot be uninstalled from here."});
 
     // "_?=" comes last and unquoted: the rest of the line is the folder to uninstall.
     std::wstring line = L"\"" + core + L"\" " + arguments;
@@ -153,7 +161,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     PROCESS_INFORMATION process{};
     if (!CreateProcessW(core.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &startup,
                         &process))
-        return fail(arguments, L"The uninstaller could not be started.");
+        return fail(arguments, {L"无法启动卸载程序。", L"The uninstaller could not be started."});
     CloseHandle(process.hThread);
     WaitForSingleObject(process.hProcess, INFINITE);
     DWORD code = 2;
