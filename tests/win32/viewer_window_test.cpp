@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -30,6 +31,7 @@
 #include "platform/system.h"
 #include "platform/text.h"
 #include "support/viewer_support.h"
+#include "viewer/windows_fonts_win.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -246,6 +248,36 @@ void closeViewer(Viewer& viewer, HWND frame) {
     if (!taken) return ::testing::AssertionFailure() << "no snapshot of the first view";
     return ::testing::AssertionSuccess();
 }
+
+// The prefix maps SimSun, YaHei and their Chinese names to WenQuanYi by name (so that
+// Chinese captions read): while this object lives that mapping is gone, and a face is found
+// only by what it covers, as on a system without those fonts.
+class WithoutFontReplacements {
+public:
+    WithoutFontReplacements() {
+        HKEY key;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, kKey, 0, KEY_READ | KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
+        for (DWORD i = 0;; ++i) {
+            wchar_t name[256], data[256];
+            DWORD nameLen = 256, dataLen = sizeof data, type = 0;
+            if (RegEnumValueW(key, i, name, &nameLen, nullptr, &type, reinterpret_cast<BYTE*>(data), &dataLen) != ERROR_SUCCESS) break;
+            saved_.emplace_back(name, data);
+        }
+        for (const auto& [name, data] : saved_) RegDeleteValueW(key, name.c_str());
+        RegCloseKey(key);
+    }
+    ~WithoutFontReplacements() {
+        for (const auto& [name, data] : saved_)
+            RegSetKeyValueW(HKEY_CURRENT_USER, kKey, name.c_str(), REG_SZ, data.c_str(),
+                            static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
+    }
+    WithoutFontReplacements(const WithoutFontReplacements&) = delete;
+    WithoutFontReplacements& operator=(const WithoutFontReplacements&) = delete;
+
+private:
+    static constexpr const wchar_t* kKey = L"Software\\Wine\\Fonts\\Replacements";
+    std::vector<std::pair<std::wstring, std::wstring>> saved_;
+};
 
 }  // namespace
 
@@ -1312,28 +1344,7 @@ TEST(ViewerDocument, ChineseTextInAFontThatIsNotEmbeddedIsReadable) {
     fs::path output = buildOutput(source, dir.path() / L"chinese.exe");
 
     // The prefix maps SimSun and YaHei to WenQuanYi by name: that mapping goes for this run.
-    const wchar_t* kReplacements = L"Software\\Wine\\Fonts\\Replacements";
-    std::vector<std::pair<std::wstring, std::wstring>> saved;
-    HKEY key;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, kReplacements, 0, KEY_READ | KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
-        for (DWORD i = 0;; ++i) {
-            wchar_t name[256], data[256];
-            DWORD nameLen = 256, dataLen = sizeof data, type = 0;
-            if (RegEnumValueW(key, i, name, &nameLen, nullptr, &type, reinterpret_cast<BYTE*>(data), &dataLen) != ERROR_SUCCESS) break;
-            saved.emplace_back(name, data);
-        }
-        for (const auto& [name, data] : saved) RegDeleteValueW(key, name.c_str());
-        RegCloseKey(key);
-    }
-    struct Restore {
-        const wchar_t* key;
-        std::vector<std::pair<std::wstring, std::wstring>>& values;
-        ~Restore() {
-            for (const auto& [name, data] : values)
-                RegSetKeyValueW(HKEY_CURRENT_USER, key, name.c_str(), REG_SZ, data.c_str(),
-                                static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
-        }
-    } restore{kReplacements, saved};
+    WithoutFontReplacements withoutReplacements;
 
     Snapshot shot;
     ASSERT_TRUE(firstViewOf(output, dir.path(), shot));
@@ -1357,6 +1368,65 @@ TEST(ViewerDocument, ChineseTextInAFontThatIsNotEmbeddedIsReadable) {
     EXPECT_GT(ink, area / 20) << "the Chinese text is drawn";
     // Every character cell holds strokes: glyphs, not a few missing-glyph boxes.
     for (std::size_t i = 0; i < inkColumns.size(); ++i) EXPECT_GT(inkColumns[i], 20) << "character " << i;
+}
+
+// Latin letters and digits among Chinese text in a Chinese font the document does not embed
+// (zh_latin.pdf: "ABC abc 123 中文" and "XYZ xyz 789 中文" in SimSun, then in a name no
+// system has). MuPDF draws such a font from one face: a face without Latin letters (Droid
+// Sans Fallback, beside WenQuanYi here) would draw each of them as the same box. Run also
+// where Droid Sans Fallback is the only Chinese face (scripts/wine-cjk-only-fonts.sh).
+TEST(ViewerDocument, LatinLettersInAChineseFontThatIsNotEmbeddedAreDrawn) {
+    std::vector<std::string> faces = folio::viewer::facesCoveringScript(static_cast<int>(folio::viewer::CjkOrdering::Gb));
+    std::string listed;
+    for (const auto& face : faces) listed += face + "; ";
+    if (std::getenv("FOLIO_EXPECT_CJK_ONLY_FACES")) {
+        ASSERT_FALSE(faces.empty());
+        for (const auto& face : faces) EXPECT_EQ(face.find("WenQuanYi"), std::string::npos) << listed;
+        EXPECT_NE(listed.find("Droid Sans Fallback"), std::string::npos) << listed;
+    }
+    for (bool replacements : {true, false}) {
+        SCOPED_TRACE(replacements ? "SimSun mapped to WenQuanYi by name" : "faces found by what they cover");
+        std::optional<WithoutFontReplacements> without;
+        if (!replacements) without.emplace();
+        Scratch dir("zh-latin");
+        fs::path source = dir.path() / L"zh_latin.pdf";
+        fs::copy_file(kFixtures / L"zh_latin.pdf", source);
+        Snapshot shot;
+        ASSERT_TRUE(firstViewOf(buildOutput(source, dir.path() / L"zh_latin.exe"), dir.path(), shot));
+
+        std::vector<int> page = shot.numbers("page1");
+        ASSERT_EQ(page.size(), 4u);
+        const float scale = std::stof(shot.values["scale"]);
+        // The ink of one character cell: 28 points wide (every glyph advances 1000 units),
+        // from 24 points above the baseline to 6 below.
+        auto inkOf = [&](int baseline, int cell) {
+            long ink = 0;
+            int top = page[1] + static_cast<int>((792 - baseline - 24) * scale);
+            int bottom = page[1] + static_cast<int>((792 - baseline + 6) * scale);
+            int left = page[0] + static_cast<int>((72 + 28 * cell) * scale);
+            int right = page[0] + static_cast<int>((72 + 28 * (cell + 1)) * scale);
+            for (int y = std::max(0, top); y < std::min(shot.height, bottom); ++y)
+                for (int x = std::max(0, left); x < std::min(shot.width, right); ++x) ink += 255 - (shot.at(x, y) & 0xFF);
+            return ink;
+        };
+        struct Font {
+            const char* name;
+            int baselines[2];
+        };
+        for (Font font : {Font{"SimSun", {740, 700}}, Font{"FolioUnknownSong", {620, 580}}}) {
+            SCOPED_TRACE(font.name);
+            std::vector<long> latin;
+            for (int baseline : font.baselines) {
+                for (int cell : {0, 1, 2, 4, 5, 6, 8, 9, 10}) latin.push_back(inkOf(baseline, cell));
+                for (int cell : {12, 13}) EXPECT_GT(inkOf(baseline, cell), 2000 * scale * scale) << "a Chinese character";
+            }
+            auto [least, most] = std::minmax_element(latin.begin(), latin.end());
+            EXPECT_GT(*least, 300 * scale * scale) << "every letter and digit is drawn";
+            // Letters and digits differ in their ink ("B" has about twice the ink of "1");
+            // missing-glyph boxes all have the same.
+            EXPECT_GT(*most, *least * 3 / 2) << "the letters and digits are drawn as one shape: boxes";
+        }
+    }
 }
 
 // Closing while MuPDF draws large pages: the renderer is told to stop and nobody waits for
