@@ -84,7 +84,7 @@ void scan(const std::string& folder, Walk& walk, bool throughLink) {
 }  // namespace
 
 bool ScanFolderTree(const std::string& folder, ScanHost& host) {
-    Walk walk{host};
+    Walk walk{host, false, {}};
     scan(folder, walk, false);
     return walk.added;
 }
