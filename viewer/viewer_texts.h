@@ -67,6 +67,15 @@ enum class Text {
     AboutSource,
     AboutPublisher,
     PageNumberTip,
+    // the views
+    RotateLeft,
+    RotateRight,
+    Continuous,
+    SinglePage,
+    Facing,
+    Book,
+    NightMode,
+    Presentation,
     Count  // not a text
 };
 
