@@ -326,6 +326,11 @@ TEST(ViewerPageLayout, TurnedPagesMapTheirPoints) {
         EXPECT_EQ(layout.rotation(), c.normal);
         EXPECT_EQ(layout.pageRect(0).width(), static_cast<int>(c.shownWidth * 2));
         EXPECT_EQ(layout.pageRect(0).height(), static_cast<int>(c.shownHeight * 2));
+        // Its tiles are drawn turned, at the view's scale along the turned sides.
+        TileRequest tile = tileRequest(layout, 0, 0, 0);
+        EXPECT_EQ(tile.id.rotation, c.normal);
+        EXPECT_FLOAT_EQ(tile.scaleX, 2);
+        EXPECT_FLOAT_EQ(tile.scaleY, 2);
     }
 }
 
