@@ -3,7 +3,9 @@
 #   Runs an Output EXE under Xvfb in a Wine prefix made and run under LOCALE (default
 #   en_US.UTF-8: an English Windows, code page 1252) and captures its document window as a
 #   PNG, with the window's title as the X server has it printed beside. With TITLE, the
-#   window of that title instead (a dialog such as the password prompt).
+#   window of that title instead (a dialog such as the password prompt). FOLIO_SHOT_KEYS,
+#   when set, are keys pressed in the window before the capture, in xdotool's names
+#   ("ctrl+shift+plus F5"), each followed by a pause for the view to be drawn.
 set -euo pipefail
 exe=$(realpath "$1")
 out=$(realpath -m "$2")
@@ -37,6 +39,11 @@ xvfb-run -a -s '-screen 0 1280x1024x24' bash -c '
   done
   sleep 3
   [ -n "$id" ] || { echo "viewer-screenshot: no viewer window" >&2; xwininfo -root -tree >&2; wineserver -k; exit 1; }
+  for key in ${FOLIO_SHOT_KEYS:-}; do
+    xdotool windowfocus --sync "$id" 2>/dev/null || true
+    xdotool key "$key"
+    sleep 2
+  done
   xprop -id "$id" _NET_WM_NAME WM_NAME || true
   xwd -silent -id "$id" > /tmp/folio-viewer-shot.xwd
   /usr/bin/convert /tmp/folio-viewer-shot.xwd "$3"
