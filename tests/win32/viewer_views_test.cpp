@@ -113,6 +113,13 @@ TEST(ViewerViews, PagesTurnAQuarterAtATimeAndKeepTheirTurn) {
         std::vector<int> upright = shot.numbers("page1");
         ASSERT_EQ(upright.size(), 4u);
         EXPECT_TRUE(greenish(pixelIn(shot, upright, 0.5, kBandDown)));
+        // Zoomed out until the whole page is in view, turned any way.
+        HWND zoom = childWithId(run.viewer.frame, 112);
+        for (int i = 0; i < 3; ++i) {
+            const std::wstring before = windowText(zoom);
+            pressKeys(run.viewer.frame, {VK_OEM_MINUS}, false, true);
+            waitFor([&] { return windowText(zoom) != before; });
+        }
         for (const Step& s : steps) {
             SCOPED_TRACE(s.rotation);
             ASSERT_TRUE(run.next(shot, s.key, true, true));
