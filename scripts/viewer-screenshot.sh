@@ -5,7 +5,8 @@
 #   PNG, with the window's title as the X server has it printed beside. With TITLE, the
 #   window of that title instead (a dialog such as the password prompt). FOLIO_SHOT_KEYS,
 #   when set, are keys pressed in the window before the capture, in xdotool's names
-#   ("ctrl+shift+plus F5"), each followed by a pause for the view to be drawn.
+#   ("ctrl+shift+plus F5"), each followed by a pause for the view to be drawn; with
+#   FOLIO_SHOT_POPUP=1 the topmost other window (a menu the keys opened) is captured instead.
 set -euo pipefail
 exe=$(realpath "$1")
 out=$(realpath -m "$2")
@@ -45,6 +46,13 @@ xvfb-run -a -s '-screen 0 1280x1024x24' bash -c '
     sleep 2
   done
   xprop -id "$id" _NET_WM_NAME WM_NAME || true
+  if [ -n "${FOLIO_SHOT_POPUP:-}" ]; then
+    # (xwd -root shows the menus of Wine black: the window of the menu is captured.)
+    for w in $(xwininfo -root -children 2>/dev/null | awk "/^ +0x/ { print \$1 }"); do
+      [ "$w" != "$id" ] && xwininfo -id "$w" 2>/dev/null | grep -q "Map State: IsViewable" && popup=$w
+    done
+    id=${popup:-$id}
+  fi
   xwd -silent -id "$id" > /tmp/folio-viewer-shot.xwd
   /usr/bin/convert /tmp/folio-viewer-shot.xwd "$3"
   wineserver -k
