@@ -89,8 +89,14 @@ bool DocumentWindow::handleKey(WPARAM key) {
     case VK_PRIOR: scrollDown(-screenful); return true;
     case VK_NEXT: scrollDown(screenful); return true;
     // Home and End, with or without Ctrl: the start of the first page, the end of the last.
-    case VK_HOME: scrollTo(ctrl ? 0 : scrollX_, 0); return true;
-    case VK_END: scrollTo(ctrl ? 0 : scrollX_, layout_.totalHeight()); return true;
+    case VK_HOME:
+        bringPage(0);
+        scrollTo(ctrl ? 0 : scrollX_, 0);
+        return true;
+    case VK_END:
+        bringPage(layout_.pageCount() - 1);
+        scrollTo(ctrl ? 0 : scrollX_, layout_.totalHeight());
+        return true;
     case VK_UP: scrollDown(-kLineStep); return true;
     case VK_DOWN: scrollDown(kLineStep); return true;
     case VK_LEFT: scrollTo(scrollX_ - kLineStep, scrollY_); return true;

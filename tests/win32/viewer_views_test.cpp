@@ -292,3 +292,37 @@ TEST(ViewerViews, PresentationOnlyWhenFullScreenIsAllowed) {
         EXPECT_EQ(windowText(run.viewer.page), L"3");
     }
 }
+
+// A turned page's links are where they are drawn: on page 1 of the navigation document the
+// link to page 5 (at 190, 116 points on the upright page) is followed where the quarter turn
+// right has taken it, and nothing happens where it was before the turn.
+TEST(ViewerViews, LinksTurnWithTheirPage) {
+    testsupport::ScratchFolder dir("views-links");
+    RunningViewer viewer(buildOutput(kFixtures / L"nav.pdf", dir.path() / L"nav.exe"));
+    ASSERT_TRUE(viewer.ok());
+    ASSERT_TRUE(viewer.shownOutline());  // the page area has its width once the panel is there
+    std::this_thread::sleep_for(300ms);
+    pressKeys(viewer.frame, {VK_OEM_PLUS}, true, true);
+    EXPECT_TRUE(waitFor([&] { return (viewer.prop(L"FolioViewer.View") & 3) == 1; }));
+    // Fit width: 8 pixels of margin, the turned page's 792 points across the rest.
+    auto at = [&](double x, double y) {
+        RECT r;
+        GetClientRect(viewer.canvas, &r);
+        const double ppp = (r.right - 16) / 792.0;
+        return MAKELPARAM(static_cast<int>(8 + x * ppp), static_cast<int>(8 + y * ppp));
+    };
+    auto click = [&](LPARAM p) {
+        PostMessageW(viewer.canvas, WM_LBUTTONDOWN, MK_LBUTTON, p);
+        PostMessageW(viewer.canvas, WM_LBUTTONUP, 0, p);
+    };
+    // The upright place of the link: now blank page.
+    click(at(190, 116));
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(windowText(viewer.page), L"1");
+    // Turned right, the point (x, y) is shown at (792 - y, x); the links are read after the
+    // first page shows, so the click is repeated until they are there.
+    EXPECT_TRUE(waitFor([&] {
+        click(at(792 - 116, 190));
+        return viewer.pageShown(L"5", 300ms) == L"5";
+    }));
+}
