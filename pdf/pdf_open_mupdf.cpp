@@ -9,6 +9,7 @@ extern "C" {
 #include <mupdf/fitz.h>
 }
 
+#include "pdf/quiet_context.h"
 #include "platform/file.h"
 
 namespace folio {
@@ -60,9 +61,6 @@ void seekBlock(fz_context* ctx, fz_stream* stm, int64_t offset, int whence) {
 
 void keepState(fz_context*, void*) {}
 
-// MuPDF's warnings and errors would go to the standard error stream: the message that
-// matters reaches the caller through fz_caught_message.
-void quiet(void*, const char*) {}
 
 }  // namespace
 
@@ -89,10 +87,8 @@ Result<PdfFacts> OpenPdfAsViewer(const std::filesystem::path& source) {
         counted->bytesRead = total;
     }
 
-    fz_context* ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
+    fz_context* ctx = newQuietContext();
     if (!ctx) return Result<PdfFacts>::failed("there is not enough memory to open the source");
-    fz_set_warning_callback(ctx, quiet, nullptr);
-    fz_set_error_callback(ctx, quiet, nullptr);
 
     // Plain values only from here until the context is dropped: no C++ object may be
     // skipped by MuPDF's error jump.
@@ -102,6 +98,7 @@ Result<PdfFacts> OpenPdfAsViewer(const std::filesystem::path& source) {
     int locked = 0;
     char message[256] = "";
     bool failed = false;
+    fz_var(failed);
     fz_var(stream);
     fz_var(doc);
     fz_var(pages);

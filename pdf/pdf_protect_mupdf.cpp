@@ -9,6 +9,7 @@ extern "C" {
 #include <mupdf/pdf.h>
 }
 
+#include "pdf/quiet_context.h"
 #include "platform/system.h"
 #include "platform/text.h"
 
@@ -35,7 +36,6 @@ void writeToSink(fz_context* ctx, void* state, const void* data, size_t count) {
 
 std::int64_t tellSink(fz_context*, void* state) { return static_cast<SinkOutput*>(state)->written; }
 
-void quiet(void*, const char*) {}
 
 // 32 hexadecimal digits from two fresh GUIDs: an owner password nobody knows.
 std::string randomPassword() {
@@ -58,10 +58,8 @@ Status WriteProtectedPdf(const std::filesystem::path& source, const PdfProtectio
     if (owner.empty()) return Status::failed("no owner password could be made");
     const std::string path = utf8FromPath(source);
 
-    fz_context* ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
+    fz_context* ctx = newQuietContext();
     if (!ctx) return Status::failed("there is not enough memory to protect the document");
-    fz_set_warning_callback(ctx, quiet, nullptr);
-    fz_set_error_callback(ctx, quiet, nullptr);
 
     SinkOutput state{&sink};
     pdf_write_options options = pdf_default_write_options;
@@ -79,6 +77,7 @@ Status WriteProtectedPdf(const std::filesystem::path& source, const PdfProtectio
     int locked = 0, signatures = 0;
     char message[256] = "";
     bool failed = false;
+    fz_var(failed);
     fz_var(doc);
     fz_var(out);
     fz_var(locked);

@@ -37,9 +37,9 @@ def save_pdf(path: str, objects: list, catalog: int) -> None:
         f.write(out)
 
 
-def write_pages(path: str, pages: list) -> None:
+def write_pages(path: str, pages: list, faces: tuple = ("Helvetica",)) -> None:
     """Writes pages given as (width, height, content stream) in points, with the base-14
-    Helvetica as their font /F1."""
+    faces given as their fonts /F1, /F2, ... (Helvetica alone unless told)."""
     objects = []  # bodies, object number = index + 1
 
     def add(body: bytes) -> int:
@@ -48,12 +48,13 @@ def write_pages(path: str, pages: list) -> None:
 
     catalog = add(b"")
     page_tree = add(b"")
-    font = add(b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>")
+    fonts = b" ".join(b"/F%d %d 0 R" % (i, add(b"<< /Type /Font /Subtype /Type1 /BaseFont /%s /Encoding /WinAnsiEncoding >>" % face.encode()))
+                      for i, face in enumerate(faces, start=1))
     kids = []
     for width, height, content in pages:
         stream = add(b"<< /Length %d >>\nstream\n" % len(content) + content + b"\nendstream")
         kids.append(add(b"<< /Type /Page /Parent %d 0 R /MediaBox [0 0 %d %d] /Contents %d 0 R "
-                        b"/Resources << /Font << /F1 %d 0 R >> >> >>" % (page_tree, width, height, stream, font)))
+                        b"/Resources << /Font << %s >> >> >>" % (page_tree, width, height, stream, fonts)))
     objects[catalog - 1] = b"<< /Type /Catalog /Pages %d 0 R >>" % page_tree
     objects[page_tree - 1] = b"<< /Type /Pages /Count %d /Kids [%s] >>" % (
         len(pages), b" ".join(b"%d 0 R" % k for k in kids))

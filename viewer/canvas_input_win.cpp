@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "platform/text.h"
+#include "viewer/startup_trace_win.h"
 
 namespace folio::viewer::window {
 
@@ -35,6 +36,8 @@ LRESULT CALLBACK DocumentWindow::canvasProc(HWND hwnd, UINT msg, WPARAM wp, LPAR
         mem.select(bmp.get());
         w->paint(mem.get(), r.right, r.bottom);
         BitBlt(dc.get(), 0, 0, r.right, r.bottom, mem.get(), 0, 0, SRCCOPY);
+        // What a turn of the page costs, key to picture (bench/viewer/pagedown_bench.sh).
+        if (tracing()) traceMark(w->allVisibleSharp() ? "paint: sharp" : "paint: partial");
         return 0;
     }
     case WM_VSCROLL:

@@ -71,6 +71,7 @@ public:
     void zoomAbout(float zoom, POINT at);
     void applyFit();
     void scrollTo(int x, int y);
+    void clampScroll();  // the scroll position within the layout
     void updateScrollBars();
     void requestPages();
     void updatePageDisplay();

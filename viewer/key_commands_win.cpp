@@ -1,5 +1,6 @@
 // The document window's keys.
 #include "viewer/document_window_impl_win.h"
+#include "viewer/startup_trace_win.h"
 
 #include <algorithm>
 
@@ -87,7 +88,10 @@ bool DocumentWindow::handleKey(WPARAM key) {
     switch (key) {
     case VK_SPACE: scrollDown(shift ? -screenful : screenful); return true;
     case VK_PRIOR: scrollDown(-screenful); return true;
-    case VK_NEXT: scrollDown(screenful); return true;
+    case VK_NEXT:
+        traceMark("key: page down");
+        scrollDown(screenful);
+        return true;
     // Home and End, with or without Ctrl: the start of the first page, the end of the last.
     case VK_HOME:
         bringPage(0);

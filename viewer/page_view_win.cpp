@@ -183,10 +183,14 @@ void DocumentWindow::endPan() {
     if (GetCapture() == canvas_) ReleaseCapture();
 }
 
+void DocumentWindow::clampScroll() {
+    scrollY_ = std::clamp(scrollY_, 0, std::max(0, layout_.totalHeight() - clientHeight()));
+    scrollX_ = std::clamp(scrollX_, 0, std::max(0, layout_.totalWidth() - clientWidth()));
+}
+
 void DocumentWindow::updateScrollBars() {
+    clampScroll();
     int w = clientWidth(), h = clientHeight();
-    scrollY_ = std::clamp(scrollY_, 0, std::max(0, layout_.totalHeight() - h));
-    scrollX_ = std::clamp(scrollX_, 0, std::max(0, layout_.totalWidth() - w));
     SCROLLINFO si{};
     si.cbSize = sizeof si;
     si.fMask = SIF_ALL | SIF_DISABLENOSCROLL;
@@ -211,11 +215,18 @@ void DocumentWindow::scrollTo(int x, int y) {
     int oldX = scrollX_, oldY = scrollY_;
     scrollX_ = x;
     scrollY_ = y;
-    updateScrollBars();
-    if (oldX == scrollX_ && oldY == scrollY_) return;
+    clampScroll();
+    if (oldX == scrollX_ && oldY == scrollY_) {
+        updateScrollBars();  // a thumb dragged to where the view already is goes back
+        return;
+    }
+    // The new view is painted first, from the tiles drawn ahead: the scroll bars and the
+    // page box (some milliseconds each under Wine) follow once the reader sees the page.
     requestPages();
-    updatePageDisplay();
     InvalidateRect(canvas_, nullptr, FALSE);
+    UpdateWindow(canvas_);
+    updateScrollBars();
+    updatePageDisplay();
 }
 
 void DocumentWindow::requestPages() {

@@ -43,6 +43,8 @@ double processAgeMs() {
     return (static_cast<double>(v(now)) - static_cast<double>(v(created))) / 1e4;
 }
 
+bool tracing() { return trace().file != nullptr; }
+
 void traceMark(const char* what) {
     Trace& t = trace();
     if (!t.file) return;

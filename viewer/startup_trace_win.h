@@ -5,6 +5,8 @@
 namespace folio::viewer {
 
 void traceMark(const char* what);
+// Whether marks are written: for a mark whose words cost something to work out.
+bool tracing();
 // Milliseconds since the process was created.
 double processAgeMs();
 

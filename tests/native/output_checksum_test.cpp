@@ -154,9 +154,13 @@ TEST_F(OutputChecksumGuard, EveryKindOfSettingGivesTheStoredBytes) {
                 const std::string want = stored == expected.end() ? std::string("(none stored)") : stored->second;
                 EXPECT_EQ(actual, want) << "built: " << actual << "  " << key;
             }
-            if (inMemory) EXPECT_TRUE(outcome.workingFolder.empty());
+            if (inMemory) {
+                EXPECT_TRUE(outcome.workingFolder.empty());
+            }
         }
-        if (inMemory) EXPECT_TRUE(std::filesystem::is_empty(temp));
+        if (inMemory) {
+            EXPECT_TRUE(std::filesystem::is_empty(temp));
+        }
     }
 }
 

@@ -57,8 +57,8 @@ TEST(PrintPlan, PagesInPrinterOrderWithCopies) {
         std::vector<int> want;
     };
     const Case cases[] = {
-        {"all", {PageChoice::All}, 3, {0, 1, 2}},
-        {"all of none", {PageChoice::All}, 0, {}},
+        {"all", {PageChoice::All, {}}, 3, {0, 1, 2}},
+        {"all of none", {PageChoice::All, {}}, 0, {}},
         {"current", {PageChoice::Current, {}, 1}, 3, {1}},
         {"current beyond the end", {PageChoice::Current, {}, 5}, 3, {}},
         {"ranges in the order given", {PageChoice::Ranges, {{3, 4}, {1, 1}}, 0}, 5, {2, 3, 0}},
@@ -155,10 +155,14 @@ TEST(PrintPlan, BandsCoverThePageWithinTheBudget) {
         for (const Band& b : bands) {
             EXPECT_EQ(b.top, next);
             EXPECT_GT(b.height, 0);
-            if (b.height > 1) EXPECT_LE(static_cast<std::size_t>(c.width) * 4 * b.height, c.budget);
+            if (b.height > 1) {
+                EXPECT_LE(static_cast<std::size_t>(c.width) * 4 * b.height, c.budget);
+            }
             next = b.top + b.height;
         }
-        if (!bands.empty()) EXPECT_EQ(next, c.height);
+        if (!bands.empty()) {
+            EXPECT_EQ(next, c.height);
+        }
     }
 }
 

@@ -80,6 +80,8 @@ TEST(ViewerTexts, LanguageTags) {
         Language got = Language::English;
         if (c.known) got = Language::Chinese == c.language ? Language::English : Language::Chinese;  // must be overwritten
         EXPECT_EQ(folio::viewer::languageFromTag(c.tag, &got), c.known) << c.tag;
-        if (c.known) EXPECT_EQ(got, c.language) << c.tag;
+        if (c.known) {
+            EXPECT_EQ(got, c.language) << c.tag;
+        }
     }
 }

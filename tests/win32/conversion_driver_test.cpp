@@ -140,7 +140,9 @@ TEST_F(ConvertCommandTest, ChecksComeInOrderWithTheirMessagesAndFollowUps) {
 
         EXPECT_EQ(user_.messages, std::vector<std::string>{c.message});
         EXPECT_EQ(main_->PageControl1.activePage() == &main_->TabSheet11, c.message == kWatermark);
-        if (c.message == kWatermark) EXPECT_EQ(GetFocus(), main_->watermarkPage.Edit37.hwnd());
+        if (c.message == kWatermark) {
+            EXPECT_EQ(GetFocus(), main_->watermarkPage.Edit37.hwnd());
+        }
         // The follow-up opens the dialog that fixes it (answered "cancel" here).
         EXPECT_EQ(user_.fileRequests.size(), c.message == kSource ? 1u : 0u);
         EXPECT_EQ(user_.folderPrompts,
@@ -391,7 +393,9 @@ TEST_F(ConvertCommandTest, CancelInTheThirdOfFiveEndsTheRunSilently) {
         EXPECT_EQ(main_->convertPage.Button6.enabled(), c.button6Before);
         for (const char* name : {"a", "b"}) {
             const fs::path output = output_ / (std::string(name) + ".exe");
-            if (c.firstTwoFail) EXPECT_EQ(fs::file_size(output), 0u) << name;
+            if (c.firstTwoFail) {
+                EXPECT_EQ(fs::file_size(output), 0u) << name;
+            }
             else EXPECT_TRUE(folio::ContainerReader(output).ok()) << name;
         }
         for (const char* name : {"c", "d", "e"}) EXPECT_FALSE(fs::exists(output_ / (std::string(name) + ".exe"))) << name;

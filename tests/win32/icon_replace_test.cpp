@@ -253,7 +253,9 @@ TEST(IconBackendsAgree, SameResourcesFromBothBackends) {
         fs::path viaWindows = out / pathFromUtf8(input.name + "-windows.exe");
         fs::path viaPortable = out / pathFromUtf8(input.name + "-portable.exe");
         for (const fs::path& exe : {viaWindows, viaPortable}) {
-            if (input.fromStub) ASSERT_TRUE(ExtractStub("exefile", "head", exe));
+            if (input.fromStub) {
+                ASSERT_TRUE(ExtractStub("exefile", "head", exe));
+            }
             else fs::copy_file(dataFile("pe/with_icon.exe"), exe);
         }
         auto windows = makeWindowsResourceUpdater();

@@ -15,6 +15,7 @@
 #include "customise/icon_split.h"
 #include "customise/unit5_win.h"
 #include "forms/scripted_dialogs.h"
+#include "support/converter_windows.h"
 #include "support/gui_support.h"
 
 namespace {
@@ -34,17 +35,11 @@ int singleImageWidth(const fs::path& file) {
     return bytes[6] == 0 ? 256 : bytes[6];
 }
 
-class LogoPageTest : public testing::Test {
+class LogoPageTest : public testsupport::MainWindowTest {
 protected:
     void SetUp() override {
-        main_ = std::make_unique<TForm1>();
-        forms::application().setMainForm(main_.get());
-        main_->show();
+        MainWindowTest::SetUp();
         main_->Logosetup1Click();
-    }
-    void TearDown() override {
-        forms::application().setMainForm(nullptr);
-        main_.reset();
     }
     void chooseIcon(const fs::path& file) {
         dialogs_.fileAnswers.push_back({file});
@@ -95,7 +90,6 @@ protected:
 
     forms::ScriptedDialogs dialogs_;
     testsupport::ScratchFolder scratch_{"logo"};
-    std::unique_ptr<TForm1> main_;
 };
 
 // ---------------------------------------------------------------- icon

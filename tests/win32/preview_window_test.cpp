@@ -11,6 +11,7 @@
 #include "app/main_window_win.h"
 #include "customise/unit5_win.h"
 #include "forms/scripted_dialogs.h"
+#include "support/converter_windows.h"
 #include "support/gui_support.h"
 
 namespace {
@@ -132,8 +133,12 @@ TEST(PreviewWindow, ClicksCountOnlyWhenFullyShown) {
         EXPECT_EQ(form->Phase, c.phaseAfter);
         EXPECT_EQ(form->visible(), c.openAfter);
         EXPECT_EQ(form->Timer3.enabled(), c.fadingOutAfter);
-        if (c.phaseAfter == 1 || wasFadingOut) EXPECT_EQ(layering(*form).alpha, alphaBefore);  // the click did nothing
-        if (c.fadingOutAfter && !wasFadingOut) EXPECT_EQ(layering(*form).alpha, 255);
+        if (c.phaseAfter == 1 || wasFadingOut) {
+            EXPECT_EQ(layering(*form).alpha, alphaBefore);  // the click did nothing
+        }
+        if (c.fadingOutAfter && !wasFadingOut) {
+            EXPECT_EQ(layering(*form).alpha, 255);
+        }
     }
 }
 
@@ -184,17 +189,8 @@ void CALLBACK actInPreview(HWND, UINT, UINT_PTR id, DWORD) {
     user.act(form);
 }
 
-class PreviewButtonTest : public testing::Test {
+class PreviewButtonTest : public testsupport::MainWindowTest {
 protected:
-    void SetUp() override {
-        main_ = std::make_unique<TForm1>();
-        forms::application().setMainForm(main_.get());
-        main_->show();
-    }
-    void TearDown() override {
-        forms::application().setMainForm(nullptr);
-        main_.reset();
-    }
     void choose(void (LogoPage::*chooser)(), const fs::path& file) {
         dialogs_.fileAnswers.push_back({file});
         (main_->logoPage.*chooser)();
@@ -212,7 +208,6 @@ protected:
         return user;
     }
     forms::ScriptedDialogs dialogs_;
-    std::unique_ptr<TForm1> main_;
 };
 
 void runToTheEnd(TForm5& f) {
@@ -261,9 +256,13 @@ TEST_F(PreviewButtonTest, EachPreviewHidesTheMainWindowUntilItCloses) {
         EXPECT_EQ(user.fadeIn, c.expectFadeIn);
         EXPECT_EQ(user.fadeOut, c.expectFadeOut);
         EXPECT_EQ(user.waitForClick, c.waitForClick);
-        if (!c.waitForClick) EXPECT_EQ(user.seconds, std::stoi(c.seconds));
+        if (!c.waitForClick) {
+            EXPECT_EQ(user.seconds, std::stoi(c.seconds));
+        }
         EXPECT_EQ(user.layered.flags, c.expectFlags);
-        if (c.expectFlags & LWA_COLORKEY) EXPECT_EQ(user.layered.key, RGB(0, 1, 0));
+        if (c.expectFlags & LWA_COLORKEY) {
+            EXPECT_EQ(user.layered.key, RGB(0, 1, 0));
+        }
         EXPECT_TRUE(m.visible());
         EXPECT_EQ(m.logoPage.Form5, nullptr);
         EXPECT_TRUE(dialogs_.messages.empty());

@@ -119,7 +119,8 @@ TEST_F(ProgressDialogTest, CancelDuringTheDocumentCopyLeavesNoOutput) {
     for (bool reactivate : {false, true}) {
         SCOPED_TRACE(reactivate ? "dialog activated again while building" : "plain cancel");
         main_->convertPage.CheckBox1.setChecked(true);
-        CancelUser user{dialog_.get()};
+        CancelUser user;
+        user.dialog = dialog_.get();
         user.reactivate = reactivate;
         cancelUser = &user;
         UINT_PTR timer = SetTimer(nullptr, 0, USER_TIMER_MINIMUM, cancelWhenTheBarMoves);

@@ -11,23 +11,14 @@
 #include "app/main_window_win.h"
 #include "format/protection.h"
 #include "platform/text.h"
+#include "support/converter_windows.h"
 #include "support/gui_support.h"
 
 namespace {
 
-class ProtectionPageTest : public testing::Test {
+// Each test starts and ends with no stored settings (the test runner removes them).
+class ProtectionPageTest : public testsupport::MainWindowTest {
 protected:
-    void SetUp() override {
-        testsupport::removeSettingsKey();
-        main_ = std::make_unique<TForm1>();
-        forms::application().setMainForm(main_.get());
-        main_->show();
-    }
-    void TearDown() override {
-        forms::application().setMainForm(nullptr);
-        main_.reset();
-        testsupport::removeSettingsKey();
-    }
     ProtectionPage& page() { return main_->protectionPage; }
     // As the user ticks a box: a click, so the page greys or frees the fields it governs.
     static void tick(forms::CheckBox& box, bool want) {
@@ -36,7 +27,6 @@ protected:
     static std::string dayFromToday(int days) {
         return folio::civilDateText(folio::civilFromDays(folio::daysFromCivil(folio::localToday()) + days));
     }
-    std::unique_ptr<TForm1> main_;
 };
 
 TEST_F(ProtectionPageTest, BadSettingsAreSaidWithTheFieldToFix) {

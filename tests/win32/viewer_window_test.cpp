@@ -375,8 +375,9 @@ TEST(ViewerDocument, DrawsTheTextWatermarkAtItsPlace) {
 // Each text is also built in UTF-8 (code page 65001): the watermark's box, sized by its text,
 // must be the same for both.
 TEST(ViewerCodePage, TitleAndWatermarkReadInTheCodePageTheyWereWrittenIn) {
-    if (const char* expected = std::getenv("FOLIO_EXPECT_ACP"))
+    if (const char* expected = std::getenv("FOLIO_EXPECT_ACP")) {
         ASSERT_EQ(GetACP(), static_cast<UINT>(std::stoul(expected))) << "the prefix's code page";
+    }
     struct Case {
         unsigned codePage;
         const char* title;
@@ -491,7 +492,9 @@ TEST(ViewerDocument, TextWatermarkShowsAndHidesPeriodically) {
         const auto& states = running[i].states;
         ASSERT_FALSE(states.empty()) << "the viewer drew its page area";
         EXPECT_EQ(states.front(), 1) << "shown from the start";
-        if (cases[i].hides) EXPECT_TRUE(seenHideAndShow(states));
+        if (cases[i].hides) {
+            EXPECT_TRUE(seenHideAndShow(states));
+        }
         else EXPECT_EQ(states, std::vector<int>{1});
         closeViewer(*running[i].viewer, running[i].frame);
     }
@@ -881,7 +884,9 @@ TEST(ViewerPictures, BeforeFadesInAndOutAheadOfTheDocumentAfterShowsOnceItCloses
         ASSERT_TRUE(l.ok);
         EXPECT_TRUE(l.flags & LWA_COLORKEY);
         EXPECT_EQ(l.key, RGB(0, 1, 0));
-        if (l.flags & LWA_ALPHA) EXPECT_EQ(l.alpha, 255);
+        if (l.flags & LWA_ALPHA) {
+            EXPECT_EQ(l.alpha, 255);
+        }
         std::this_thread::sleep_for(40ms);
     }
     EXPECT_TRUE(IsWindow(after)) << "waits for a click";
@@ -1183,8 +1188,12 @@ TEST(ViewerDocument, RelativeWatermarkStaysWholeInsideThePagesInView) {
         EXPECT_LE(mark[2], std::min(shot.width, page[2]));
         EXPECT_GE(mark[1], std::max(0, page[1]));
         EXPECT_LE(mark[3], shot.height);
-        if (c.horizontal == 2) EXPECT_EQ(mark[2], std::min(shot.width, page[2]));
-        if (c.vertical == 2) EXPECT_EQ(mark[3], shot.height);
+        if (c.horizontal == 2) {
+            EXPECT_EQ(mark[2], std::min(shot.width, page[2]));
+        }
+        if (c.vertical == 2) {
+            EXPECT_EQ(mark[3], shot.height);
+        }
         // Every orange pixel of the text lies in the box, and the text reaches its right part.
         int inside = 0, outside = 0, rightQuarter = 0;
         for (int y = 0; y < shot.height; ++y)

@@ -11,6 +11,7 @@
 #include "format/option_files.h"
 #include "convert/workcompress_win.h"
 #include "forms/scripted_dialogs.h"
+#include "support/converter_windows.h"
 #include "support/gui_support.h"
 
 namespace {
@@ -22,17 +23,11 @@ const std::filesystem::path kPngNamedJpg = kData / "png-named.jpg";  // a PNG, w
 constexpr COLORREF kTeal = RGB(0x00, 0x80, 0x80);
 constexpr COLORREF kYellow = RGB(0xFF, 0xFF, 0x00);
 
-class WatermarkPageTest : public testing::Test {
+class WatermarkPageTest : public testsupport::MainWindowTest {
 protected:
     void SetUp() override {
-        form_ = std::make_unique<TForm1>();
-        forms::application().setMainForm(form_.get());
-        form_->show();
-        form_->PageControl1.setActivePage(form_->TabSheet11);
-    }
-    void TearDown() override {
-        forms::application().setMainForm(nullptr);
-        form_.reset();
+        MainWindowTest::SetUp();
+        main_->PageControl1.setActivePage(main_->TabSheet11);
     }
     // Typing as the keyboard delivers it: one WM_CHAR per character.
     static void type(forms::Edit& edit, const std::wstring& keys) {
@@ -41,15 +36,14 @@ protected:
     // Leaves `edit` the way the user does: the focus moves on to another control.
     void leave(forms::Edit& edit) {
         edit.setFocus();
-        form_->watermarkPage.Edit31.setFocus();
+        main_->watermarkPage.Edit31.setFocus();
     }
 
     forms::ScriptedDialogs user_;
-    std::unique_ptr<TForm1> form_;
 };
 
 TEST_F(WatermarkPageTest, StartsAsDesigned) {
-    TForm1& f = *form_;
+    TForm1& f = *main_;
     EXPECT_TRUE(f.watermarkPage.RadioButton16.checked());
     EXPECT_FALSE(f.watermarkPage.RadioButton14.checked());
     EXPECT_FALSE(f.watermarkPage.RadioButton15.checked());
@@ -92,7 +86,7 @@ TEST_F(WatermarkPageTest, StartsAsDesigned) {
 }
 
 TEST_F(WatermarkPageTest, NumberBoxesTakeOnlyDigitsBackspaceAndEnter) {
-    WatermarkPage& f = form_->watermarkPage;
+    WatermarkPage& f = main_->watermarkPage;
     for (forms::Edit* edit : {&f.Edit33, &f.Edit34, &f.Edit35, &f.Edit36, &f.Edit38, &f.Edit39}) {
         edit->setText("");
         type(*edit, L"1a-2 .3\x4E00" L"4");
@@ -107,7 +101,7 @@ TEST_F(WatermarkPageTest, NumberBoxesTakeOnlyDigitsBackspaceAndEnter) {
 }
 
 TEST_F(WatermarkPageTest, BoxesAreRepairedWhenLeft) {
-    WatermarkPage& f = form_->watermarkPage;
+    WatermarkPage& f = main_->watermarkPage;
     struct Case {
         forms::Edit* edit;
         const char* typed;
@@ -137,7 +131,7 @@ TEST_F(WatermarkPageTest, BoxesAreRepairedWhenLeft) {
 }
 
 TEST_F(WatermarkPageTest, ChoosingAnImageShowsItsSizeOrComplainsAndStillTakesThePath) {
-    WatermarkPage& f = form_->watermarkPage;
+    WatermarkPage& f = main_->watermarkPage;
     user_.fileAnswers.push_back({kJpeg});
     f.SpeedButton1.click();
     ASSERT_EQ(user_.fileRequests.size(), 1u);
@@ -173,7 +167,7 @@ TEST_F(WatermarkPageTest, ChoosingAnImageShowsItsSizeOrComplainsAndStillTakesThe
 }
 
 TEST_F(WatermarkPageTest, RefreshFollowsTheStoredImage) {
-    WatermarkPage& f = form_->watermarkPage;
+    WatermarkPage& f = main_->watermarkPage;
     struct Case {
         std::filesystem::path file;
         const char* field;  // nullptr: the path stays
@@ -199,7 +193,7 @@ TEST_F(WatermarkPageTest, RefreshFollowsTheStoredImage) {
 }
 
 TEST_F(WatermarkPageTest, FontDialogKeepsItsOwnFontAndBringsItsColour) {
-    WatermarkPage& f = form_->watermarkPage;
+    WatermarkPage& f = main_->watermarkPage;
     const forms::FontChoice arial{.face = "Arial", .height = -20, .charset = 0, .bold = true, .italic = true,
                                   .color = RGB(0xFF, 0, 0)};
     user_.fontAnswers.push_back(arial);
@@ -222,7 +216,7 @@ TEST_F(WatermarkPageTest, FontDialogKeepsItsOwnFontAndBringsItsColour) {
 }
 
 TEST_F(WatermarkPageTest, ColourDialogsOpenAtTheBoxsColours) {
-    WatermarkPage& f = form_->watermarkPage;
+    WatermarkPage& f = main_->watermarkPage;
     struct Case {
         forms::Button* button;
         std::optional<COLORREF> answer;
@@ -260,7 +254,7 @@ TEST_F(WatermarkPageTest, ColourDialogsOpenAtTheBoxsColours) {
 }
 
 TEST_F(WatermarkPageTest, HiddenTransparencyFollowsItsPosition) {
-    TForm1& f = *form_;
+    TForm1& f = *main_;
     f.watermarkPage.TrackBar1.setPosition(35);
     EXPECT_EQ(f.watermarkPage.Label71.text(), "35%");
     EXPECT_EQ(f.gatherBuildSettings().watermark.imageTransparency, 35);
@@ -271,7 +265,7 @@ TEST_F(WatermarkPageTest, HiddenTransparencyFollowsItsPosition) {
 // The help describes the image watermark's controls as the page shows them: the
 // transparency track bar is hidden, so the help promises no transparency.
 TEST_F(WatermarkPageTest, TheHelpPromisesOnlyTheImageControlsThePageShows) {
-    TForm1& f = *form_;
+    TForm1& f = *main_;
     const std::string image = testsupport::helpSection(testsupport::helpPageText("watermark.html"), "图像水印</h2>");
     ASSERT_FALSE(image.empty());
     EXPECT_NE(image.find("左、顶位置"), std::string::npos);
@@ -280,7 +274,7 @@ TEST_F(WatermarkPageTest, TheHelpPromisesOnlyTheImageControlsThePageShows) {
 }
 
 TEST_F(WatermarkPageTest, ConvertCheckAsksForTheImageOnlyWhenItIsMissing) {
-    TForm1& f = *form_;
+    TForm1& f = *main_;
     struct Case {
         forms::RadioButton* kind;
         std::filesystem::path file;
@@ -312,9 +306,9 @@ protected:
     void SetUp() override {
         WatermarkPageTest::SetUp();
         dialog_ = std::make_unique<TForm2>();
-        form_->convertPage.currentSourcePath = scratch_.path() / "guide.pdf";
-        testsupport::writePdfLike(form_->convertPage.currentSourcePath, 64 * 1024, 3);
-        form_->convertPage.currentOutputPath = scratch_.path() / "guide.exe";
+        main_->convertPage.currentSourcePath = scratch_.path() / "guide.pdf";
+        testsupport::writePdfLike(main_->convertPage.currentSourcePath, 64 * 1024, 3);
+        main_->convertPage.currentOutputPath = scratch_.path() / "guide.exe";
     }
     void TearDown() override {
         dialog_.reset();
@@ -326,9 +320,9 @@ protected:
         std::vector<std::uint8_t> image;
     };
     Output build() {
-        dialog_->run(form_->convertPage.currentRequest());
+        dialog_->run(main_->convertPage.currentRequest());
         Output out;
-        folio::ContainerReader reader(form_->convertPage.currentOutputPath);
+        folio::ContainerReader reader(main_->convertPage.currentOutputPath);
         EXPECT_TRUE(reader.ok()) << reader.error();
         if (!reader.ok()) return out;
         for (const auto& entry : reader.layout().entries) out.names.push_back(entry.name);
@@ -354,7 +348,7 @@ const std::vector<std::string> kWithoutImage = {"option\\winsetbrower.dll", "opt
                                                 "option\\winoptions.dll"};
 
 TEST_F(WatermarkOutputTest, NoWatermarkAndAMissingImageWriteOneZeroLine) {
-    WatermarkPage& f = form_->watermarkPage;
+    WatermarkPage& f = main_->watermarkPage;
     struct Case {
         forms::RadioButton* kind;
         std::filesystem::path file;
@@ -371,7 +365,7 @@ TEST_F(WatermarkOutputTest, NoWatermarkAndAMissingImageWriteOneZeroLine) {
 }
 
 TEST_F(WatermarkOutputTest, TextWatermarkCarriesThePageValues) {
-    WatermarkPage& f = form_->watermarkPage;
+    WatermarkPage& f = main_->watermarkPage;
     f.RadioButton14.setChecked(true);
     f.Edit31.setText("");
     f.Edit32.setText("Draft copy");
@@ -417,7 +411,7 @@ TEST_F(WatermarkOutputTest, TextWatermarkCarriesThePageValues) {
 }
 
 TEST_F(WatermarkOutputTest, ImageWatermarkPacksThePictureBeforeItsOptionFile) {
-    WatermarkPage& f = form_->watermarkPage;
+    WatermarkPage& f = main_->watermarkPage;
     f.RadioButton15.setChecked(true);
     user_.fileAnswers.push_back({kJpeg});
     f.SpeedButton1.click();

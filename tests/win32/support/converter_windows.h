@@ -15,6 +15,22 @@
 
 namespace testsupport {
 
+// The main window alone, made and shown as the application's main form.
+class MainWindowTest : public testing::Test {
+protected:
+    void SetUp() override {
+        main_ = std::make_unique<TForm1>();
+        forms::application().setMainForm(main_.get());
+        main_->show();
+    }
+    void TearDown() override {
+        forms::application().setMainForm(nullptr);
+        main_.reset();
+    }
+
+    std::unique_ptr<TForm1> main_;
+};
+
 class ConverterWindowsTest : public testing::Test {
 protected:
     void SetUp() override {
