@@ -159,6 +159,7 @@ public:
     PageMode modeBefore_ = PageMode::Continuous;
     Fit fitBefore_ = Fit::Width;
     float zoomBefore_ = 1;
+    bool fullScreenBefore_ = false;
     // watermark
     std::unique_ptr<WatermarkPainter> markPainter_;  // shared with printing
     std::thread markLoader_;  // decodes the watermark picture off the window's thread

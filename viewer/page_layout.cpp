@@ -120,6 +120,8 @@ void PageLayout::relayout() {
     // Rows that would reach past kMaxExtent are stacked at its end: the ones before it keep
     // their places, and no sum of positions can overflow.
     std::int64_t y = kGap;
+    if (mode_ == PageMode::Single && rows > 0)
+        y = std::max<std::int64_t>(kGap, (static_cast<std::int64_t>(viewHeight_) - heights_[static_cast<std::size_t>(shownRow_)]) / 2);
     int bottom = 0;
     for (std::size_t r = 0; r < rows; ++r) {
         if (mode_ == PageMode::Single && static_cast<int>(r) != shownRow_) continue;

@@ -54,6 +54,8 @@ public:
     void setPages(std::vector<PageSize> pages) { pages_ = std::move(pages); relayout(); }
     void setZoom(float zoom);
     void setViewWidth(int width) { viewWidth_ = width; relayout(); }
+    // Single page: a page lower than the view stands in its middle.
+    void setViewHeight(int height) { viewHeight_ = height; relayout(); }
     void setRotation(int degrees) { rotation_ = normalRotation(degrees); relayout(); }
     void setMode(PageMode mode) { mode_ = mode; relayout(); }
     // Single page: the row of this page is the one laid out (others take no room).
@@ -107,7 +109,7 @@ private:
     int shownRow_ = 0;
     int columnWidth_ = 0;
     float zoom_ = 1.0f;
-    int viewWidth_ = 0;
+    int viewWidth_ = 0, viewHeight_ = 0;
     int totalWidth_ = 0;
     int totalHeight_ = 0;
 };

@@ -88,6 +88,7 @@ void DocumentWindow::relayout(bool keepAnchor, const ViewAnchor* taken) {
     ViewAnchor anchor = taken ? *taken : viewAnchor();
     applyFit();
     layout_.setViewWidth(clientWidth());
+    layout_.setViewHeight(clientHeight());
     if (keepAnchor) {
         PixelRect after = layout_.pageRect(anchor.page);
         scrollY_ = after.top + static_cast<int>(std::lround(anchor.fraction * after.height()));
@@ -121,6 +122,7 @@ void DocumentWindow::zoomAbout(float zoom, POINT at) {
     fit_ = Fit::None;
     layout_.setZoom(zoom);
     layout_.setViewWidth(w);
+    layout_.setViewHeight(h);
     PixelRect after = layout_.pageRect(page);
     scrollY_ = after.top + static_cast<int>(std::lround(fy * after.height())) - at.y;
     scrollX_ = after.left + static_cast<int>(std::lround(fx * after.width())) - at.x;

@@ -138,6 +138,7 @@ void DocumentWindow::togglePresentation() {
         modeBefore_ = layout_.mode();
         fitBefore_ = fit_;
         zoomBefore_ = layout_.zoom();
+        fullScreenBefore_ = fullScreen_.on();
         fit_ = Fit::Page;
         layout_.setMode(PageMode::Single);
     } else {
@@ -146,7 +147,8 @@ void DocumentWindow::togglePresentation() {
         if (fit_ == Fit::None) layout_.setZoom(zoomBefore_);
     }
     layout_.setShownPage(page);
-    if (fullScreen_.on() != presenting_) fullScreen_.toggle(frame_);
+    // Full screen for the presentation, and afterwards as it was before it.
+    if (fullScreen_.on() != (presenting_ || fullScreenBefore_)) fullScreen_.toggle(frame_);
     layoutFrame();
     relayout(false);
     scrollTo(0, layout_.scrollTopOf(page));

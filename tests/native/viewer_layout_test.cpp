@@ -279,7 +279,13 @@ TEST(ViewerPageLayout, SinglePageShowsOneRowAtATime) {
         EXPECT_EQ(layout.scrollTopOf(page), 0);
         EXPECT_EQ(layout.pageRect(page).top, PageLayout::kGap);
     }
+    // A page lower than the view stands in its middle; the other modes start at the top.
+    layout.setShownPage(1);
+    layout.setViewHeight(1000);
+    EXPECT_EQ(layout.pageRect(1).top, (1000 - 595) / 2);
+    EXPECT_LE(layout.totalHeight(), 1000);
     layout.setMode(PageMode::Continuous);
+    EXPECT_EQ(layout.pageRect(0).top, PageLayout::kGap);
     EXPECT_EQ(layout.shownRow(), -1);
     EXPECT_EQ(layout.visiblePages(0, 100000), std::make_pair(0, 2));
 }
