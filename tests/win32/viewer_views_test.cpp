@@ -326,3 +326,40 @@ TEST(ViewerViews, LinksTurnWithTheirPage) {
         return viewer.pageShown(L"5", 300ms) == L"5";
     }));
 }
+
+// A search hit turns with its page: the current match ("Page 1 of 12", 48-point type about 150
+// to 200 points down from the top and 80 to 330 across) is highlighted where the right turn
+// has taken it, and nowhere near where it stood upright.
+TEST(ViewerViews, SearchHitsTurnWithTheirPage) {
+    testsupport::ScratchFolder dir("views-hits");
+    ViewsRun run(documentOutput(dir), dir.path() / L"shots");
+    Snapshot shot;
+    ASSERT_TRUE(run.first(shot));
+    PostMessageW(run.viewer.frame, WM_COMMAND, 121, 0);  // Find
+    HWND edit = waitForChild([&] { return childWithId(run.viewer.frame, 122); });
+    ASSERT_TRUE(edit);
+    SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Page 1 of 12"));
+    run.viewer.key(VK_RETURN, edit);
+    ASSERT_TRUE(waitFor([&] { return run.viewer.prop(L"FolioViewer.CurrentMatchShown") == 1; }));
+    ASSERT_TRUE(run.next(shot, VK_OEM_PLUS, true, true));
+    ASSERT_EQ(shot.numbers("view")[0], 90);
+    const double ppp = std::stod(shot.values["scale"]);
+    const std::vector<int> page = shot.numbers("page1");
+    auto orange = [](std::uint32_t rgb) {
+        const int r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+        return r > 230 && g > 110 && g < 170 && b < 60;
+    };
+    // Highlighted pixels over the hit's box, shown turned and shown upright.
+    int turned = 0, upright = 0;
+    for (double x = 80; x <= 330; x += 5)
+        for (double y = 150; y <= 200; y += 2) {
+            auto count = [&](double px, double py) {
+                const int ix = page[0] + static_cast<int>(px * ppp), iy = page[1] + static_cast<int>(py * ppp);
+                return ix >= 0 && iy >= 0 && ix < shot.width && iy < shot.height && orange(shot.at(ix, iy)) ? 1 : 0;
+            };
+            turned += count(792 - y, x);
+            upright += count(x, y);
+        }
+    EXPECT_GT(turned, 100);
+    EXPECT_EQ(upright, 0);
+}
