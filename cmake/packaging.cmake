@@ -7,6 +7,16 @@ set(FOLIO_DIST_DIR ${CMAKE_BINARY_DIR}/dist)
 set(packaging ${CMAKE_SOURCE_DIR}/packaging)
 
 if(WIN32)
+  # uninstall.exe, which the installer puts beside the programs: it runs the installer's own
+  # uninstaller (uninstall-core.exe) in place and waits for it (packaging/uninstall/).
+  add_executable(folio_uninstall WIN32 ${packaging}/uninstall/uninstall_main.cpp ${packaging}/uninstall/uninstall.rc)
+  set_target_properties(folio_uninstall PROPERTIES OUTPUT_NAME uninstall)
+  target_include_directories(folio_uninstall PRIVATE ${FOLIO_GENERATED_DIR} ${CMAKE_SOURCE_DIR}/resources)
+  target_compile_options(folio_uninstall PRIVATE -Os)
+  target_link_options(folio_uninstall PRIVATE -municode -s -Wl,--gc-sections -Wl,--no-insert-timestamp)
+  set_source_files_properties(${packaging}/uninstall/uninstall.rc PROPERTIES OBJECT_DEPENDS
+    "${FOLIO_VERSION_RC_DEPENDS};${packaging}/uninstall/uninstall.manifest;${CMAKE_SOURCE_DIR}/resources/kesicon.ico")
+
   # The help file, when the tree builds one, goes into both; without it they are made
   # without it (the packaging script says so).
   set(FOLIO_HELP_CHM ${CMAKE_BINARY_DIR}/Help.chm CACHE FILEPATH "Help.chm shipped with the converter")
@@ -17,10 +27,11 @@ if(WIN32)
     --license ${CMAKE_SOURCE_DIR}/LICENSE --notices ${CMAKE_SOURCE_DIR}/THIRD-PARTY-NOTICES
     --icon ${CMAKE_SOURCE_DIR}/resources/kesicon.ico --nsi ${packaging}/folioexe.nsi
     --help-chm ${FOLIO_HELP_CHM})
+  set(uninstaller_option --uninstaller $<TARGET_FILE:folio_uninstall>)
   add_custom_target(folio_installer
     COMMAND ${package_command} --stage ${CMAKE_BINARY_DIR}/stage-installer
-            --installer ${FOLIO_DIST_DIR}/FolioEXE-${PROJECT_VERSION}-setup.exe
-    DEPENDS folioexe folioexe-cli ${packaging}/folioexe.nsi ${packaging}/windows_package.py
+            --installer ${FOLIO_DIST_DIR}/FolioEXE-${PROJECT_VERSION}-setup.exe ${uninstaller_option}
+    DEPENDS folioexe folioexe-cli folio_uninstall ${packaging}/folioexe.nsi ${packaging}/windows_package.py
     COMMENT "Making the installer" VERBATIM)
   add_custom_target(folio_portable_zip
     COMMAND ${package_command} --stage ${CMAKE_BINARY_DIR}/stage-zip

@@ -1,20 +1,14 @@
 #include "forms/dpi.h"
 
-namespace forms {
+#include "platform/user32_function_win.h"
 
-namespace {
-template <class F>
-F userFunction(const char* name) {
-    HMODULE user = GetModuleHandleW(L"user32.dll");
-    return user ? reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(user, name))) : nullptr;
-}
-}  // namespace
+namespace forms {
 
 void enablePerMonitorDpiAwareness() {
     // Windows 10 1703 and later understand per-monitor v2 (dialogs and non-client areas
     // scale too); 8.1 has the shcore call; Windows 7 only knows system DPI awareness.
     using SetContext = BOOL(WINAPI*)(HANDLE);
-    if (auto setContext = userFunction<SetContext>("SetProcessDpiAwarenessContext")) {
+    if (auto setContext = folio::user32Function<SetContext>("SetProcessDpiAwarenessContext")) {
         if (setContext(reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-4)))) return;  // PER_MONITOR_AWARE_V2
     }
     if (HMODULE shcore = LoadLibraryW(L"shcore.dll")) {
@@ -36,7 +30,7 @@ int systemDpi() {
 
 int dpiOfWindow(HWND hwnd) {
     using GetDpi = UINT(WINAPI*)(HWND);
-    static const auto getDpi = userFunction<GetDpi>("GetDpiForWindow");
+    static const auto getDpi = folio::user32Function<GetDpi>("GetDpiForWindow");
     if (getDpi && hwnd) {
         UINT dpi = getDpi(hwnd);
         if (dpi > 0) return static_cast<int>(dpi);
@@ -47,7 +41,7 @@ int dpiOfWindow(HWND hwnd) {
 RECT windowRectForClient(int width, int height, DWORD style, DWORD exStyle, bool menu, int dpi) {
     RECT r{0, 0, width, height};
     using AdjustForDpi = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
-    static const auto adjustForDpi = userFunction<AdjustForDpi>("AdjustWindowRectExForDpi");
+    static const auto adjustForDpi = folio::user32Function<AdjustForDpi>("AdjustWindowRectExForDpi");
     if (!adjustForDpi || !adjustForDpi(&r, style, menu, exStyle, static_cast<UINT>(dpi)))
         AdjustWindowRectEx(&r, style, menu, exStyle);
     return r;

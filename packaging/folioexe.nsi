@@ -2,7 +2,7 @@
 ;
 ; Built by packaging/windows_package.py, which stages the files and passes:
 ;   VERSION   the product version, e.g. 1.0.0
-;   STAGE     folder holding folioexe.exe, folioexe-cli.exe, LICENSE.txt,
+;   STAGE     folder holding folioexe.exe, folioexe-cli.exe, uninstall.exe, LICENSE.txt,
 ;             THIRD-PARTY-NOTICES.txt and, when it was built, Help.chm
 ;   ICON      the program icon (also the installer's and the uninstaller's)
 ;   OUTFILE   the installer to write
@@ -10,6 +10,12 @@
 ; Command line of the installer: /S silent, /D=FOLDER install folder (last, unquoted),
 ; /LANG=2052 or /LANG=1033 to choose the language of the pages (default: the system's).
 ; The uninstaller takes /S as well.
+;
+; Uninstalling: uninstall.exe (packaging/uninstall/, what the uninstall entry and the Start
+; menu run) starts the uninstaller this script writes, uninstall-core.exe, in place with
+; "_?=$INSTDIR", waits for it, then removes it, itself and the empty folder. Started by
+; itself, the uninstaller would run from a copy in %TEMP% and return before it had done
+; anything, leaving the copy's folder behind.
 
 Unicode true
 SetCompressor /SOLID lzma
@@ -100,7 +106,8 @@ Section "FolioEXE" SecMain
 !if /FileExists "${STAGE}\Help.chm"
   File "${STAGE}\Help.chm"
 !endif
-  WriteUninstaller "$INSTDIR\uninstall.exe"
+  File "${STAGE}\uninstall.exe"
+  WriteUninstaller "$INSTDIR\uninstall-core.exe"
 
   ; Shortcuts for every user: the program is installed for every user.
   SetShellVarContext all
@@ -144,7 +151,10 @@ Section "Uninstall"
   Delete "$INSTDIR\LICENSE.txt"
   Delete "$INSTDIR\THIRD-PARTY-NOTICES.txt"
   Delete "$INSTDIR\Help.chm"
+  ; Run through uninstall.exe, that program and this one are still running: uninstall.exe
+  ; removes both once this one has ended, and then the folder.
   Delete "$INSTDIR\uninstall.exe"
+  Delete "$INSTDIR\uninstall-core.exe"
   RMDir "$INSTDIR"
 
   SetShellVarContext all

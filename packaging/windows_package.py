@@ -4,7 +4,7 @@
     windows_package.py --version V --converter folioexe.exe --cli folioexe-cli.exe
                        --license LICENSE --notices THIRD-PARTY-NOTICES --icon kesicon.ico
                        --nsi folioexe.nsi --stage DIR [--help-chm Help.chm]
-                       [--installer OUT.exe] [--zip OUT.zip]
+                       [--installer OUT.exe --uninstaller uninstall.exe] [--zip OUT.zip]
 
 Both are the same bytes for the same inputs: the zip's entries carry the commit's time
 (SOURCE_DATE_EPOCH, else the time of the last commit) in a fixed order with fixed
@@ -72,6 +72,13 @@ def stage(args):
     return files
 
 
+def stage_uninstaller(args):
+    """The installer's uninstall.exe (packaging/uninstall/): not part of the zip."""
+    if not args.uninstaller:
+        sys.exit("windows_package: the installer needs --uninstaller (uninstall.exe)")
+    shutil.copyfile(args.uninstaller, os.path.join(args.stage, "uninstall.exe"))
+
+
 def make_zip(args, files, epoch):
     # Zip times have no zone and start in 1980: the commit time in UTC, not before 1980.
     stamp = time.gmtime(max(epoch, 315532800))[:6]
@@ -111,6 +118,7 @@ def main():
         parser.add_argument("--" + name, required=True)
     parser.add_argument("--help-chm")
     parser.add_argument("--installer")
+    parser.add_argument("--uninstaller")
     parser.add_argument("--zip")
     args = parser.parse_args()
     epoch = source_date_epoch(os.path.dirname(os.path.abspath(args.nsi)))
@@ -122,6 +130,7 @@ def main():
         make_zip(args, files, epoch)
         print("windows_package: " + args.zip)
     if args.installer:
+        stage_uninstaller(args)
         make_installer(args)
         print("windows_package: " + args.installer)
 

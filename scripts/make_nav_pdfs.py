@@ -6,6 +6,9 @@
                    embedded subset of the WenQuanYi font (drawn by cairo through ctypes)
   zh_system.pdf    Chinese text in a font that is not embedded (SimSun, GBK-EUC-H), one line
                    of it with its glyphs set apart
+  zh_latin.pdf     one page of Latin letters, digits and Chinese in Chinese fonts that are not
+                   embedded (SimSun and a name no system has, GB1 ordering): two lines per
+                   font that differ only in their Latin letters and digits
   long.pdf         3000 plain pages, for a search that runs long enough to be stopped
   select.pdf       one page of English and Chinese lines at known places (embedded fonts),
                    for selecting and copying; one Chinese line with a blank after every glyph
@@ -142,24 +145,48 @@ def forbid_copying(source: str, path: str) -> None:
                    check=True, stdout=subprocess.DEVNULL)
 
 
+class PdfObjects:
+    """The objects of a hand-made PDF: the catalog and the page tree first, then whatever is added."""
+
+    def __init__(self):
+        self.objects = [b"", b""]
+        self.catalog, self.tree = 1, 2
+
+    def add(self, body: bytes) -> int:
+        self.objects.append(body)
+        return len(self.objects)
+
+    def chinese_font(self, name: bytes) -> int:
+        """A Type0 font of the GB1 collection named `name`, not embedded (GBK-EUC-H: one byte
+        for ASCII, two for Chinese); every glyph advances 1000 units."""
+        descriptor = self.add(b"<< /Type /FontDescriptor /FontName /%s /Flags 6 /FontBBox [0 -141 1000 859] "
+                              b"/ItalicAngle 0 /Ascent 859 /Descent -141 /CapHeight 683 /StemV 80 >>" % name)
+        descendant = self.add(b"<< /Type /Font /Subtype /CIDFontType0 /BaseFont /%s "
+                              b"/CIDSystemInfo << /Registry (Adobe) /Ordering (GB1) /Supplement 2 >> "
+                              b"/FontDescriptor %d 0 R /DW 1000 >>" % (name, descriptor))
+        return self.add(b"<< /Type /Font /Subtype /Type0 /BaseFont /%s /Encoding /GBK-EUC-H "
+                        b"/DescendantFonts [%d 0 R] >>" % (name, descendant))
+
+    def page(self, ops: list, fonts: list) -> int:
+        """A US Letter page drawn by the content operators `ops`, its fonts named F1, F2 ..."""
+        content = "\n".join(ops).encode()
+        stream = self.add(b"<< /Length %d >>\nstream\n" % len(content) + content + b"\nendstream")
+        names = b" ".join(b"/F%d %d 0 R" % (i + 1, f) for i, f in enumerate(fonts))
+        return self.add(b"<< /Type /Page /Parent %d 0 R /MediaBox [0 0 612 792] /Contents %d 0 R "
+                        b"/Resources << /Font << %s >> >> >>" % (self.tree, stream, names))
+
+    def save(self, path: str, kids: list) -> None:
+        self.objects[self.catalog - 1] = b"<< /Type /Catalog /Pages %d 0 R >>" % self.tree
+        self.objects[self.tree - 1] = (b"<< /Type /Pages /Count %d /Kids [%s] >>"
+                                       % (len(kids), b" ".join(b"%d 0 R" % k for k in kids)))
+        make_test_pdf.save_pdf(path, self.objects, self.catalog)
+
+
 def zh_system(path: str) -> None:
     """Two pages of Chinese text in SimSun, not embedded: the reader's system supplies it."""
     lines = {1: ["第一页", "中文搜索测试"], 2: ["第二页", "没有嵌入字体的中文", "中文搜索测试结束"]}
-    objects = []
-
-    def add(body: bytes) -> int:
-        objects.append(body)
-        return len(objects)
-
-    catalog = add(b"")
-    tree = add(b"")
-    descendant = add(b"<< /Type /Font /Subtype /CIDFontType0 /BaseFont /SimSun "
-                     b"/CIDSystemInfo << /Registry (Adobe) /Ordering (GB1) /Supplement 2 >> "
-                     b"/FontDescriptor %d 0 R /DW 1000 >>" % (len(objects) + 2))
-    add(b"<< /Type /FontDescriptor /FontName /SimSun /Flags 6 /FontBBox [0 -141 1000 859] "
-        b"/ItalicAngle 0 /Ascent 859 /Descent -141 /CapHeight 683 /StemV 80 >>")
-    font = add(b"<< /Type /Font /Subtype /Type0 /BaseFont /SimSun /Encoding /GBK-EUC-H "
-               b"/DescendantFonts [%d 0 R] >>" % descendant)
+    pdf = PdfObjects()
+    font = pdf.chinese_font(b"SimSun")
     kids = []
     for page, texts in lines.items():
         ops = ["BT /F1 28 Tf 72 700 Td 40 TL"]
@@ -170,13 +197,29 @@ def zh_system(path: str) -> None:
             # between each two of them.
             ops.append("[%s] TJ T*" % " -700 ".join("<%s>" % ch.encode("gbk").hex() for ch in "分开的文字"))
         ops.append("ET")
-        content = "\n".join(ops).encode()
-        stream = add(b"<< /Length %d >>\nstream\n" % len(content) + content + b"\nendstream")
-        kids.append(add(b"<< /Type /Page /Parent %d 0 R /MediaBox [0 0 612 792] /Contents %d 0 R "
-                        b"/Resources << /Font << /F1 %d 0 R >> >> >>" % (tree, stream, font)))
-    objects[catalog - 1] = b"<< /Type /Catalog /Pages %d 0 R >>" % tree
-    objects[tree - 1] = b"<< /Type /Pages /Count %d /Kids [%s] >>" % (len(kids), b" ".join(b"%d 0 R" % k for k in kids))
-    make_test_pdf.save_pdf(path, objects, catalog)
+        kids.append(pdf.page(ops, [font]))
+    pdf.save(path, kids)
+
+
+# The lines of zh_latin.pdf: every pair differs only in its Latin letters and digits, whose
+# glyphs all advance by the same width (DW 1000), so the Chinese stands at the same place.
+ZH_LATIN_LINES = ["ABC abc 123 中文", "XYZ xyz 789 中文"]
+
+
+def zh_latin(path: str) -> None:
+    """Latin and Chinese text in two Chinese fonts that the document does not embed: SimSun,
+    then a name no system has; the lines start at (72, 740), 40 points apart, a blank line
+    between the fonts."""
+    pdf = PdfObjects()
+    fonts = [pdf.chinese_font(b"SimSun"), pdf.chinese_font(b"FolioUnknownSong")]
+    ops = ["BT 40 TL 72 740 Td"]
+    for index in range(len(fonts)):
+        ops.append("/F%d 28 Tf" % (index + 1))
+        for line in ZH_LATIN_LINES:
+            ops.append("<%s> Tj T*" % line.encode("gbk").hex())
+        ops.append("T*")
+    ops.append("ET")
+    pdf.save(path, [pdf.page(ops, fonts)])
 
 
 if __name__ == "__main__":
@@ -186,6 +229,7 @@ if __name__ == "__main__":
     os.makedirs(out, exist_ok=True)
     cairo_nav(os.path.join(out, "nav.pdf"))
     zh_system(os.path.join(out, "zh_system.pdf"))
+    zh_latin(os.path.join(out, "zh_latin.pdf"))
     cairo_select(os.path.join(out, "select.pdf"))
     forbid_copying(os.path.join(out, "select.pdf"), os.path.join(out, "select_nocopy.pdf"))
     make_test_pdf.write_pdf(os.path.join(out, "long.pdf"), 3000)

@@ -58,6 +58,9 @@ public:
 
     void createControls();
     void layoutFrame();
+    // The window moved to a monitor of another DPI (WM_DPICHANGED): fonts and controls at the
+    // new DPI, the window where Windows suggests.
+    void dpiChanged(int dpi, const RECT& suggested);
     void onRenderer(WPARAM event, LPARAM lp);
     // A place in the document: a page and how far down it the view's top is.
     struct ViewAnchor {
@@ -140,11 +143,13 @@ public:
     void navReveal(int page, const PointRect& box) override;
     void navLayoutChanged() override { layoutFrame(); }
     HWND navCanvas() const override { return canvas_; }
+    int navDpi() const override { return dpi_; }
 
     const DocumentWindowSettings& settings_;
     HWND frame_ = nullptr, canvas_ = nullptr;
     std::unique_ptr<Toolbar> toolbar_;
     win::FontHandle uiFont_;
+    int dpi_ = 96;  // of the monitor the window is on
     PdfRenderer* renderer_;
     PageHistory history_;
     PageLayout layout_;

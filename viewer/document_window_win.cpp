@@ -11,9 +11,11 @@
 #include "platform/text.h"
 #include "viewer/about_win.h"
 #include "viewer/document_window_impl_win.h"
+#include "viewer/dpi_win.h"
 #include "viewer/password_prompt_win.h"
 #include "viewer/reading_place_win.h"
 #include "viewer/startup_trace_win.h"
+#include "viewer/ui_scale.h"
 #include "viewer/viewer_texts.h"
 
 // The window: it makes its parts and wires them together, carries out the commands of the
@@ -43,28 +45,27 @@ SIZE initialPageArea() {
     AdjustWindowRectEx(&frame0, kFrameStyle, FALSE, 0);  // the frame's borders and caption
     int clientW = (frame.right - frame.left) - (frame0.right - frame0.left);
     int clientH = (frame.bottom - frame.top) - (frame0.bottom - frame0.top);
-    return SIZE{clientW - GetSystemMetrics(SM_CXVSCROLL), clientH - Toolbar::kHeight};
+    return SIZE{clientW - GetSystemMetrics(SM_CXVSCROLL), clientH - barMetrics(screenDpi()).height};
 }
 
 }  // namespace
 
 void DocumentWindow::createControls() {
     HINSTANCE inst = GetModuleHandleW(nullptr);
-    NONCLIENTMETRICSW ncm{};
-    ncm.cbSize = sizeof ncm;
-    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, 0);
-    uiFont_.reset(CreateFontIndirectW(&ncm.lfMessageFont));
+    dpi_ = windowDpi(frame_);
+    uiFont_ = interfaceFont(dpi_);
 
-    toolbar_ = std::make_unique<Toolbar>(frame_, uiFont_.get(), settings_.window.fullScreenAllowed);
+    toolbar_ = std::make_unique<Toolbar>(frame_, uiFont_.get(), dpi_, settings_.window.fullScreenAllowed);
     // Only the vertical bar from the start: the first layout then has the width it keeps,
     // and the horizontal bar appears only when a zoom needs it.
     canvas_ = CreateWindowExW(0, kCanvasClass, L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP, 0,
-                              Toolbar::kHeight, 100, 100, frame_, nullptr, inst, this);
+                              toolbar_->height(), 100, 100, frame_, nullptr, inst, this);
     HWND bar = toolbar_->hwnd();
     print_ = std::make_unique<PrintCommand>(frame_, bar, toolbar_->nextX(), uiFont_.get(), widen(settings_.window.title),
                                             settings_.watermark, settings_.watermarkImage);
     nav_ = std::make_unique<Navigation>(*this, frame_, bar, toolbar_->nextX(), uiFont_.get());
     toolbar_->addButton(kCmdAbout, L"?", Text::About);
+    toolbar_->arrange();
     selection_ = std::make_unique<Selection>(*this);
     nav_->onTextRead([this] { selection_->textsRead(); });
     updateHistoryButtons();
@@ -109,11 +110,25 @@ void DocumentWindow::updateHistoryButtons() {
 void DocumentWindow::layoutFrame() {
     RECT r;
     GetClientRect(frame_, &r);
-    int top = fullScreen_.on() ? 0 : Toolbar::kHeight;
+    int top = fullScreen_.on() ? 0 : toolbar_->height();
     toolbar_->layout(r.right, !fullScreen_.on());
     RECT room{0, top, r.right, std::max(static_cast<LONG>(top), r.bottom)};
     if (nav_) room = nav_->layout(room, fullScreen_.on());
     MoveWindow(canvas_, room.left, room.top, room.right - room.left, room.bottom - room.top, TRUE);
+}
+
+void DocumentWindow::dpiChanged(int dpi, const RECT& suggested) {
+    if (dpi <= 0) return;
+    dpi_ = dpi;
+    win::FontHandle font = interfaceFont(dpi);
+    // Every control takes the new font before the old one is deleted.
+    toolbar_->rescale(dpi, font.get());
+    if (nav_) nav_->setFont(font.get());
+    if (print_) print_->rescaled(font.get());
+    uiFont_ = std::move(font);
+    SetWindowPos(frame_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    layoutFrame();
 }
 
 void DocumentWindow::onFirstViewShown() {
@@ -310,6 +325,9 @@ LRESULT CALLBACK DocumentWindow::frameProc(HWND hwnd, UINT msg, WPARAM wp, LPARA
         return 0;
     case WM_SETFOCUS:
         SetFocus(w->canvas_);
+        return 0;
+    case WM_DPICHANGED:
+        w->dpiChanged(HIWORD(wp), *reinterpret_cast<const RECT*>(lp));
         return 0;
     case WM_MOUSEWHEEL:
     case WM_MOUSEHWHEEL:

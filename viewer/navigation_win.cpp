@@ -13,9 +13,13 @@
 
 #include "platform/handles.h"
 #include "platform/text.h"
+#include "viewer/dpi_win.h"
+#include "viewer/outline_splitter_win.h"
 #include "viewer/pdf_renderer_win.h"
 #include "viewer/toolbar_win.h"
+#include "viewer/ui_scale.h"
 #include "viewer/viewer_texts.h"
+#include "viewer/window_class_win.h"
 
 namespace folio::viewer {
 
@@ -25,8 +29,6 @@ constexpr const wchar_t* kPanelClass = L"FolioViewerOutline";
 constexpr const wchar_t* kFindBarClass = L"FolioViewerFindBar";
 constexpr const wchar_t* kMessagesClass = L"FolioViewerNavigation";
 constexpr UINT kWorkerMessage = WM_APP + 20;
-constexpr int kPanelWidth = 240;
-constexpr int kBarHeight = 34;
 constexpr COLORREF kMatchColour = RGB(255, 226, 64);
 constexpr COLORREF kCurrentColour = RGB(255, 140, 0);
 // What the last paint showed, readable from outside with GetProp on the page area: the
@@ -40,41 +42,12 @@ void attach(HWND hwnd, LPARAM lp) {
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams));
 }
 
-void registerClass(const wchar_t* name, WNDPROC proc) {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-    wc.lpfnWndProc = proc;
-    wc.lpszClassName = name;
-    RegisterClassExW(&wc);
-}
-
 bool pressed(int key) { return GetKeyState(key) < 0; }
 
-std::string windowTextUtf8(HWND hwnd) {
-    int n = GetWindowTextLengthW(hwnd);
-    std::wstring text(static_cast<std::size_t>(n) + 1, L'\0');
-    GetWindowTextW(hwnd, text.data(), n + 1);
-    text.resize(static_cast<std::size_t>(n));
-    return narrow(text);
-}
+std::string windowTextUtf8(HWND hwnd) { return narrow(captionOf(hwnd)); }
 
 // A printf form of the text table in the reader's language.
 const char* form(Text id) { return textIn(readerLanguage(), id).data(); }
-
-// A button as wide as its caption needs in the reader's language, and no narrower than `least`.
-int buttonWidth(HWND button, HFONT font, int least) {
-    int n = GetWindowTextLengthW(button);
-    std::wstring caption(static_cast<std::size_t>(n) + 1, L'\0');
-    GetWindowTextW(button, caption.data(), n + 1);
-    win::WindowDC dc(button);
-    win::SelectScope selected(dc.get(), font);
-    SIZE extent{};
-    GetTextExtentPoint32W(dc.get(), caption.c_str(), n, &extent);
-    return std::max(least, static_cast<int>(extent.cx) + 20);
-}
 
 PointRect unite(const std::vector<PointRect>& parts) {
     PointRect r = parts.empty() ? PointRect{} : parts.front();
@@ -93,12 +66,11 @@ Navigation::Navigation(NavigationHost& host, HWND frame, HWND toolbar, int& x, H
     : host_(host), frame_(frame), toolbar_(toolbar), font_(font) {
     HINSTANCE inst = GetModuleHandleW(nullptr);
     auto button = [&](int id, Text caption) {
+        // (the toolbar gives it its size once all its buttons are there)
         HWND h = CreateWindowExW(0, L"BUTTON", text(caption).c_str(), WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON,
                                  x, 4, 44, 26, toolbar, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), inst, nullptr);
         SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
-        int width = buttonWidth(h, font_, 44);
-        MoveWindow(h, x, 4, width, 26, FALSE);
-        x += width + 4;
+        x += 48;
         return h;
     };
     outlineButton_ = button(kCmdOutline, Text::OutlineButton);
@@ -131,7 +103,7 @@ bool Navigation::loadCommonControls() {
 
 void Navigation::start(PdfRenderer& renderer) {
     if (worker_) return;
-    registerClass(kMessagesClass, messageProc);
+    registerPartClass(kMessagesClass, messageProc);
     messages_.reset(
         CreateWindowExW(0, kMessagesClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr), this));
     worker_ = std::make_unique<NavigationWorker>(renderer, messages_.get(), kWorkerMessage);
@@ -146,39 +118,58 @@ void Navigation::start(PdfRenderer& renderer) {
 }
 
 RECT Navigation::layout(RECT room, bool fullScreen) {
+    const int dpi = host_.navDpi();
+    auto s = [dpi](int pixels) { return scaleForDpi(pixels, dpi); };
+    // Each part is placed before it shows: it never shows at the size it was made with.
     if (bar_) {
-        ShowWindow(bar_, barShown_ ? SW_SHOW : SW_HIDE);
         if (barShown_) {
-            room.bottom = std::max(room.top, room.bottom - kBarHeight);
-            MoveWindow(bar_, room.left, room.bottom, room.right - room.left, kBarHeight, TRUE);
+            const BarMetrics m = barMetrics(dpi);
+            room.bottom = std::max(room.top, room.bottom - m.height);
+            MoveWindow(bar_, room.left, room.bottom, room.right - room.left, m.height, TRUE);
             RECT r;
             GetClientRect(bar_, &r);
             // label, edit, previous, next, status ..., close at the right end
-            int x = 6;
-            auto place = [&](int id, int width, int y = 4, int h = 26) {
-                MoveWindow(GetDlgItem(bar_, id), x, y, width, h, TRUE);
-                x += width + 4;
+            int x = s(6);
+            auto place = [&](int id, int width, bool edit = false) {
+                MoveWindow(GetDlgItem(bar_, id), x, edit ? m.editTop : m.controlTop, width,
+                           edit ? m.editHeight : m.controlHeight, TRUE);
+                x += width + m.gap;
             };
-            place(0, 44);
-            place(kFindEdit, 200, 6, 22);
-            place(kFindPrevious, buttonWidth(GetDlgItem(bar_, kFindPrevious), font_, 64));
-            place(kFindNext, buttonWidth(GetDlgItem(bar_, kFindNext), font_, 64));
-            int closeWidth = buttonWidth(GetDlgItem(bar_, kFindClose), font_, 56);
-            place(kFindStatus, std::max(40, static_cast<int>(r.right) - x - closeWidth - 10));
+            // Each as wide as its caption needs in the reader's language, at least `least96`.
+            auto captionWidth = [&](int id) { return textWidth(font_, captionOf(GetDlgItem(bar_, id))); };
+            auto button = [&](int id, int least96) { return buttonWidthFor(captionWidth(id), least96, dpi); };
+            place(0, std::max(s(44), captionWidth(0) + s(4)));
+            place(kFindEdit, s(200), true);
+            place(kFindPrevious, button(kFindPrevious, 64));
+            place(kFindNext, button(kFindNext, 64));
+            int closeWidth = button(kFindClose, 56);
+            place(kFindStatus, std::max(s(40), static_cast<int>(r.right) - x - closeWidth - s(10)));
             place(kFindClose, closeWidth);
         }
+        ShowWindow(bar_, barShown_ ? SW_SHOW : SW_HIDE);
     }
     if (panel_) {
         bool show = outlineShown_ && !fullScreen;
-        ShowWindow(panel_, show ? SW_SHOW : SW_HIDE);
         if (show) {
-            int width = std::min(kPanelWidth, static_cast<int>(room.right - room.left) / 2);
-            MoveWindow(panel_, room.left, room.top, width, room.bottom - room.top, TRUE);
-            MoveWindow(tree_, 0, 0, width - 4, room.bottom - room.top, TRUE);  // a strip of the face as the border
+            int width = splitter_->panelWidth(room.right - room.left, dpi);
+            int height = room.bottom - room.top;
+            MoveWindow(panel_, room.left, room.top, width, height, TRUE);
+            // The edge that resizes the panel is the strip of the face beside the tree.
+            MoveWindow(tree_, 0, 0, std::max(0, width - OutlineSplitter::stripWidth(dpi)), height, TRUE);
+            InvalidateRect(tree_, nullptr, TRUE);
+            splitter_->place(width, height);
             room.left += width;
         }
+        ShowWindow(panel_, show ? SW_SHOW : SW_HIDE);
     }
     return room;
+}
+
+void Navigation::setFont(HFONT font) {
+    font_ = font;  // (the toolbar gives its buttons theirs)
+    for (HWND c = bar_ ? GetWindow(bar_, GW_CHILD) : nullptr; c; c = GetWindow(c, GW_HWNDNEXT))
+        SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
+    if (tree_) SendMessageW(tree_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
 }
 
 // ------------------------------------------------------------------ worker events
@@ -218,13 +209,14 @@ void Navigation::onWorker(WPARAM event) {
 void Navigation::showOutline() {
     if (!panel_) {
         if (!loadCommonControls()) return;
-        registerClass(kPanelClass, panelProc);
+        registerPartClass(kPanelClass, panelProc);
         HINSTANCE inst = GetModuleHandleW(nullptr);
-        panel_ = CreateWindowExW(0, kPanelClass, L"", WS_CHILD | WS_CLIPCHILDREN, 0, 0, kPanelWidth, 100, frame_, nullptr, inst, this);
+        panel_ = CreateWindowExW(0, kPanelClass, L"", WS_CHILD | WS_CLIPCHILDREN, 0, 0, 200, 100, frame_, nullptr, inst, this);
         tree_ = CreateWindowExW(WS_EX_CLIENTEDGE, WC_TREEVIEWW, L"",
                                 WS_CHILD | WS_VISIBLE | WS_TABSTOP | TVS_HASBUTTONS | TVS_LINESATROOT | TVS_SHOWSELALWAYS |
                                     TVS_FULLROWSELECT,
-                                0, 0, kPanelWidth - 4, 100, panel_, reinterpret_cast<HMENU>(kOutlineTree), inst, nullptr);
+                                0, 0, 196, 100, panel_, reinterpret_cast<HMENU>(kOutlineTree), inst, nullptr);
+        splitter_ = std::make_unique<OutlineSplitter>(panel_, [this] { host_.navLayoutChanged(); });
         SendMessageW(tree_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
         // Collapsed below the first level: children are added to parents that stay closed.
         filling_ = true;
@@ -303,9 +295,9 @@ LRESULT CALLBACK Navigation::panelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp
 
 void Navigation::openFind() {
     if (!bar_) {
-        registerClass(kFindBarClass, findBarProc);
+        registerPartClass(kFindBarClass, findBarProc);
         HINSTANCE inst = GetModuleHandleW(nullptr);
-        bar_ = CreateWindowExW(0, kFindBarClass, L"", WS_CHILD | WS_CLIPCHILDREN, 0, 0, 400, kBarHeight, frame_, nullptr, inst, this);
+        bar_ = CreateWindowExW(0, kFindBarClass, L"", WS_CHILD | WS_CLIPCHILDREN, 0, 0, 400, 34, frame_, nullptr, inst, this);
         auto child = [&](const wchar_t* cls, const std::wstring& caption, DWORD style, int id, DWORD ex = 0) {
             HWND h = CreateWindowExW(ex, cls, caption.c_str(), WS_CHILD | WS_VISIBLE | style, 0, 0, 10, 10, bar_,
                                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), inst, nullptr);
@@ -526,6 +518,22 @@ bool Navigation::command(int id) {
     return false;
 }
 
+bool Navigation::tabThroughBar(HWND from, bool backwards) {
+    if (!barShown_) return false;
+    // The bar's controls in the order they stand, then the pages, and round again.
+    const HWND order[] = {edit_, GetDlgItem(bar_, kFindPrevious), GetDlgItem(bar_, kFindNext),
+                          GetDlgItem(bar_, kFindClose), host_.navCanvas()};
+    constexpr int n = static_cast<int>(std::size(order));
+    auto at = std::find(std::begin(order), std::end(order), from);
+    if (at == std::end(order)) return false;
+    HWND to = order[(static_cast<int>(at - std::begin(order)) + (backwards ? n - 1 : 1)) % n];
+    // The focus shows on the buttons once the keyboard moves it.
+    SendMessageW(frame_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
+    SetFocus(to);
+    if (to == edit_) SendMessageW(edit_, EM_SETSEL, 0, -1);
+    return true;
+}
+
 bool Navigation::preTranslate(const MSG& msg) {
     if (msg.message != WM_KEYDOWN) return false;
     bool ctrl = pressed(VK_CONTROL), shift = pressed(VK_SHIFT);
@@ -540,7 +548,13 @@ bool Navigation::preTranslate(const MSG& msg) {
     case VK_F3:
         findNext(shift);
         return true;
+    case VK_TAB:
+        return !ctrl && tabThroughBar(msg.hwnd, shift);
     case VK_RETURN:
+        if (bar_ && msg.hwnd != edit_ && GetParent(msg.hwnd) == bar_) {
+            SendMessageW(msg.hwnd, BM_CLICK, 0, 0);  // Enter presses the bar's button that has the focus
+            return true;
+        }
         if (!edit_ || msg.hwnd != edit_) return false;
         findNext(shift);
         return true;

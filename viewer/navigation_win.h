@@ -54,12 +54,14 @@ public:
     virtual void navReveal(int page, const PointRect& box) = 0;
     virtual void navLayoutChanged() = 0;  // the panel or the bar was shown or hidden
     virtual HWND navCanvas() const = 0;
+    virtual int navDpi() const = 0;  // the window's, which the panel and the bar are sized for
 
 protected:
     ~NavigationHost() = default;
 };
 
 class PdfRenderer;
+class OutlineSplitter;
 
 class Navigation {
 public:
@@ -80,6 +82,8 @@ public:
     // Places the panel and the find bar in the room below the toolbar; returns the room
     // left for the pages.
     RECT layout(RECT room, bool fullScreen);
+    // The window's DPI changed: the outline's and the find bar's new font.
+    void setFont(HFONT font);
     // After painting the pages in view: the matches of the search over them.
     void paint(HDC dc);
     // The pages in view changed: their links are read.
@@ -89,8 +93,8 @@ public:
     void mouseUp(POINT canvas);
     // A toolbar or menu command; false when it is not one of ours.
     bool command(int id);
-    // Keys for the whole window (F9, Ctrl+F, F3, Shift+F3, Enter and Esc in the find bar,
-    // Esc while searching); true when taken.
+    // Keys for the whole window (F9, Ctrl+F, F3, Shift+F3, Tab, Enter and Esc in the find
+    // bar, Esc while searching); true when taken.
     bool preTranslate(const MSG& msg);
 
     static LRESULT CALLBACK panelProc(HWND, UINT, WPARAM, LPARAM);
@@ -106,6 +110,8 @@ private:
     void openFind();
     void closeFind();
     void findNext(bool backwards);
+    // Tab and Shift+Tab from `from` while the bar shows: its edit box, its buttons, the pages.
+    bool tabThroughBar(HWND from, bool backwards);
     void startSearch(const std::string& needle);
     void onSearchProgress();
     void revealCurrent();
@@ -122,6 +128,7 @@ private:
     std::function<void()> textListener_;
     // outline
     HWND panel_ = nullptr, tree_ = nullptr;
+    std::unique_ptr<OutlineSplitter> splitter_;
     std::vector<OutlineEntry> outline_;
     bool outlineShown_ = false, filling_ = false;
     // find

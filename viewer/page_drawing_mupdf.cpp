@@ -4,7 +4,121 @@ extern "C" {
 #include <mupdf/fitz.h>
 }
 
+#include <mutex>
+
 namespace folio::viewer {
+
+namespace {
+
+// Latin letters and digits that a Chinese, Japanese or Korean font's face lacks. MuPDF
+// draws a font the document does not embed from the one face the system gave for its script
+// and has no second face to take a missing glyph from: with a face that has no Latin letters
+// (Droid Sans Fallback, when it is the only Chinese face under Wine) every letter and digit
+// of such a font would come out as the face's missing-glyph box. Those characters are drawn
+// from MuPDF's own Latin faces instead, at the place and size the document gives them.
+bool takesLatinFallback(const fz_text_span* span) {
+    const fz_font_flags_t* flags = fz_font_flags(span->font);
+    return flags && flags->ft_substitute && flags->cjk && span->wmode == 0;
+}
+
+bool missingLatin(const fz_text_item& item) { return item.gid == 0 && item.ucs > 0x20 && item.ucs < 0x2000; }
+
+void showGlyph(fz_context* ctx, fz_text* out, const fz_text_span* span, fz_font* font, const fz_text_item& item, int gid) {
+    fz_matrix trm = span->trm;
+    trm.e = item.x;
+    trm.f = item.y;
+    fz_show_glyph(ctx, out, font, trm, gid, item.ucs, span->wmode, span->bidi_level,
+                  static_cast<fz_bidi_direction>(span->markup_dir), static_cast<fz_text_language>(span->language));
+}
+
+// Adds one span's glyphs to `out`, each missing Latin one from MuPDF's Latin face of the style.
+void addSpan(fz_context* ctx, fz_text* out, const fz_text_span* span) {
+    fz_font* latin = nullptr;
+    fz_var(latin);
+    fz_try(ctx) {
+        if (takesLatinFallback(span)) {
+            const bool serif = fz_font_is_serif(ctx, span->font), bold = fz_font_is_bold(ctx, span->font);
+            latin = fz_new_base14_font(ctx, serif ? (bold ? "Times-Bold" : "Times-Roman") : (bold ? "Helvetica-Bold" : "Helvetica"));
+        }
+        for (int i = 0; i < span->len; ++i) {
+            const fz_text_item& item = span->items[i];
+            const int gid = latin && missingLatin(item) ? fz_encode_character(ctx, latin, item.ucs) : 0;
+            if (gid > 0) showGlyph(ctx, out, span, latin, item, gid);
+            else showGlyph(ctx, out, span, span->font, item, item.gid);
+        }
+    }
+    fz_always(ctx) fz_drop_font(ctx, latin);
+    fz_catch(ctx) fz_rethrow(ctx);
+}
+
+void addSpans(fz_context* ctx, fz_text* out, const fz_text* text) {
+    for (const fz_text_span* span = text->head; span; span = span->next) addSpan(ctx, out, span);
+}
+
+// The text with its missing Latin glyphs taken from MuPDF's Latin face; null when nothing is
+// missing (the text is used as it is).
+fz_text* withLatinGlyphs(fz_context* ctx, const fz_text* text) {
+    bool missing = false;
+    for (const fz_text_span* span = text->head; span && !missing; span = span->next)
+        if (takesLatinFallback(span))
+            for (int i = 0; i < span->len && !missing; ++i) missing = missingLatin(span->items[i]);
+    if (!missing) return nullptr;
+    fz_text* out = fz_new_text(ctx);
+    fz_try(ctx) addSpans(ctx, out, text);
+    fz_catch(ctx) {
+        fz_drop_text(ctx, out);
+        fz_rethrow(ctx);
+    }
+    return out;
+}
+
+// The list device's own text functions, which the ones below hand the text on to: the same
+// for every list device.
+struct TextFunctions {
+    decltype(fz_device::fill_text) fill;
+    decltype(fz_device::stroke_text) stroke;
+    decltype(fz_device::clip_text) clip;
+    decltype(fz_device::clip_stroke_text) clipStroke;
+    decltype(fz_device::ignore_text) ignore;
+};
+TextFunctions listText;
+
+// Calls `pass` with the text as it is to be recorded, dropping a rewritten one afterwards.
+template <typename Pass>
+void recordText(fz_context* ctx, const fz_text* text, Pass pass) {
+    fz_text* rewritten = withLatinGlyphs(ctx, text);
+    fz_try(ctx) pass(rewritten ? rewritten : text);
+    fz_always(ctx) fz_drop_text(ctx, rewritten);
+    fz_catch(ctx) fz_rethrow(ctx);
+}
+
+// Makes a list device record text with the missing Latin glyphs filled in.
+void fillInLatinGlyphs(fz_device* device) {
+    static std::once_flag once;
+    std::call_once(once, [&] {
+        listText = {device->fill_text, device->stroke_text, device->clip_text, device->clip_stroke_text, device->ignore_text};
+    });
+    device->fill_text = [](fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm, fz_colorspace* cs,
+                           const float* color, float alpha, fz_color_params params) {
+        recordText(ctx, text, [&](const fz_text* t) { listText.fill(ctx, dev, t, ctm, cs, color, alpha, params); });
+    };
+    device->stroke_text = [](fz_context* ctx, fz_device* dev, const fz_text* text, const fz_stroke_state* stroke, fz_matrix ctm,
+                             fz_colorspace* cs, const float* color, float alpha, fz_color_params params) {
+        recordText(ctx, text, [&](const fz_text* t) { listText.stroke(ctx, dev, t, stroke, ctm, cs, color, alpha, params); });
+    };
+    device->clip_text = [](fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm, fz_rect scissor) {
+        recordText(ctx, text, [&](const fz_text* t) { listText.clip(ctx, dev, t, ctm, scissor); });
+    };
+    device->clip_stroke_text = [](fz_context* ctx, fz_device* dev, const fz_text* text, const fz_stroke_state* stroke,
+                                  fz_matrix ctm, fz_rect scissor) {
+        recordText(ctx, text, [&](const fz_text* t) { listText.clipStroke(ctx, dev, t, stroke, ctm, scissor); });
+    };
+    device->ignore_text = [](fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm) {
+        recordText(ctx, text, [&](const fz_text* t) { listText.ignore(ctx, dev, t, ctm); });
+    };
+}
+
+}  // namespace
 
 // Reads one page into a display list (its drawing instructions, independent of scale) and
 // its bounds. False when the page cannot be read; `list` is set either way (maybe null).
@@ -22,6 +136,7 @@ bool readPage(fz_context* ctx, fz_document* doc, int index, fz_display_list** li
         *bounds = fz_bound_page(ctx, page);
         made = fz_new_display_list(ctx, *bounds);
         device = fz_new_list_device(ctx, made);
+        fillInLatinGlyphs(device);
         fz_run_page(ctx, page, device, fz_identity, cookie);
         fz_close_device(ctx, device);
         ok = true;

@@ -5,6 +5,7 @@
 
 #include "platform/handles.h"
 #include "platform/text.h"
+#include "viewer/dpi_win.h"
 #include "viewer/password_prompt.h"
 #include "viewer/viewer_texts.h"
 
@@ -103,10 +104,7 @@ INT_PTR CALLBACK promptProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_INITDIALOG: {
         prompt = reinterpret_cast<Prompt*>(lp);
         SetWindowLongPtrW(dialog, DWLP_USER, lp);
-        NONCLIENTMETRICSW metrics{};
-        metrics.cbSize = sizeof metrics;
-        if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
-            prompt->font.reset(CreateFontIndirectW(&metrics.lfMessageFont));
+        prompt->font = interfaceFont(windowDpi(dialog));
         if (prompt->font)
             for (int id : {kMessageId, kPasswordId, kStatusId, IDOK, IDCANCEL})
                 SendDlgItemMessageW(dialog, id, WM_SETFONT, reinterpret_cast<WPARAM>(prompt->font.get()), FALSE);

@@ -9,10 +9,13 @@
 #include <optional>
 
 #include "platform/text.h"
+#include "viewer/dpi_win.h"
 #include "viewer/pdf_renderer_win.h"
 #include "viewer/print_plan.h"
 #include "viewer/startup_trace_win.h"
+#include "viewer/ui_scale.h"
 #include "viewer/viewer_texts.h"
+#include "viewer/window_class_win.h"
 
 namespace folio::viewer {
 
@@ -138,27 +141,15 @@ std::optional<Answer> givenAnswer(int pageCount, int currentPage) {
     return answer;
 }
 
-std::wstring format(Text id, int a, int b) {
-    char buffer[128];
-    std::snprintf(buffer, sizeof buffer, textIn(readerLanguage(), id).data(), a, b);
-    return widen(buffer);
-}
-
 }  // namespace
 
 PrintCommand::PrintCommand(HWND frame, HWND toolbar, int& toolbarX, HFONT font, std::wstring documentName,
                            const WatermarkOptions& watermark, const std::vector<std::uint8_t>& watermarkImage)
     : frame_(frame), toolbar_(toolbar), font_(font), documentName_(std::move(documentName)), watermark_(watermark),
       watermarkImage_(watermarkImage) {
-    std::wstring caption = text(Text::Print);
-    SIZE extent{};
-    {
-        win::WindowDC screen(nullptr);
-        win::SelectScope captionFont(screen.get(), font_);
-        GetTextExtentPoint32W(screen.get(), caption.c_str(), static_cast<int>(caption.size()), &extent);
-    }
-    int width = std::max(44, static_cast<int>(extent.cx) + 20);
-    button_ = CreateWindowExW(0, L"BUTTON", caption.c_str(), WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, toolbarX, 4, width, 26,
+    // As wide as a short caption for now: the toolbar sizes its buttons once they are all there.
+    const int width = 44;
+    button_ = CreateWindowExW(0, L"BUTTON", text(Text::Print).c_str(), WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, toolbarX, 4, width, 26,
                               toolbar_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kCmdPrint)), GetModuleHandleW(nullptr),
                               nullptr);
     SendMessageW(button_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
@@ -195,6 +186,18 @@ void PrintCommand::opened(PdfRenderer& renderer, int pageCount, bool allowed) {
         ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
         SendMessageW(tips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
     }
+}
+
+void PrintCommand::rescaled(HFONT font) {
+    font_ = font;
+    if (!tips_) return;
+    TTTOOLINFOW ti{};
+    ti.cbSize = sizeof ti;
+    ti.hwnd = toolbar_;
+    ti.uId = kCmdPrint;
+    GetWindowRect(button_, &ti.rect);
+    MapWindowPoints(nullptr, toolbar_, reinterpret_cast<POINT*>(&ti.rect), 2);
+    SendMessageW(tips_, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&ti));
 }
 
 void PrintCommand::addToMenu(HMENU menu) const {
@@ -237,27 +240,19 @@ void PrintCommand::print(int currentPage, double randomX, double randomY) {
     jobPages_ = static_cast<int>(request.pages.size());
 
     // The progress window, centred on the frame, until the job ends.
-    static const bool registered = [] {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-        wc.lpfnWndProc = progressProc;
-        wc.lpszClassName = kProgressClass;
-        return RegisterClassExW(&wc) != 0;
-    }();
-    (void)registered;
+    registerPartClass(kProgressClass, progressProc);
     RECT frame{};
     GetWindowRect(frame_, &frame);
-    const int w = 320, h = 130;
+    const int dpi = windowDpi(frame_);
+    auto px = [dpi](int at96) { return scaleForDpi(at96, dpi); };
+    const int w = px(320), h = px(130);
     progress_ = CreateWindowExW(WS_EX_DLGMODALFRAME, kProgressClass, text(Text::Print).c_str(), WS_POPUP | WS_CAPTION,
                                 (frame.left + frame.right - w) / 2, (frame.top + frame.bottom - h) / 2, w, h, frame_, nullptr,
                                 GetModuleHandleW(nullptr), this);
-    progressText_ = CreateWindowExW(0, L"STATIC", format(Text::PrintPageOf, 1, jobPages_).c_str(), WS_CHILD | WS_VISIBLE | SS_CENTER,
-                                    10, 16, w - 26, 24, progress_, nullptr, GetModuleHandleW(nullptr), nullptr);
+    progressText_ = CreateWindowExW(0, L"STATIC", formattedText(Text::PrintPageOf, 1, jobPages_).c_str(), WS_CHILD | WS_VISIBLE | SS_CENTER,
+                                    px(10), px(16), w - px(26), px(24), progress_, nullptr, GetModuleHandleW(nullptr), nullptr);
     HWND cancel = CreateWindowExW(0, L"BUTTON", text(Text::Cancel).c_str(), WS_CHILD | WS_VISIBLE | BS_DEFPUSHBUTTON,
-                                  (w - 96) / 2 - 3, 50, 90, 28, progress_, reinterpret_cast<HMENU>(kCancelId),
+                                  (w - px(96)) / 2 - px(3), px(50), px(90), px(28), progress_, reinterpret_cast<HMENU>(kCancelId),
                                   GetModuleHandleW(nullptr), nullptr);
     for (HWND c : {progressText_, cancel}) SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
     ShowWindow(progress_, SW_SHOWNORMAL);
@@ -273,7 +268,7 @@ void PrintCommand::print(int currentPage, double randomX, double randomY) {
 }
 
 void PrintCommand::showProgress(int page) {
-    if (progressText_) SetWindowTextW(progressText_, format(Text::PrintPageOf, page, jobPages_).c_str());
+    if (progressText_) SetWindowTextW(progressText_, formattedText(Text::PrintPageOf, page, jobPages_).c_str());
 }
 
 void PrintCommand::finished(PrintOutcome outcome) {

@@ -38,6 +38,8 @@ public:
 
     // The document is open: the command is enabled when its permissions allow printing.
     void opened(PdfRenderer& renderer, int pageCount, bool allowed);
+    // The window's DPI changed: its new font, and the tip over the button's new place.
+    void rescaled(HFONT font);
     // The context menu's item.
     void addToMenu(HMENU menu) const;
     // kCmdPrint: asks for the printer and the pages and starts printing; false for other ids.

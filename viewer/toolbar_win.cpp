@@ -8,26 +8,15 @@
 
 #include "platform/handles.h"
 #include "viewer/document_window_win.h"
+#include "viewer/dpi_win.h"
+#include "viewer/ui_scale.h"
+#include "viewer/window_class_win.h"
 
 namespace folio::viewer {
 
 namespace {
 
 constexpr const wchar_t* kToolbarClass = L"FolioViewerToolbar";
-
-void registerToolbarClass(WNDPROC proc) {
-    static const bool registered = [proc] {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        wc.lpfnWndProc = proc;
-        wc.lpszClassName = kToolbarClass;
-        wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-        return RegisterClassExW(&wc) != 0;
-    }();
-    (void)registered;
-}
 
 }  // namespace
 
@@ -42,10 +31,10 @@ void addToolTip(HWND tips, HWND owner, HWND control, Text tip) {
     SendMessageW(tips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
 }
 
-Toolbar::Toolbar(HWND frame, HFONT font, bool fullScreenButton) : font_(font) {
+Toolbar::Toolbar(HWND frame, HFONT font, int dpi, bool fullScreenButton) : font_(font), dpi_(dpi) {
     HINSTANCE inst = GetModuleHandleW(nullptr);
-    registerToolbarClass(proc);
-    toolbar_ = CreateWindowExW(0, kToolbarClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 100, kHeight, frame,
+    registerPartClass(kToolbarClass, proc);
+    toolbar_ = CreateWindowExW(0, kToolbarClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 100, height(), frame,
                                nullptr, inst, nullptr);
     auto setFont = [&](HWND h) { SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE); };
     for (auto [id, caption] : {std::pair{kCmdBack, Text::Back}, std::pair{kCmdForward, Text::Forward},
@@ -63,7 +52,7 @@ Toolbar::Toolbar(HWND frame, HFONT font, bool fullScreenButton) : font_(font) {
     setFont(pageEdit_);
     tipped_.emplace_back(pageEdit_, Text::PageNumberTip);
     x_ += 52;
-    pageCount_ = CreateWindowExW(0, L"STATIC", L"/ 0", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_CENTERIMAGE, x_, 4, 60, 26,
+    pageCount_ = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_CENTERIMAGE, x_, 4, 60, 26,
                                  toolbar_, reinterpret_cast<HMENU>(kPageCount), inst, nullptr);
     setFont(pageCount_);
     x_ += 64;
@@ -75,13 +64,7 @@ Toolbar::~Toolbar() {
 }
 
 HWND Toolbar::addButton(int id, const std::wstring& caption, Text tip) {
-    SIZE extent{};
-    {
-        win::WindowDC screen(nullptr);
-        win::SelectScope captionFont(screen.get(), font_);
-        GetTextExtentPoint32W(screen.get(), caption.c_str(), static_cast<int>(caption.size()), &extent);
-    }
-    int width = std::max(44, static_cast<int>(extent.cx) + 20);
+    int width = buttonWidthFor(textWidth(font_, caption), 44, dpi_);
     HWND h = CreateWindowExW(0, L"BUTTON", caption.c_str(), WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, x_, 4, width, 26,
                              toolbar_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
     SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
@@ -98,9 +81,49 @@ void Toolbar::addTips() {
     for (auto [control, tip] : tipped_) addToolTip(tips_, toolbar_, control, tip);
 }
 
+int Toolbar::height() const { return barMetrics(dpi_).height; }
+
+void Toolbar::arrange() {
+    // The controls in the order they were added: each unit placed its own after the last.
+    std::vector<std::pair<int, HWND>> controls;
+    for (HWND c = GetWindow(toolbar_, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        RECT r;
+        GetWindowRect(c, &r);
+        controls.emplace_back(r.left, c);
+    }
+    std::stable_sort(controls.begin(), controls.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    const BarMetrics m = barMetrics(dpi_);
+    int x = m.margin;
+    for (auto [left, c] : controls) {
+        wchar_t kind[16] = {};
+        GetClassNameW(c, kind, 16);
+        int width, top = m.controlTop, h = m.controlHeight;
+        if (lstrcmpiW(kind, L"EDIT") == 0) {
+            width = scaleForDpi(48, dpi_);
+            top = m.editTop;
+            h = m.editHeight;
+        } else if (lstrcmpiW(kind, L"STATIC") == 0) {
+            width = std::max(scaleForDpi(60, dpi_), textWidth(font_, captionOf(c)) + scaleForDpi(8, dpi_));
+        } else {
+            width = buttonWidthFor(textWidth(font_, captionOf(c)), 44, dpi_);
+        }
+        MoveWindow(c, x, top, width, h, TRUE);
+        x += width + m.gap;
+    }
+    x_ = x;
+}
+
+void Toolbar::rescale(int dpi, HFONT font) {
+    dpi_ = dpi;
+    font_ = font;
+    for (HWND c = GetWindow(toolbar_, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+        SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    arrange();
+}
+
 void Toolbar::layout(int width, bool shown) {
     ShowWindow(toolbar_, shown ? SW_SHOW : SW_HIDE);
-    MoveWindow(toolbar_, 0, 0, width, kHeight, TRUE);
+    MoveWindow(toolbar_, 0, 0, width, height(), TRUE);
 }
 
 void Toolbar::showPosition(int page, int pageCount, float zoom) {
@@ -109,8 +132,12 @@ void Toolbar::showPosition(int page, int pageCount, float zoom) {
         std::swprintf(text, 64, L"%d", page);
         SetWindowTextW(pageEdit_, text);
     }
-    std::swprintf(text, 64, L"/ %d", pageCount);
-    SetWindowTextW(pageCount_, text);
+    // No count before the document is open.
+    std::wstring count = pageCount > 0 ? formattedText(Text::PageCountAfterBox, pageCount) : std::wstring();
+    if (count != captionOf(pageCount_)) {
+        SetWindowTextW(pageCount_, count.c_str());
+        arrange();  // a count of 1000 pages needs more room than one of 9
+    }
     std::swprintf(text, 64, L"%d%%", static_cast<int>(std::lround(zoom * 100)));
     SetWindowTextW(zoomLabel_, text);
 }

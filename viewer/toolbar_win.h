@@ -1,7 +1,7 @@
 #pragma once
 // The document window's toolbar: its buttons, as wide as their captions need in the reader's
-// language, the zoom label, the page box with the page count, and their tooltips. Its
-// buttons' commands go to the frame as WM_COMMAND.
+// language, the zoom label, the page box with the page count, and their tooltips, all sized
+// for the window's DPI. Its buttons' commands go to the frame as WM_COMMAND.
 #include <windows.h>
 
 #include <string>
@@ -17,11 +17,10 @@ void addToolTip(HWND tips, HWND owner, HWND control, Text tip);
 
 class Toolbar {
 public:
-    static constexpr int kHeight = 34;
-
     // Makes the toolbar on `frame` with the window's own buttons (Full screen only when
-    // `fullScreenButton`); the buttons of other units follow from nextX() on.
-    Toolbar(HWND frame, HFONT font, bool fullScreenButton);
+    // `fullScreenButton`); the buttons of other units follow from nextX() on, and arrange()
+    // gives every control its place at `dpi` once they are all there.
+    Toolbar(HWND frame, HFONT font, int dpi, bool fullScreenButton);
     Toolbar(const Toolbar&) = delete;
     Toolbar& operator=(const Toolbar&) = delete;
     ~Toolbar();
@@ -35,6 +34,12 @@ public:
     // The tooltips, once comctl32 is loaded (the start does without it).
     void addTips();
 
+    int height() const;
+    // Places every control of the bar left to right in the order they were added, each as
+    // wide as its caption needs in the current font.
+    void arrange();
+    // The window moved to a monitor of another DPI: the new font, and the controls sized for it.
+    void rescale(int dpi, HFONT font);
     void layout(int width, bool shown);
     // The page in view (counted from 1) in the page box unless the reader is typing there,
     // the page count after it, the zoom in per cent.
@@ -46,6 +51,7 @@ private:
 
     HWND toolbar_ = nullptr, pageEdit_ = nullptr, pageCount_ = nullptr, zoomLabel_ = nullptr, tips_ = nullptr;
     HFONT font_;
+    int dpi_;
     int x_ = 4;
     std::vector<std::pair<HWND, Text>> tipped_;
 };

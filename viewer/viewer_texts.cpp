@@ -69,6 +69,7 @@ constexpr Entry kTexts[] = {
     {Text::AboutPublisher, "The publisher who gave you this program must also provide its source on request.",
      "向您提供本程序的发布者也必须应您的要求提供其源代码。"},
     {Text::PageNumberTip, "Page number", "页码"},
+    {Text::PageCountAfterBox, "/ %d", "共 %d 页"},
     {Text::RotateLeft, "Rotate left", "向左旋转"},
     {Text::RotateRight, "Rotate right", "向右旋转"},
     {Text::Continuous, "Continuous", "连续滚动"},

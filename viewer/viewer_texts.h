@@ -67,6 +67,7 @@ enum class Text {
     AboutSource,
     AboutPublisher,
     PageNumberTip,
+    PageCountAfterBox,  // printf: pages (after the page box: "/ 12")
     // the views
     RotateLeft,
     RotateRight,
@@ -95,5 +96,7 @@ bool languageFromTag(std::string_view tag, Language* language);
 Language readerLanguage();
 // The text in the reader's language, for Windows' wide-character calls.
 std::wstring text(Text id);
+// A printf form of the table (one of those marked above) filled in, in the reader's language.
+std::wstring formattedText(Text id, int a, int b = 0);
 
 }  // namespace folio::viewer

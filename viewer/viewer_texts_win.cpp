@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <cstdio>
+
 #include "platform/text.h"
 #include "viewer/viewer_texts.h"
 
@@ -17,6 +19,12 @@ Language readerLanguage() {
 
 std::wstring text(Text id) {
     return widen(std::string(textIn(readerLanguage(), id)));
+}
+
+std::wstring formattedText(Text id, int a, int b) {
+    char buffer[160];
+    std::snprintf(buffer, sizeof buffer, textIn(readerLanguage(), id).data(), a, b);
+    return widen(buffer);
 }
 
 }  // namespace folio::viewer

@@ -262,8 +262,9 @@ std::vector<std::string> facesCoveringScript(int ordering) {
         if (name.empty() || !seen.insert(normalise(name)).second) continue;
         if (!hasGlyphs(mem.get(), probeOf(script))) continue;
         faces.push_back(name);
-        // MuPDF draws a font the document does not embed from one face only: a face
-        // without Latin letters and digits (Droid Sans Fallback) shows them as boxes.
+        // MuPDF draws a font the document does not embed from one face only: a face with
+        // Latin letters and digits draws them in its own style (without, they come from
+        // MuPDF's Latin faces: page_drawing_mupdf.cpp).
         if (hasGlyphs(mem.get(), L"AZaz09")) withLatin.insert(normalise(name));
     }
     return orderScriptFaces(std::move(faces), withLatin);

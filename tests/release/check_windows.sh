@@ -6,8 +6,9 @@
 #   Xvfb: a silent install (/S) puts the programs under Program Files with Start-menu
 #   shortcuts and an uninstall entry; the installed command line runs; the installed
 #   converter starts and shows its window; it is then killed, as a crashed run would be,
-#   leaving its scratch folders in %TEMP%\kestrix; the silent uninstall removes the
-#   programs, the folder, the shortcuts, the entry and those scratch folders.
+#   leaving its scratch folders in %TEMP%\kestrix; the silent uninstall has removed the
+#   programs, the folder, the shortcuts, the entry and those scratch folders when it returns,
+#   and leaves nothing in %TEMP%.
 # Runs itself under xvfb-run when there is no display.
 set -uo pipefail
 if [ -z "${DISPLAY:-}" ] && [ -z "${FOLIO_IN_XVFB:-}" ]; then
@@ -63,8 +64,7 @@ EOF
 prefix=$build/wineprefix-release
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 "$scripts/wine-prefix.sh" start "$prefix" display
-# This test waits for the uninstaller's own copy to end, which needs a server that exits
-# with the last program: no persistent one.
+# No persistent server: "wineserver -w" below waits for the installer's programs to end.
 wineserver -k 2>/dev/null
 wineserver -w 2>/dev/null
 
@@ -125,14 +125,26 @@ fi
 wineserver -k 2>/dev/null   # as if the run crashed: the scratch folders stay
 wineserver -w 2>/dev/null
 
+# What %TEMP% holds besides the converter's scratch folders, which the uninstaller removes.
+temp_entries() { find "$temp_dir" -mindepth 1 -maxdepth 1 ! -name kestrix -printf '%f\n' 2>/dev/null | sort; }
+temp_before=$(temp_entries)
+# The silent uninstall is done when it returns: nothing here waits for programs it may
+# have left running.
 wine "$win_dir\\uninstall.exe" /S </dev/null >/dev/null 2>&1
-wineserver -w   # the uninstaller runs from a copy of itself: wait for it
-if [ -e "$unix_dir" ]; then fail "uninstall: left $(find "$unix_dir" | tr '\n' ' ')"; else pass "uninstall: $win_dir is gone"; fi
+status=$?
+[ "$status" -eq 0 ] && pass "uninstall: exit code 0" || fail "uninstall: exit code $status"
+if [ -e "$unix_dir" ]; then fail "uninstall: returned with $(find "$unix_dir" | tr '\n' ' ') still there"; else pass "uninstall: $win_dir is gone when it returns"; fi
 left=$(find "$prefix/drive_c/Program Files" "$prefix/drive_c/Program Files (x86)" -iname '*folio*' 2>/dev/null)
 [ -z "$left" ] && pass "uninstall: nothing named FolioEXE left in Program Files" || fail "uninstall: left $left"
 [ ! -e "$start_menu" ] && pass "uninstall: Start-menu folder gone" || fail "uninstall: left $start_menu"
 wine reg query "$key" /reg:32 >/dev/null 2>&1 && fail "uninstall: the uninstall entry stays" || pass "uninstall: entry removed"
 [ ! -e "$temp_dir/kestrix" ] && pass "uninstall: scratch folders removed" || fail "uninstall: left $temp_dir/kestrix"
+# The uninstaller's own program leaves %TEMP% a moment after it ended (a running program's
+# file cannot be deleted): give it 10 seconds, nothing more.
+for _ in $(seq 1 20); do [ "$(temp_entries)" = "$temp_before" ] && break; sleep 0.5; done
+temp_after=$(temp_entries)
+[ "$temp_after" = "$temp_before" ] && pass "uninstall: %TEMP% holds what it held before ($(wc -w <<<"$temp_before") entries)" ||
+  fail "uninstall: left in %TEMP%: $(comm -13 <(echo "$temp_before") <(echo "$temp_after") | tr '\n' ' ')"
 wineserver -k 2>/dev/null
 
 [ "$failures" -eq 0 ] && echo "check_windows: all checks passed" || echo "check_windows: $failures failed" >&2

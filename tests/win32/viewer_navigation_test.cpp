@@ -16,6 +16,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "convert/output_builder.h"
@@ -479,8 +480,13 @@ TEST(ViewerHistory, BackAndForwardAfterALinkAndAPageNumber) {
     // Scrolling and turning pages are no jumps: with nothing behind, Back stays where it is.
     viewer.key(VK_NEXT);
     viewer.command(106);  // Next page
-    std::this_thread::sleep_for(300ms);
-    const std::wstring turned = windowText(viewer.page);
+    // Both are taken once the page shown has stopped changing (a busy machine may take a while).
+    std::wstring turned = windowText(viewer.page);
+    waitFor([&] {
+        std::this_thread::sleep_for(500ms);
+        std::wstring now = windowText(viewer.page);
+        return std::exchange(turned, now) == now && now != L"1";
+    }, 10s);
     EXPECT_NE(turned, L"1");
     viewer.command(kCmdBack);
     std::this_thread::sleep_for(500ms);

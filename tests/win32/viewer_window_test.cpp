@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -30,6 +31,7 @@
 #include "platform/system.h"
 #include "platform/text.h"
 #include "support/viewer_support.h"
+#include "viewer/windows_fonts_win.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -193,6 +195,36 @@ void closeViewer(Viewer& viewer, HWND frame) {
     if (!taken) return ::testing::AssertionFailure() << "no snapshot of the first view";
     return ::testing::AssertionSuccess();
 }
+
+// The prefix maps SimSun, YaHei and their Chinese names to WenQuanYi by name (so that
+// Chinese captions read): while this object lives that mapping is gone, and a face is found
+// only by what it covers, as on a system without those fonts.
+class WithoutFontReplacements {
+public:
+    WithoutFontReplacements() {
+        HKEY key;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, kKey, 0, KEY_READ | KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
+        for (DWORD i = 0;; ++i) {
+            wchar_t name[256], data[256];
+            DWORD nameLen = 256, dataLen = sizeof data, type = 0;
+            if (RegEnumValueW(key, i, name, &nameLen, nullptr, &type, reinterpret_cast<BYTE*>(data), &dataLen) != ERROR_SUCCESS) break;
+            saved_.emplace_back(name, data);
+        }
+        for (const auto& [name, data] : saved_) RegDeleteValueW(key, name.c_str());
+        RegCloseKey(key);
+    }
+    ~WithoutFontReplacements() {
+        for (const auto& [name, data] : saved_)
+            RegSetKeyValueW(HKEY_CURRENT_USER, kKey, name.c_str(), REG_SZ, data.c_str(),
+                            static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
+    }
+    WithoutFontReplacements(const WithoutFontReplacements&) = delete;
+    WithoutFontReplacements& operator=(const WithoutFontReplacements&) = delete;
+
+private:
+    static constexpr const wchar_t* kKey = L"Software\\Wine\\Fonts\\Replacements";
+    std::vector<std::pair<std::wstring, std::wstring>> saved_;
+};
 
 }  // namespace
 
@@ -1107,6 +1139,7 @@ TEST(ViewerReading, SpeaksTheReadersLanguage) {
         const wchar_t* language;  // nullptr: the user's interface language
         std::vector<std::wstring> buttons;
         const wchar_t* openFailed;
+        const wchar_t* pageCount;  // after the page box
     };
     // The outline's and the find bar's buttons come next, in the same language, and About's "?" last.
     const std::vector<std::wstring> chinese = {L"后退", L"前进", L"适合宽度", L"适合页面", L"缩小", L"放大",
@@ -1115,9 +1148,10 @@ TEST(ViewerReading, SpeaksTheReadersLanguage) {
                                                L"Previous", L"Next",     L"Full screen", L"Print", L"Outline", L"Find", L"?"};
     bool userChinese = PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_CHINESE;
     const Case cases[] = {
-        {L"zh-CN", chinese, L"无法打开文档。"},
-        {L"en", english, L"The document could not be opened."},
-        {nullptr, userChinese ? chinese : english, userChinese ? L"无法打开文档。" : L"The document could not be opened."},
+        {L"zh-CN", chinese, L"无法打开文档。", L"共 12 页"},
+        {L"en", english, L"The document could not be opened.", L"/ 12"},
+        {nullptr, userChinese ? chinese : english, userChinese ? L"无法打开文档。" : L"The document could not be opened.",
+         userChinese ? L"共 12 页" : L"/ 12"},
     };
     Scratch dir("language");
     fs::path output = buildOutput(copyOfFixture(dir, L"doc.pdf"), dir.path() / L"doc.exe",
@@ -1132,15 +1166,18 @@ TEST(ViewerReading, SpeaksTheReadersLanguage) {
         for (HWND h : childrenOf(frame))
             if (className(h) == L"Button") captions.push_back(windowText(h));
         EXPECT_EQ(captions, c.buttons);
-        // Each button is wide enough for its caption and none overlaps the next.
-        RECT last{};
-        for (HWND h : childrenOf(frame)) {
-            if (className(h) != L"Button") continue;
+        HWND count = childWithId(frame, 111);
+        EXPECT_EQ(waitForText(count, c.pageCount), c.pageCount);
+        // The toolbar's controls stand side by side, none over the next: also once the count,
+        // longer in Chinese, is known.
+        std::vector<RECT> controls;
+        for (HWND h : childrenOf(GetParent(count))) {
             RECT b;
             GetWindowRect(h, &b);
-            EXPECT_GE(b.left, last.right);
-            last = b;
+            controls.push_back(b);
         }
+        std::sort(controls.begin(), controls.end(), [](const RECT& a, const RECT& b) { return a.left < b.left; });
+        for (std::size_t i = 1; i < controls.size(); ++i) EXPECT_GE(controls[i].left, controls[i - 1].right) << i;
         closeViewer(viewer, frame);
 
         std::wstring shown;
@@ -1254,28 +1291,7 @@ TEST(ViewerDocument, ChineseTextInAFontThatIsNotEmbeddedIsReadable) {
     fs::path output = buildOutput(source, dir.path() / L"chinese.exe");
 
     // The prefix maps SimSun and YaHei to WenQuanYi by name: that mapping goes for this run.
-    const wchar_t* kReplacements = L"Software\\Wine\\Fonts\\Replacements";
-    std::vector<std::pair<std::wstring, std::wstring>> saved;
-    HKEY key;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, kReplacements, 0, KEY_READ | KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
-        for (DWORD i = 0;; ++i) {
-            wchar_t name[256], data[256];
-            DWORD nameLen = 256, dataLen = sizeof data, type = 0;
-            if (RegEnumValueW(key, i, name, &nameLen, nullptr, &type, reinterpret_cast<BYTE*>(data), &dataLen) != ERROR_SUCCESS) break;
-            saved.emplace_back(name, data);
-        }
-        for (const auto& [name, data] : saved) RegDeleteValueW(key, name.c_str());
-        RegCloseKey(key);
-    }
-    struct Restore {
-        const wchar_t* key;
-        std::vector<std::pair<std::wstring, std::wstring>>& values;
-        ~Restore() {
-            for (const auto& [name, data] : values)
-                RegSetKeyValueW(HKEY_CURRENT_USER, key, name.c_str(), REG_SZ, data.c_str(),
-                                static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
-        }
-    } restore{kReplacements, saved};
+    WithoutFontReplacements withoutReplacements;
 
     Snapshot shot;
     ASSERT_TRUE(firstViewOf(output, dir.path(), shot));
@@ -1299,6 +1315,65 @@ TEST(ViewerDocument, ChineseTextInAFontThatIsNotEmbeddedIsReadable) {
     EXPECT_GT(ink, area / 20) << "the Chinese text is drawn";
     // Every character cell holds strokes: glyphs, not a few missing-glyph boxes.
     for (std::size_t i = 0; i < inkColumns.size(); ++i) EXPECT_GT(inkColumns[i], 20) << "character " << i;
+}
+
+// Latin letters and digits among Chinese text in a Chinese font the document does not embed
+// (zh_latin.pdf: "ABC abc 123 中文" and "XYZ xyz 789 中文" in SimSun, then in a name no
+// system has). MuPDF draws such a font from one face: a face without Latin letters (Droid
+// Sans Fallback, beside WenQuanYi here) would draw each of them as the same box. Run also
+// where Droid Sans Fallback is the only Chinese face (scripts/wine-cjk-only-fonts.sh).
+TEST(ViewerDocument, LatinLettersInAChineseFontThatIsNotEmbeddedAreDrawn) {
+    std::vector<std::string> faces = folio::viewer::facesCoveringScript(static_cast<int>(folio::viewer::CjkOrdering::Gb));
+    std::string listed;
+    for (const auto& face : faces) listed += face + "; ";
+    if (std::getenv("FOLIO_EXPECT_CJK_ONLY_FACES")) {
+        ASSERT_FALSE(faces.empty());
+        for (const auto& face : faces) EXPECT_EQ(face.find("WenQuanYi"), std::string::npos) << listed;
+        EXPECT_NE(listed.find("Droid Sans Fallback"), std::string::npos) << listed;
+    }
+    for (bool replacements : {true, false}) {
+        SCOPED_TRACE(replacements ? "SimSun mapped to WenQuanYi by name" : "faces found by what they cover");
+        std::optional<WithoutFontReplacements> without;
+        if (!replacements) without.emplace();
+        Scratch dir("zh-latin");
+        fs::path source = dir.path() / L"zh_latin.pdf";
+        fs::copy_file(kFixtures / L"zh_latin.pdf", source);
+        Snapshot shot;
+        ASSERT_TRUE(firstViewOf(buildOutput(source, dir.path() / L"zh_latin.exe"), dir.path(), shot));
+
+        std::vector<int> page = shot.numbers("page1");
+        ASSERT_EQ(page.size(), 4u);
+        const float scale = std::stof(shot.values["scale"]);
+        // The ink of one character cell: 28 points wide (every glyph advances 1000 units),
+        // from 24 points above the baseline to 6 below.
+        auto inkOf = [&](int baseline, int cell) {
+            long ink = 0;
+            int top = page[1] + static_cast<int>((792 - baseline - 24) * scale);
+            int bottom = page[1] + static_cast<int>((792 - baseline + 6) * scale);
+            int left = page[0] + static_cast<int>((72 + 28 * cell) * scale);
+            int right = page[0] + static_cast<int>((72 + 28 * (cell + 1)) * scale);
+            for (int y = std::max(0, top); y < std::min(shot.height, bottom); ++y)
+                for (int x = std::max(0, left); x < std::min(shot.width, right); ++x) ink += 255 - (shot.at(x, y) & 0xFF);
+            return ink;
+        };
+        struct Font {
+            const char* name;
+            int baselines[2];
+        };
+        for (Font font : {Font{"SimSun", {740, 700}}, Font{"FolioUnknownSong", {620, 580}}}) {
+            SCOPED_TRACE(font.name);
+            std::vector<long> latin;
+            for (int baseline : font.baselines) {
+                for (int cell : {0, 1, 2, 4, 5, 6, 8, 9, 10}) latin.push_back(inkOf(baseline, cell));
+                for (int cell : {12, 13}) EXPECT_GT(inkOf(baseline, cell), 2000 * scale * scale) << "a Chinese character";
+            }
+            auto [least, most] = std::minmax_element(latin.begin(), latin.end());
+            EXPECT_GT(*least, 300 * scale * scale) << "every letter and digit is drawn";
+            // Letters and digits differ in their ink ("B" has about twice the ink of "1");
+            // missing-glyph boxes all have the same.
+            EXPECT_GT(*most, *least * 3 / 2) << "the letters and digits are drawn as one shape: boxes";
+        }
+    }
 }
 
 // Closing while MuPDF draws large pages: the renderer is told to stop and nobody waits for

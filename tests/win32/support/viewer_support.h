@@ -360,7 +360,7 @@ public:
         page = childWithId(frame, 110);  // the toolbar's page number
         HWND count = childWithId(frame, 111);  // and page count
         // The document is open once the page count shows.
-        waitFor([&] { return windowText(count) != L"/ 0" && !windowText(count).empty(); });
+        waitFor([&] { return !windowText(count).empty(); });
     }
     ~RunningViewer() {
         if (!started_) return;
