@@ -12,14 +12,13 @@ inline constexpr const char* kWebHost = "www.kestrix.com";
 // The product's key under HKEY_CURRENT_USER: the converter's stored defaults, and below it
 // what the viewers remember (kViewerPlacesKey).
 inline constexpr const wchar_t* kRegistryKey = L"SOFTWARE\\kestrix\\folioexe1";
-// The viewers' own preferences (night mode), one value each.
-inline constexpr const wchar_t* kViewerKey = L"SOFTWARE\\kestrix\\folioexe1\\Viewer";
 // Where each document was left, one value per document (viewer/reading_place.h).
 inline constexpr const wchar_t* kViewerPlacesKey = L"SOFTWARE\\kestrix\\folioexe1\\Viewer\\Places";
 // When each output with an expiry was first and last shown, one value per output
 // (format/protection.h).
 inline constexpr const wchar_t* kViewerSeenKey = L"SOFTWARE\\kestrix\\folioexe1\\Viewer\\Seen";
-// The viewer's own preferences, the same for every document (the outline panel's width).
+// The viewer's own preferences, the same for every document (the outline panel's width,
+// night mode).
 inline constexpr const wchar_t* kViewerKey = L"SOFTWARE\\kestrix\\folioexe1\\Viewer";
 inline constexpr const char* kSupportMail = "support@kestrix.com";
 inline constexpr const char* kMakerLine = "Kestrix Software";
