@@ -82,6 +82,10 @@ void DocumentWindow::rotate(int degrees) {
 }
 
 void DocumentWindow::setPageMode(PageMode mode) {
+    if (presenting_) {
+        modeBefore_ = mode;  // for after the presentation, which stays one page at a time
+        return;
+    }
     if (!opened_ || mode == layout_.mode()) return;
     ViewAnchor anchor = viewAnchor();
     layout_.setMode(mode);
