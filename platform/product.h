@@ -17,7 +17,8 @@ inline constexpr const wchar_t* kViewerPlacesKey = L"SOFTWARE\\kestrix\\folioexe
 // When each output with an expiry was first and last shown, one value per output
 // (format/protection.h).
 inline constexpr const wchar_t* kViewerSeenKey = L"SOFTWARE\\kestrix\\folioexe1\\Viewer\\Seen";
-// The viewer's own preferences, the same for every document (the outline panel's width).
+// The viewer's own preferences, the same for every document (the outline panel's width,
+// night mode).
 inline constexpr const wchar_t* kViewerKey = L"SOFTWARE\\kestrix\\folioexe1\\Viewer";
 inline constexpr const char* kSupportMail = "support@kestrix.com";
 inline constexpr const char* kMakerLine = "Kestrix Software";

@@ -7,7 +7,7 @@ pkgs=(
   cmake make g++ ninja-build pkg-config zlib1g-dev libbenchmark-dev googletest
   mingw-w64 g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
   libz-mingw-w64-dev
-  wine wine32:i386 wine64 xvfb xauth x11-apps imagemagick
+  wine wine32:i386 wine64 xvfb xauth x11-apps xdotool imagemagick
   fonts-wqy-microhei icoutils python3-pefile mupdf-tools dpkg-dev libcairo2
   locales fp-utils libchm-bin
   nsis groff-base bash-completion x11-utils

@@ -4,7 +4,10 @@
 #   en_US.UTF-8: an English Windows, code page 1252) and captures its document window as a
 #   PNG, with the window's title as the X server has it printed beside. With TITLE (may be
 #   empty), the window of that title instead (a dialog such as the password prompt). DPI
-#   (default 96) is the screen's: 144 shows the viewer at 150 %, 192 at 200 %.
+#   (default 96) is the screen's: 144 shows the viewer at 150 %, 192 at 200 %. FOLIO_SHOT_KEYS,
+#   when set, are keys pressed in the window before the capture, in xdotool's names
+#   ("ctrl+shift+plus F5"), each followed by a pause for the view to be drawn; with
+#   FOLIO_SHOT_POPUP=1 the topmost other window (a menu the keys opened) is captured instead.
 set -euo pipefail
 exe=$(realpath "$1")
 out=$(realpath -m "$2")
@@ -41,7 +44,19 @@ xvfb-run -a -s '-screen 0 1280x1024x24' bash -c '
   done
   sleep 3
   [ -n "$id" ] || { echo "viewer-screenshot: no viewer window" >&2; xwininfo -root -tree >&2; wineserver -k; exit 1; }
+  for key in ${FOLIO_SHOT_KEYS:-}; do
+    xdotool windowfocus --sync "$id" 2>/dev/null || true
+    xdotool key "$key"
+    sleep 2
+  done
   xprop -id "$id" _NET_WM_NAME WM_NAME || true
+  if [ -n "${FOLIO_SHOT_POPUP:-}" ]; then
+    # (xwd -root shows the menus of Wine black: the window of the menu is captured.)
+    for w in $(xwininfo -root -children 2>/dev/null | awk "/^ +0x/ { print \$1 }"); do
+      [ "$w" != "$id" ] && xwininfo -id "$w" 2>/dev/null | grep -q "Map State: IsViewable" && popup=$w
+    done
+    id=${popup:-$id}
+  fi
   xwd -silent -id "$id" > /tmp/folio-viewer-shot.xwd
   /usr/bin/convert /tmp/folio-viewer-shot.xwd "$3"
   wineserver -k

@@ -86,8 +86,9 @@ LRESULT CALLBACK DocumentWindow::canvasProc(HWND hwnd, UINT msg, WPARAM wp, LPAR
                 ShellExecuteW(w->frame_, L"open", widen(mark.address).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
             return 0;
         }
-        // A press on text (not on a link) selects it while the mouse moves.
-        if (!(w->nav_ && w->nav_->overLink(p)) && w->selection_->press(p)) {
+        // A press on text (not on a link) selects it while the mouse moves; in presentation
+        // a click turns the page instead.
+        if (!w->presenting_ && !(w->nav_ && w->nav_->overLink(p)) && w->selection_->press(p)) {
             SetCapture(hwnd);
             return 0;
         }
@@ -120,7 +121,9 @@ LRESULT CALLBACK DocumentWindow::canvasProc(HWND hwnd, UINT msg, WPARAM wp, LPAR
         // Only a press that never turned into a drag may follow a link.
         bool click = w->panning_ && !w->dragged_;
         w->endPan();
-        if (click && w->nav_) w->nav_->mouseUp(POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
+        const POINT at{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+        if (click && w->presenting_ && !(w->nav_ && w->nav_->overLink(at))) w->turnPage(1);
+        else if (click && w->nav_) w->nav_->mouseUp(at);
         return 0;
     }
     case WM_CAPTURECHANGED:

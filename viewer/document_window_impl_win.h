@@ -2,8 +2,9 @@
 // The document window's state, shared by the units that make it up: the window itself
 // (document_window_win.cpp: making it, its commands, the renderer's events), the view
 // (page_view_win.cpp: zoom, scrolling, panning), the drawing (page_paint_win.cpp), the
-// page area's mouse and scroll bars (canvas_input_win.cpp) and the keys
-// (key_commands_win.cpp). Private to those units.
+// page area's mouse and scroll bars (canvas_input_win.cpp), the keys
+// (key_commands_win.cpp) and the views: turns, page modes, night, presentation
+// (page_views_win.cpp). Private to those units.
 #include <windows.h>
 #include <objidl.h>  // (before gdiplus.h, which needs it)
 
@@ -39,6 +40,8 @@ constexpr const wchar_t* kScrollXProp = L"FolioViewer.ScrollX";
 constexpr const wchar_t* kScrollYProp = L"FolioViewer.ScrollY";
 // 1 when every tile in view is drawn at the view's size, 2 while some are being drawn.
 constexpr const wchar_t* kViewSharpProp = L"FolioViewer.ViewSharp";
+// The view's turn, page mode, night and presentation (page_views_win.cpp: viewChanged).
+constexpr const wchar_t* kViewProp = L"FolioViewer.View";
 constexpr int kLineStep = 40;
 constexpr COLORREF kBackdrop = RGB(96, 96, 96);
 
@@ -76,6 +79,23 @@ public:
     void requestPages();
     void updatePageDisplay();
     void goToPage(int index);
+    // The views (page_views_win.cpp).
+    void rotate(int degrees);
+    void setPageMode(PageMode mode);
+    void toggleNight();
+    void togglePresentation();
+    void addViewMenuItems(HMENU menu);
+    bool viewCommand(int id);
+    bool presentationKey(WPARAM key);
+    // Scrolls down (up for a negative step); in single page, past the page's end to the next.
+    void scrollDown(int step);
+    // The row before or after the one in view (single page: shown at its end or its start).
+    void turnPage(int rows);
+    // Single page: the page's row becomes the one laid out (the view then starts at its top).
+    void bringPage(int index);
+    // The tiles the view needs, as the renderer is to draw them.
+    std::vector<TileRequest> wantedTiles(bool ahead) const;
+    void viewChanged();
     void paint(HDC dc, int width, int height);
     void paintPage(HDC dc, int index, int width, int height);
     void paintWatermark(HDC dc, int width, int height);
@@ -115,7 +135,9 @@ public:
     int navPageCount() const override { return opened_ ? layout_.pageCount() : 0; }
     int navCurrentPage() const override { return layout_.currentPage(scrollY_, clientHeight()); }
     RECT navPageOnCanvas(int page) const override;
-    float navPixelsPerPoint() const override { return layout_.pixelsPerPoint(); }
+    RECT navBoxOnCanvas(int page, const PointRect& box) const override;
+    void navPointAt(int page, POINT canvas, float* x, float* y) const override;
+    DWORD navHighlightRop() const override;
     std::pair<int, int> navPagesInView() const override;
     void navGoTo(int page, float x, float y) override;
     void navReveal(int page, const PointRect& box) override;
@@ -136,6 +158,13 @@ public:
     Fit fit_ = Fit::Width;
     int scrollX_ = 0, scrollY_ = 0;
     FullScreen fullScreen_;
+    bool night_ = false;
+    // presentation: full screen, one page fitted, and what the view was before
+    bool presenting_ = false;
+    PageMode modeBefore_ = PageMode::Continuous;
+    Fit fitBefore_ = Fit::Width;
+    float zoomBefore_ = 1;
+    bool fullScreenBefore_ = false;
     // watermark
     std::unique_ptr<WatermarkPainter> markPainter_;  // shared with printing
     std::thread markLoader_;  // decodes the watermark picture off the window's thread
@@ -160,6 +189,10 @@ public:
     std::string identity_;  // the document's, for its reading place
     std::unique_ptr<PrintCommand> print_;
 };
+
+// Night mode as the reader last left it (HKCU, the product's Viewer key), and keeping it.
+bool storedNightMode();
+void storeNightMode(bool on);
 
 inline DocumentWindow* self(HWND hwnd) { return reinterpret_cast<DocumentWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)); }
 

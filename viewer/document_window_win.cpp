@@ -76,19 +76,18 @@ ViewPlace DocumentWindow::currentPlace() const {
     if (!opened_ || layout_.pageCount() == 0) return place;
     auto [first, last] = layout_.visiblePages(scrollY_, 1);
     place.page = first >= 0 ? first : layout_.currentPage(scrollY_, clientHeight());
-    PixelRect p = layout_.pageRect(place.page);
-    float ppp = layout_.pixelsPerPoint();
-    place.x = std::max(0.0f, (scrollX_ - p.left) / ppp);
-    place.y = std::max(0.0f, (scrollY_ - p.top) / ppp);
+    float x = 0, y = 0;
+    navPointAt(place.page, POINT{0, 0}, &x, &y);
+    place.x = std::max(0.0f, x);
+    place.y = std::max(0.0f, y);
     return place;
 }
 
 void DocumentWindow::showPlace(const ViewPlace& place) {
     if (!opened_ || place.page < 0 || place.page >= layout_.pageCount()) return;
-    PixelRect p = layout_.pageRect(place.page);
-    float ppp = layout_.pixelsPerPoint();
-    int x = place.x > 0 ? p.left + static_cast<int>(place.x * ppp) : scrollX_;
-    scrollTo(x, p.top + static_cast<int>(place.y * ppp));
+    bringPage(place.page);
+    RECT at = navBoxOnCanvas(place.page, PointRect{place.x, place.y, place.x, place.y});
+    scrollTo(place.x > 0 ? scrollX_ + at.left : scrollX_, scrollY_ + at.top);
     updatePageDisplay();
 }
 
@@ -160,6 +159,7 @@ void DocumentWindow::restorePlace() {
     if (!place || place->page >= layout_.pageCount()) return;
     fit_ = place->mode == ZoomMode::FitWidth ? Fit::Width : place->mode == ZoomMode::FitPage ? Fit::Page : Fit::None;
     if (fit_ == Fit::None) layout_.setZoom(place->zoomPerMille / 1000.0f);
+    layout_.setRotation(place->rotation);
     relayout(false);
     PixelRect p = layout_.pageRect(place->page);
     int top = place->downPerMyriad == 0 ? layout_.scrollTopOf(place->page)
@@ -176,6 +176,7 @@ void DocumentWindow::rememberPlace() {
     place.downPerMyriad = static_cast<int>(std::clamp(std::lround(down * 10000), 0L, 10000L));
     place.mode = fit_ == Fit::Width ? ZoomMode::FitWidth : fit_ == Fit::Page ? ZoomMode::FitPage : ZoomMode::Fixed;
     place.zoomPerMille = static_cast<int>(std::clamp(std::lround(layout_.zoom() * 1000), 100L, 8000L));
+    place.rotation = layout_.rotation();
     saveReadingPlace(identity_, place);
 }
 
@@ -232,6 +233,7 @@ void DocumentWindow::onRenderer(WPARAM event, LPARAM lp) {
 }
 
 void DocumentWindow::toggleFullScreen() {
+    if (presenting_) return togglePresentation();  // (which leaves full screen too)
     if (!settings_.window.fullScreenAllowed) return;
     fullScreen_.toggle(frame_);
     layoutFrame();
@@ -246,8 +248,8 @@ void DocumentWindow::command(int id) {
     case kCmdFitPage: setZoom(0, Fit::Page); break;
     case kCmdZoomIn: setZoom(PageLayout::zoomedIn(layout_.zoom()), Fit::None); break;
     case kCmdZoomOut: setZoom(PageLayout::zoomedOut(layout_.zoom()), Fit::None); break;
-    case kCmdPrevious: goToPage(layout_.currentPage(scrollY_, clientHeight()) - 1); break;
-    case kCmdNext: goToPage(layout_.currentPage(scrollY_, clientHeight()) + 1); break;
+    case kCmdPrevious: turnPage(-1); break;
+    case kCmdNext: turnPage(1); break;
     case kCmdFullScreen: toggleFullScreen(); return;
     case kCmdGoToPage:
         if (fullScreen_.on()) toggleFullScreen();
@@ -256,6 +258,7 @@ void DocumentWindow::command(int id) {
         return;
     case kCmdAbout: showAbout(); return;
     default:
+        if (viewCommand(id)) return;
         if (print_ && print_->command(id, layout_.currentPage(scrollY_, clientHeight()), randomX_, randomY_)) return;
         if (selection_ && selection_->command(id)) return;
         if (nav_) nav_->command(id);
@@ -273,6 +276,8 @@ void DocumentWindow::contextMenu(POINT screen) {
     AppendMenuW(menu, MF_STRING, kCmdZoomOut, (text(Text::ZoomOut) + L"\tCtrl+-").c_str());
     AppendMenuW(menu, MF_STRING, kCmdFitWidth, text(Text::FitWidth).c_str());
     AppendMenuW(menu, MF_STRING, kCmdFitPage, text(Text::FitPage).c_str());
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    addViewMenuItems(menu);
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     AppendMenuW(menu, MF_STRING, kCmdGoToPage, (text(Text::GoToPage) + L"\tCtrl+G").c_str());
     if (settings_.window.fullScreenAllowed)
@@ -359,6 +364,7 @@ LRESULT CALLBACK DocumentWindow::frameProc(HWND hwnd, UINT msg, WPARAM wp, LPARA
         RemovePropW(w->canvas_, kScrollXProp);
         RemovePropW(w->canvas_, kViewSharpProp);
         RemovePropW(w->canvas_, kScrollYProp);
+        RemovePropW(w->canvas_, kViewProp);
         PostQuitMessage(w->failed_ ? 1 : 0);
         return 0;
     }
@@ -384,6 +390,7 @@ int DocumentWindow::run() {
     wc.style = CS_DBLCLKS;
     RegisterClassExW(&wc);
 
+    night_ = storedNightMode();
     const auto& mark = settings_.watermark;
     if (mark.mode != WatermarkMode::None) markPainter_ = std::make_unique<WatermarkPainter>(mark);
     std::mt19937 rng(GetTickCount());
@@ -402,6 +409,7 @@ int DocumentWindow::run() {
     // Usually MuPDF has the document open by now: lay the pages out before the window shows,
     // so that its first paint has them.
     if (renderer_->isOpen()) onRenderer(PdfRenderer::Opened, 0);
+    viewChanged();
     if (mark.mode == WatermarkMode::Image && !settings_.watermarkImage.empty()) {
         markPending_ = true;
         markLoader_ = std::thread([this, hwnd] {
@@ -462,7 +470,7 @@ std::unique_ptr<PdfRenderer> startRendering(const DocumentRegion& document) {
     traceMark("main: user32 loaded");
     // Asking Windows for the sizes may wait for the desktop to start; MuPDF goes on meanwhile.
     SIZE area = window::initialPageArea();
-    renderer->firstView(area.cx, area.cy);
+    renderer->firstView(area.cx, area.cy, window::storedNightMode());
     return renderer;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
-// The document window: toolbar, continuously scrolled pages rendered by MuPDF in the
-// background, zoom, page numbers, optional full screen and right-click menu, watermark.
+// The document window: toolbar, pages rendered by MuPDF in the background (scrolled
+// continuously, one at a time or two side by side, turned, at night with light and dark
+// swapped), zoom, page numbers, optional full screen and presentation, right-click menu,
+// watermark.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -28,6 +30,15 @@ enum Command : int {
     kCmdBack = 113,
     kCmdForward = 114,
     kCmdAbout = 115,
+    // the views (page_views_win.cpp)
+    kCmdRotateLeft = 150,
+    kCmdRotateRight = 151,
+    kCmdContinuous = 152,
+    kCmdSinglePage = 153,
+    kCmdFacing = 154,
+    kCmdBook = 155,
+    kCmdNight = 156,
+    kCmdPresentation = 157,
 };
 
 class PdfRenderer;
@@ -47,8 +58,10 @@ struct DocumentWindowSettings {
 // With the environment variable FOLIOVIEWER_SNAPSHOT naming a folder, the window writes
 // there, once every page in view is drawn sharp for the first time, "view.bmp" (its page
 // area as drawn) and "view.txt" (scale, place of page 1 and of the watermark, time from
-// the start of the process, bytes read from the program's file): the measure of the time
-// to the first page and the way to check the drawing from outside.
+// the start of the process, bytes read from the program's file, the view's turn, page mode,
+// night and presentation, the pages in view): the measure of the time to the first page and
+// the way to check the drawing from outside. Both are written again whenever a change of
+// the view (a turn, a page mode, night, presentation) has been drawn sharp.
 //
 // `renderer`, from startRendering, has been opening and drawing the document meanwhile.
 // When the window closes it tells the renderer to stop and returns without waiting for it.

@@ -21,6 +21,7 @@ bool documentTakesKey(HWND target, WPARAM key) {
     if (!edit && !tree) return true;
     switch (key) {
     case VK_F1:
+    case VK_F5:
     case VK_F11: return true;
     case VK_PRIOR:
     case VK_NEXT: return edit;  // a one-line field has no pages to turn
@@ -29,7 +30,12 @@ bool documentTakesKey(HWND target, WPARAM key) {
     case VK_OEM_PLUS:
     case VK_SUBTRACT:
     case VK_OEM_MINUS:
-    case 'G': return GetKeyState(VK_CONTROL) < 0;
+    case 'G':
+    case 'I':
+    case '5':
+    case '6':
+    case '7':
+    case '8': return GetKeyState(VK_CONTROL) < 0;
     default: return false;
     }
 }
@@ -72,35 +78,53 @@ bool DocumentWindow::handleKey(WPARAM key) {
     bool shift = GetKeyState(VK_SHIFT) < 0;
     int h = clientHeight();
     int screenful = std::max(kLineStep, h - kLineStep);
+    if (presentationKey(key)) return true;
+    // Ctrl+5 to Ctrl+8: continuous, single page, facing pages, book view.
+    constexpr int kModeCommands[] = {kCmdContinuous, kCmdSinglePage, kCmdFacing, kCmdBook};
+    if (ctrl && key >= '5' && key <= '8') {
+        command(kModeCommands[key - '5']);
+        return true;
+    }
     switch (key) {
-    case VK_SPACE: scrollTo(scrollX_, scrollY_ + (shift ? -screenful : screenful)); return true;
-    case VK_PRIOR: scrollTo(scrollX_, scrollY_ - screenful); return true;
+    case VK_SPACE: scrollDown(shift ? -screenful : screenful); return true;
+    case VK_PRIOR: scrollDown(-screenful); return true;
     case VK_NEXT:
         traceMark("key: page down");
-        scrollTo(scrollX_, scrollY_ + screenful);
+        scrollDown(screenful);
         return true;
     // Home and End, with or without Ctrl: the start of the first page, the end of the last.
-    case VK_HOME: scrollTo(ctrl ? 0 : scrollX_, 0); return true;
-    case VK_END: scrollTo(ctrl ? 0 : scrollX_, layout_.totalHeight()); return true;
-    case VK_UP: scrollTo(scrollX_, scrollY_ - kLineStep); return true;
-    case VK_DOWN: scrollTo(scrollX_, scrollY_ + kLineStep); return true;
+    case VK_HOME:
+        bringPage(0);
+        scrollTo(ctrl ? 0 : scrollX_, 0);
+        return true;
+    case VK_END:
+        bringPage(layout_.pageCount() - 1);
+        scrollTo(ctrl ? 0 : scrollX_, layout_.totalHeight());
+        return true;
+    case VK_UP: scrollDown(-kLineStep); return true;
+    case VK_DOWN: scrollDown(kLineStep); return true;
     case VK_LEFT: scrollTo(scrollX_ - kLineStep, scrollY_); return true;
     case VK_RIGHT: scrollTo(scrollX_ + kLineStep, scrollY_); return true;
     case VK_F1: command(kCmdAbout); return true;
     case VK_F11: toggleFullScreen(); return settings_.window.fullScreenAllowed;
+    case VK_F5: togglePresentation(); return settings_.window.fullScreenAllowed;
     case VK_ESCAPE:
         if (fullScreen_.on()) {
             toggleFullScreen();
             return true;
         }
         return false;
+    // Ctrl+Plus and Ctrl+Minus zoom; with Shift they turn the pages right and left.
     case VK_ADD:
     case VK_OEM_PLUS:
-        if (ctrl) command(kCmdZoomIn);
+        if (ctrl) command(shift ? kCmdRotateRight : kCmdZoomIn);
         return ctrl;
     case VK_SUBTRACT:
     case VK_OEM_MINUS:
-        if (ctrl) command(kCmdZoomOut);
+        if (ctrl) command(shift ? kCmdRotateLeft : kCmdZoomOut);
+        return ctrl;
+    case 'I':
+        if (ctrl) command(kCmdNight);
         return ctrl;
     case 'G':
         if (ctrl) command(kCmdGoToPage);

@@ -435,22 +435,19 @@ void Navigation::paint(HDC dc) {
     bool currentShown = false;
     if (barShown_ && matches_.count() > 0) {
         auto [first, last] = host_.navPagesInView();
-        float ppp = host_.navPixelsPerPoint();
+        const DWORD rop = host_.navHighlightRop();
         const SearchHit* current = matches_.current();
         win::BrushHandle normal(CreateSolidBrush(kMatchColour)), strong(CreateSolidBrush(kCurrentColour));
         win::SelectScope brush(dc, normal.get());
         for (int page = first; first >= 0 && page <= last; ++page) {
             const auto* hits = matches_.onPage(page);
             if (!hits) continue;
-            RECT at = host_.navPageOnCanvas(page);
             for (const SearchHit& hit : *hits) {
                 bool isCurrent = &hit == current;
                 brush.select(isCurrent ? strong.get() : normal.get());
                 for (const PointRect& p : hit.parts) {
-                    int x0 = at.left + static_cast<int>(std::floor(p.x0 * ppp)), y0 = at.top + static_cast<int>(std::floor(p.y0 * ppp));
-                    int x1 = at.left + static_cast<int>(std::ceil(p.x1 * ppp)), y1 = at.top + static_cast<int>(std::ceil(p.y1 * ppp));
-                    // Dest AND colour: the white page takes the colour, the dark text stays dark.
-                    PatBlt(dc, x0, y0, x1 - x0, y1 - y0, 0x00A000C9);
+                    RECT r = host_.navBoxOnCanvas(page, p);
+                    PatBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, rop);
                     ++drawn;
                     currentShown = currentShown || isCurrent;
                 }
@@ -474,13 +471,14 @@ void Navigation::pagesInView() {
 
 const PageLink* Navigation::linkAtPoint(POINT p) const {
     auto [first, last] = host_.navPagesInView();
-    float ppp = host_.navPixelsPerPoint();
-    for (int page = first; first >= 0 && page <= last && ppp > 0; ++page) {
+    for (int page = first; first >= 0 && page <= last; ++page) {
         RECT r = host_.navPageOnCanvas(page);
         if (!PtInRect(&r, p)) continue;
         auto it = links_.find(page);
         if (it == links_.end()) return nullptr;
-        return linkAt(it->second, (p.x - r.left) / ppp, (p.y - r.top) / ppp);
+        float x = 0, y = 0;
+        host_.navPointAt(page, p, &x, &y);
+        return linkAt(it->second, x, y);
     }
     return nullptr;
 }

@@ -40,7 +40,13 @@ public:
     virtual int navPageCount() const = 0;
     virtual int navCurrentPage() const = 0;
     virtual RECT navPageOnCanvas(int page) const = 0;  // the page's box in the page area's client coordinates
-    virtual float navPixelsPerPoint() const = 0;
+    // A box on a page (points) in the page area's client coordinates, as the page is shown
+    // (zoomed and turned), whole pixels around it; and the page's point under a place of the area.
+    virtual RECT navBoxOnCanvas(int page, const PointRect& box) const = 0;
+    virtual void navPointAt(int page, POINT canvas, float* x, float* y) const = 0;
+    // The raster operation that lays a highlight's brush over the page: it must leave the
+    // text readable on a light page and on a night page.
+    virtual DWORD navHighlightRop() const = 0;
     virtual std::pair<int, int> navPagesInView() const = 0;  // (-1, -1) when none
     // Scrolls so that the place is at the top of the view (x kept when it is in view).
     virtual void navGoTo(int page, float x, float y) = 0;

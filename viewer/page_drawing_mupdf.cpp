@@ -151,17 +151,22 @@ bool readPage(fz_context* ctx, fz_document* doc, int index, fz_display_list** li
 }
 
 // Draws the part `rect` (page pixels) of a page's display list into `pixels` (opaque white,
-// rect's size), at the request's scale.
+// rect's size), at the request's scale and turn.
 bool drawInto(fz_context* ctx, fz_display_list* list, const fz_rect& bounds, const TileRequest& request, PixelRect rect,
               std::uint32_t* pixels, fz_cookie* cookie) {
-    fz_matrix ctm{request.scaleX, 0, 0, request.scaleY, -bounds.x0 * request.scaleX - static_cast<float>(rect.left),
-                  -bounds.y0 * request.scaleY - static_cast<float>(rect.top)};
-    return drawWithMatrix(ctx, list, ctm, rect.width(), rect.height(), pixels, cookie);
+    // Turned about the origin, moved back to start at (0, 0), then scaled along the shown
+    // page's own width and height.
+    const fz_matrix turn = fz_rotate(static_cast<float>(request.id.rotation));
+    const fz_rect turnedBounds = fz_transform_rect(bounds, turn);
+    fz_matrix ctm = fz_concat(turn, fz_translate(-turnedBounds.x0, -turnedBounds.y0));
+    ctm = fz_concat(ctm, fz_scale(request.scaleX, request.scaleY));
+    ctm = fz_concat(ctm, fz_translate(-static_cast<float>(rect.left), -static_cast<float>(rect.top)));
+    return drawWithMatrix(ctx, list, ctm, rect.width(), rect.height(), pixels, cookie, request.id.night);
 }
 
 // Only plain values here: MuPDF's error jump passes over no destructor.
 bool drawWithMatrix(fz_context* ctx, fz_display_list* list, const fz_matrix& ctm, int w, int h, std::uint32_t* pixels,
-                    fz_cookie* cookie) {
+                    fz_cookie* cookie, bool night) {
     fz_pixmap* pixmap = nullptr;
     fz_device* device = nullptr;
     bool ok = false;
@@ -173,6 +178,8 @@ bool drawWithMatrix(fz_context* ctx, fz_display_list* list, const fz_matrix& ctm
         device = fz_new_draw_device(ctx, fz_identity, pixmap);
         fz_run_display_list(ctx, list, device, ctm, fz_make_rect(0, 0, static_cast<float>(w), static_cast<float>(h)), cookie);
         fz_close_device(ctx, device);
+        // Light for dark with each colour's hue kept: photographs stay recognisable.
+        if (night) fz_invert_pixmap_luminance(ctx, pixmap);
         ok = true;
     }
     fz_always(ctx) {

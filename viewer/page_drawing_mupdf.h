@@ -18,7 +18,8 @@ namespace folio::viewer {
 bool readPage(fz_context* ctx, fz_document* doc, int index, fz_display_list** list, fz_rect* bounds, fz_cookie* cookie);
 
 // Draws the part `rect` (page pixels) of a page's display list into `pixels` (opaque white,
-// rect's size, 32-bit BGRA rows), at the request's scale. False when it could not be drawn.
+// rect's size, 32-bit BGRA rows), at the request's scale and turn, at night with light and
+// dark swapped. False when it could not be drawn.
 bool drawInto(fz_context* ctx, fz_display_list* list, const fz_rect& bounds, const TileRequest& request, PixelRect rect,
               std::uint32_t* pixels, fz_cookie* cookie);
 
@@ -32,6 +33,6 @@ inline fz_matrix matrixOf(const PageTransform& t) {
 }
 
 bool drawWithMatrix(fz_context* ctx, fz_display_list* list, const fz_matrix& ctm, int width, int height,
-                    std::uint32_t* pixels, fz_cookie* cookie);
+                    std::uint32_t* pixels, fz_cookie* cookie, bool night = false);
 
 }  // namespace folio::viewer

@@ -21,7 +21,7 @@ bool DocumentWindow::allVisibleSharp() const {
     if (first < 0) return false;
     // Every tile in view drawn at the view's size (or found undrawable: its note is what
     // the page shows).
-    std::vector<TileRequest> wanted = tilesForView(layout_, scrollX_, scrollY_, clientWidth(), clientHeight(), false);
+    std::vector<TileRequest> wanted = wantedTiles(false);
     std::map<int, std::vector<std::shared_ptr<const RenderedTile>>> drawn;
     for (const TileRequest& r : wanted) {
         auto it = drawn.find(r.id.page);
@@ -65,13 +65,16 @@ void DocumentWindow::paintPage(HDC dc, int index, int width, int height) {
     RECT r{static_cast<LONG>(std::max<std::int64_t>(left, -1)), static_cast<LONG>(std::max<std::int64_t>(top, -1)),
            static_cast<LONG>(std::min<std::int64_t>(left + p.width(), width + 1)),
            static_cast<LONG>(std::min<std::int64_t>(top + p.height(), height + 1))};
-    FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(night_ ? BLACK_BRUSH : WHITE_BRUSH)));
     BITMAPINFO bi{};
     bi.bmiHeader.biSize = sizeof bi.bmiHeader;
     bi.bmiHeader.biPlanes = 1;
     bi.bmiHeader.biBitCount = 32;
     bi.bmiHeader.biCompression = BI_RGB;
+    // Only tiles of the page as it is shown now: turned and coloured as the view is.
     auto tiles = renderer_->tilesOf(index);
+    const int rotation = layout_.rotation();
+    std::erase_if(tiles, [&](const auto& t) { return t->id.rotation != rotation || t->id.night != night_; });
     // The sharp tiles first; then, only where none is yet, the tiles drawn at another size,
     // scaled, nearest size first, each pixel once (a wheel of zooms leaves many sizes).
     const int saved = SaveDC(dc);
@@ -134,7 +137,7 @@ void DocumentWindow::paintPage(HDC dc, int index, int width, int height) {
 void DocumentWindow::paint(HDC dc, int width, int height) {
     RECT all{0, 0, width, height};
     {
-        win::BrushHandle backdrop(CreateSolidBrush(kBackdrop));
+        win::BrushHandle backdrop(CreateSolidBrush(presenting_ ? RGB(0, 0, 0) : kBackdrop));
         FillRect(dc, &all, backdrop.get());
     }
     if (opened_) {
@@ -182,13 +185,19 @@ void DocumentWindow::writeSnapshot() {
         out.writeAll(dib.bits(), static_cast<std::size_t>(w) * h * 4);
         out.close();
         PixelRect p = layout_.pageRect(0);
-        char info[512];
+        auto [first, last] = layout_.visiblePages(scrollY_, h);
+        PixelRect q = layout_.pageRect(first);
+        char info[640];
         int length = std::snprintf(info, sizeof info,
                                    "scale=%.9g\npage1=%d,%d,%d,%d\nwatermark=%ld,%ld,%ld,%ld\n"
+                                   "view=%d,%d,%d,%d\nshown=%d,%d\nfirst_shown=%d,%d,%d,%d\n"
                                    "first_page_ms=%.9g\nbytes_read=%llu\n",
                                    layout_.pixelsPerPoint(), p.left - scrollX_, p.top - scrollY_, p.right - scrollX_,
                                    p.bottom - scrollY_, markRect_.left, markRect_.top, markRect_.right,
-                                   markRect_.bottom, ms, static_cast<unsigned long long>(ownFileBytesRead()));
+                                   markRect_.bottom, layout_.rotation(), static_cast<int>(layout_.mode()), night_ ? 1 : 0,
+                                   presenting_ ? 1 : 0, first + 1, last + 1, q.left - scrollX_, q.top - scrollY_,
+                                   q.right - scrollX_, q.bottom - scrollY_, ms,
+                                   static_cast<unsigned long long>(ownFileBytesRead()));
         File text((dir + L"view.tmp").c_str(), File::Mode::Create);
         text.writeAll(info, static_cast<std::size_t>(std::clamp(length, 0, int(sizeof info) - 1)));
         text.close();

@@ -38,9 +38,9 @@ std::vector<std::pair<int, int>> TileGrid::meeting(PixelRect area) const {
 
 TileRequest tileRequest(const PageLayout& layout, int index, int column, int row) {
     PixelRect p = layout.pageRect(index);
-    PageSize size = layout.pageSize(index);
+    PageSize size = layout.shownSize(index);
     TileRequest r;
-    r.id = TileId{index, p.width(), p.height(), column, row};
+    r.id = TileId{index, p.width(), p.height(), column, row, layout.rotation()};
     float ppp = layout.pixelsPerPoint();
     // The view's own scale whenever the page was laid out at it, so that a page is drawn
     // exactly as MuPDF draws it at that scale; else the scale that fills the laid-out size.

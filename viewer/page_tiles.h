@@ -14,6 +14,8 @@ struct TileId {
     int page = 0;
     int pageWidth = 0, pageHeight = 0;  // the page's size in pixels, as laid out
     int column = 0, row = 0;
+    int rotation = 0;    // the page turned clockwise by so many degrees
+    bool night = false;  // drawn with its light and dark swapped (hues kept)
     bool operator==(const TileId&) const = default;
 };
 

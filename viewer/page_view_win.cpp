@@ -36,27 +36,30 @@ std::pair<int, int> DocumentWindow::navPagesInView() const {
 void DocumentWindow::navGoTo(int page, float x, float y) {
     if (!opened_ || page < 0 || page >= layout_.pageCount()) return;
     jumping();  // a link or an outline entry
-    PixelRect p = layout_.pageRect(page);
-    float ppp = layout_.pixelsPerPoint();
-    int left = p.left + static_cast<int>(x * ppp);
-    int newX = (left >= scrollX_ && left < scrollX_ + clientWidth()) ? scrollX_ : left;
-    scrollTo(newX, p.top + static_cast<int>(y * ppp));
+    bringPage(page);
+    RECT at = navBoxOnCanvas(page, PointRect{x, y, x, y});
+    int newX = (at.left >= 0 && at.left < clientWidth()) ? scrollX_ : scrollX_ + at.left;
+    scrollTo(newX, scrollY_ + at.top);
     updatePageDisplay();
 }
 
 void DocumentWindow::navReveal(int page, const PointRect& box) {
     if (!opened_ || page < 0 || page >= layout_.pageCount()) return;
-    PixelRect p = layout_.pageRect(page);
-    float ppp = layout_.pixelsPerPoint();
-    int x0 = p.left + static_cast<int>(box.x0 * ppp), y0 = p.top + static_cast<int>(box.y0 * ppp);
-    int x1 = p.left + static_cast<int>(box.x1 * ppp), y1 = p.top + static_cast<int>(box.y1 * ppp);
+    const ViewPlace before = currentPlace();
+    const int rowBefore = layout_.shownRow();
+    bringPage(page);
+    RECT at = navBoxOnCanvas(page, box);
+    int x0 = scrollX_ + at.left, y0 = scrollY_ + at.top, x1 = scrollX_ + at.right, y1 = scrollY_ + at.bottom;
     int w = clientWidth(), h = clientHeight();
     int newX = scrollX_, newY = scrollY_;
     if (y0 < scrollY_ || y1 > scrollY_ + h) newY = y0 - h / 3;
     if (x0 < scrollX_ || x1 > scrollX_ + w) newX = x0 - w / 3;
     // A search hit on another page is a jump; stepping through the hits of the page in view
     // is not.
-    if (page != currentPlace().page && (newX != scrollX_ || newY != scrollY_)) jumping();
+    if (page != before.page && (newX != scrollX_ || newY != scrollY_ || layout_.shownRow() != rowBefore)) {
+        history_.leaving(before);
+        updateHistoryButtons();
+    }
     scrollTo(newX, newY);
     updatePageDisplay();
 }
@@ -85,6 +88,7 @@ void DocumentWindow::relayout(bool keepAnchor, const ViewAnchor* taken) {
     ViewAnchor anchor = taken ? *taken : viewAnchor();
     applyFit();
     layout_.setViewWidth(clientWidth());
+    layout_.setViewHeight(clientHeight());
     if (keepAnchor) {
         PixelRect after = layout_.pageRect(anchor.page);
         scrollY_ = after.top + static_cast<int>(std::lround(anchor.fraction * after.height()));
@@ -118,6 +122,7 @@ void DocumentWindow::zoomAbout(float zoom, POINT at) {
     fit_ = Fit::None;
     layout_.setZoom(zoom);
     layout_.setViewWidth(w);
+    layout_.setViewHeight(h);
     PixelRect after = layout_.pageRect(page);
     scrollY_ = after.top + static_cast<int>(std::lround(fy * after.height())) - at.y;
     scrollX_ = after.left + static_cast<int>(std::lround(fx * after.width())) - at.x;
@@ -151,7 +156,7 @@ void DocumentWindow::onWheel(int delta, bool ctrl, POINT screen) {
     SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
     int step = lines == WHEEL_PAGESCROLL ? std::max(kLineStep, clientHeight() - kLineStep)
                                          : static_cast<int>(lines) * kLineStep;
-    scrollTo(scrollX_, scrollY_ - delta * step / WHEEL_DELTA);
+    scrollDown(-delta * step / WHEEL_DELTA);
 }
 
 void DocumentWindow::startPan(POINT at) {
@@ -201,6 +206,7 @@ void DocumentWindow::updateScrollBars() {
     si.nPage = static_cast<UINT>(std::max(0, w));
     si.nPos = scrollX_;
     SetScrollInfo(canvas_, SB_HORZ, &si, TRUE);
+    if (presenting_) ShowScrollBar(canvas_, SB_BOTH, FALSE);  // nothing but the page
     // The scroll position, readable from outside with GetProp (plus one, so that 0 means
     // unset): how a running viewer's view is watched.
     SetPropW(canvas_, kScrollXProp, reinterpret_cast<HANDLE>(static_cast<INT_PTR>(scrollX_) + 1));
@@ -230,7 +236,7 @@ void DocumentWindow::requestPages() {
     // The tiles in view, then those of the next Page Down and Page Up; not before the first
     // view is on screen, which must not wait for tiles nobody sees yet (or for reading them
     // from a slow disc).
-    renderer_->request(tilesForView(layout_, scrollX_, scrollY_, clientWidth(), clientHeight(), firstViewShown_));
+    renderer_->request(wantedTiles(firstViewShown_));
     publishSharpness();
     if (nav_) nav_->pagesInView();
     if (selection_) selection_->pagesInView();
@@ -249,6 +255,7 @@ void DocumentWindow::updatePageDisplay() {
 
 void DocumentWindow::goToPage(int index) {
     if (!opened_) return;
+    bringPage(index);
     scrollTo(scrollX_, layout_.scrollTopOf(index));
     updatePageDisplay();
 }

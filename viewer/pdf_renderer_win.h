@@ -56,7 +56,8 @@ public:
     // as soon as the document is open, unless the window has asked for others by then:
     // the renderer can start before the window exists.
     void open(const DocumentRegion& document);
-    void firstView(int viewWidth, int viewHeight);
+    // `night`: drawn with light and dark swapped, as the reader last chose.
+    void firstView(int viewWidth, int viewHeight, bool night = false);
     // Where the events go from now on; Opened or OpenFailed is sent again if it happened
     // before there was a window to tell.
     void setNotify(HWND notify, UINT message);
@@ -118,6 +119,7 @@ private:
     DocumentRegion document_;
     std::atomic<bool> stopping_{false};  // read by the document stream
     int hintWidth_ = 0, hintHeight_ = 0;
+    bool hintNight_ = false;
     bool opened_ = false, openFailed_ = false, passwordAsked_ = false;
     // The password on its way between the window and the renderer's thread (under mutex_).
     enum class Answer { None, Accepted, Refused };

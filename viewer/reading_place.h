@@ -1,6 +1,6 @@
 #pragma once
 // Where the reader left a document: the page, how far down it the view's top was, the zoom
-// and its mode, and the rotation (kept for when the viewer turns pages; always 0 until then).
+// and its mode, and the turn of the pages.
 // The places of the last documents read are kept as texts, one per document, named by the
 // document's own identity, so that the same document read through another copy of the program
 // (or a program rebuilt from it) opens where it was left. The texts live where anyone could

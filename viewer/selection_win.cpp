@@ -56,10 +56,7 @@ void Selection::textsRead() {
 }
 
 void Selection::pointOn(int page, POINT canvas, float* x, float* y) const {
-    RECT r = host_.navPageOnCanvas(page);
-    float ppp = host_.navPixelsPerPoint();
-    *x = (canvas.x - r.left) / ppp;
-    *y = (canvas.y - r.top) / ppp;
+    host_.navPointAt(page, canvas, x, y);
 }
 
 int Selection::pageAt(POINT canvas, float* x, float* y) const {
@@ -186,14 +183,11 @@ void Selection::paint(HDC dc) {
     auto it = texts_.find(page_);
     auto [first, last] = host_.navPagesInView();
     if (hasSelection() && it != texts_.end() && first >= 0 && page_ >= first && page_ <= last) {
-        RECT at = host_.navPageOnCanvas(page_);
-        float ppp = host_.navPixelsPerPoint();
         win::BrushHandle brush(CreateSolidBrush(kSelectionColour));
         win::SelectScope selected(dc, brush.get());
         for (const PointRect& p : selectionBoxes(it->second, std::min(anchor_, caret_), std::max(anchor_, caret_))) {
-            int x0 = at.left + static_cast<int>(std::floor(p.x0 * ppp)), y0 = at.top + static_cast<int>(std::floor(p.y0 * ppp));
-            int x1 = at.left + static_cast<int>(std::ceil(p.x1 * ppp)), y1 = at.top + static_cast<int>(std::ceil(p.y1 * ppp));
-            PatBlt(dc, x0, y0, x1 - x0, y1 - y0, 0x00A000C9);  // destination AND pattern
+            RECT r = host_.navBoxOnCanvas(page_, p);
+            PatBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, host_.navHighlightRop());
             ++drawn;
         }
     }

@@ -70,6 +70,14 @@ constexpr Entry kTexts[] = {
      "向您提供本程序的发布者也必须应您的要求提供其源代码。"},
     {Text::PageNumberTip, "Page number", "页码"},
     {Text::PageCountAfterBox, "/ %d", "共 %d 页"},
+    {Text::RotateLeft, "Rotate left", "向左旋转"},
+    {Text::RotateRight, "Rotate right", "向右旋转"},
+    {Text::Continuous, "Continuous", "连续滚动"},
+    {Text::SinglePage, "Single page", "单页"},
+    {Text::Facing, "Facing pages", "双页"},
+    {Text::Book, "Book view (cover alone)", "书本视图（封面单独）"},
+    {Text::NightMode, "Night mode", "夜间模式"},
+    {Text::Presentation, "Presentation", "演示模式"},
 };
 
 }  // namespace

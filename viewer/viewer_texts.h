@@ -68,6 +68,15 @@ enum class Text {
     AboutPublisher,
     PageNumberTip,
     PageCountAfterBox,  // printf: pages (after the page box: "/ 12")
+    // the views
+    RotateLeft,
+    RotateRight,
+    Continuous,
+    SinglePage,
+    Facing,
+    Book,
+    NightMode,
+    Presentation,
     Count  // not a text
 };
 

@@ -205,6 +205,141 @@ TEST(ViewerPageLayout, ZoomsToFitAndInSteps) {
     EXPECT_EQ(empty.totalHeight(), 0);
 }
 
+// The ways pages stand: one a row, two a row, and two a row after the cover. Zoom 0.75: a
+// point is one pixel. Pages 612 x 792 except page 2 (842 x 595, landscape).
+TEST(ViewerPageLayout, RowsOfEachMode) {
+    constexpr int g = PageLayout::kGap;
+    struct Case {
+        PageMode mode;
+        int rows;
+        std::vector<std::pair<int, int>> rowPages;  // first and last page of each row
+        int page3Row;
+        bool page0OnTheRight;                       // of the row's middle
+        int totalWidth, totalHeight;
+        int landscapeDown;  // from its row's top
+    };
+    const Case cases[] = {
+        {PageMode::Continuous, 5, {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}}, 3, false, 842 + 2 * g, 4 * 792 + 595 + 6 * g, 0},
+        {PageMode::Facing, 3, {{0, 1}, {2, 3}, {4, 4}}, 1, false, 2 * 842 + 3 * g, 3 * 792 + 4 * g, (792 - 595) / 2},
+        {PageMode::Book, 3, {{0, 0}, {1, 2}, {3, 4}}, 2, true, 2 * 842 + 3 * g, 3 * 792 + 4 * g, (792 - 595) / 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.mode));
+        PageLayout layout;
+        layout.setPages({{612, 792}, {612, 792}, {842, 595}, {612, 792}, {612, 792}});
+        layout.setZoom(0.75f);
+        layout.setMode(c.mode);
+        layout.setViewWidth(300);
+        ASSERT_EQ(layout.rowCount(), c.rows);
+        for (int r = 0; r < c.rows; ++r) EXPECT_EQ(layout.rowPages(r), c.rowPages[static_cast<std::size_t>(r)]);
+        EXPECT_EQ(layout.rowOf(3), c.page3Row);
+        EXPECT_EQ(layout.totalWidth(), c.totalWidth);
+        EXPECT_EQ(layout.totalHeight(), c.totalHeight);
+        EXPECT_EQ(layout.pageRect(0).left >= layout.totalWidth() / 2, c.page0OnTheRight);
+        for (int r = 0; r < c.rows; ++r) {
+            auto [first, last] = layout.rowPages(r);
+            // A row's pages side by side, a gap apart, none over another, all inside the width.
+            for (int i = first; i <= last; ++i) {
+                EXPECT_GE(layout.pageRect(i).left, g) << i;
+                EXPECT_LE(layout.pageRect(i).right, layout.totalWidth() - g) << i;
+                EXPECT_EQ(layout.currentPage(layout.scrollTopOf(i), 600), first) << i;
+            }
+            if (last > first) EXPECT_EQ(layout.pageRect(last).left - layout.pageRect(first).right, g);
+        }
+        // Beside a taller page the landscape page stands in the row's middle.
+        const PixelRect p2 = layout.pageRect(2);
+        const int row2Top = layout.scrollTopOf(2) + g;
+        EXPECT_EQ(p2.top - row2Top, c.landscapeDown);
+        // A band across the second row's middle shows its pages, and only those.
+        EXPECT_EQ(layout.visiblePages(row2Top, 10), layout.rowPages(layout.rowOf(2)));
+        // Fit width puts a row's width (one page or two) in the view.
+        layout.setZoom(layout.fitWidthZoom(1000));
+        EXPECT_NEAR(layout.totalWidth(), 1000, 2);
+    }
+}
+
+// Single page: only the row shown takes room; moving on shows another, and any other page
+// is never in view.
+TEST(ViewerPageLayout, SinglePageShowsOneRowAtATime) {
+    PageLayout layout;
+    layout.setPages({{612, 792}, {842, 595}, {612, 792}});
+    layout.setZoom(0.75f);
+    layout.setMode(PageMode::Single);
+    layout.setViewWidth(100);
+    struct Case { int shown, height, width; };
+    const Case cases[] = {{0, 792, 612}, {1, 595, 842}, {2, 792, 612}, {7, 792, 612}, {-3, 792, 612}};
+    for (const Case& c : cases) {
+        layout.setShownPage(c.shown);
+        const int page = std::clamp(c.shown, 0, 2);
+        EXPECT_EQ(layout.shownRow(), page);
+        EXPECT_EQ(layout.totalHeight(), c.height + 2 * PageLayout::kGap) << c.shown;
+        EXPECT_EQ(layout.totalWidth(), c.width + 2 * PageLayout::kGap) << c.shown;
+        EXPECT_EQ(layout.visiblePages(0, 100000), std::make_pair(page, page)) << c.shown;
+        EXPECT_EQ(layout.currentPage(0, 500), page);
+        EXPECT_EQ(layout.scrollTopOf(page), 0);
+        EXPECT_EQ(layout.pageRect(page).top, PageLayout::kGap);
+    }
+    // A page lower than the view stands in its middle; the other modes start at the top.
+    layout.setShownPage(1);
+    layout.setViewHeight(1000);
+    EXPECT_EQ(layout.pageRect(1).top, (1000 - 595) / 2);
+    EXPECT_LE(layout.totalHeight(), 1000);
+    layout.setMode(PageMode::Continuous);
+    EXPECT_EQ(layout.pageRect(0).top, PageLayout::kGap);
+    EXPECT_EQ(layout.shownRow(), -1);
+    EXPECT_EQ(layout.visiblePages(0, 100000), std::make_pair(0, 2));
+}
+
+// A turned page: its shown size, where its points are shown and back, for every quarter.
+// Page 200 x 100 points at 2 pixels a point; the point (10, 30) and the corner (0, 0).
+TEST(ViewerPageLayout, TurnedPagesMapTheirPoints) {
+    const PageSize size{200, 100};
+    struct Case {
+        int rotation;
+        int normal;
+        float shownWidth, shownHeight;
+        double x, y;            // where (10, 30) is shown, in pixels
+        double cornerX, cornerY;  // where (0, 0) is shown
+    };
+    const Case cases[] = {
+        {0, 0, 200, 100, 20, 60, 0, 0},
+        {90, 90, 100, 200, 140, 20, 200, 0},
+        {180, 180, 200, 100, 380, 140, 400, 200},
+        {270, 270, 100, 200, 60, 380, 0, 400},
+        {-90, 270, 100, 200, 60, 380, 0, 400},
+        {450, 90, 100, 200, 140, 20, 200, 0},
+        {100, 90, 100, 200, 140, 20, 200, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rotation);
+        EXPECT_EQ(normalRotation(c.rotation), c.normal);
+        EXPECT_FLOAT_EQ(turned(size, c.rotation).width, c.shownWidth);
+        EXPECT_FLOAT_EQ(turned(size, c.rotation).height, c.shownHeight);
+        ViewPoint p = pointToShown(size, c.rotation, 2, 10, 30);
+        EXPECT_DOUBLE_EQ(p.x, c.x);
+        EXPECT_DOUBLE_EQ(p.y, c.y);
+        ViewPoint corner = pointToShown(size, c.rotation, 2, 0, 0);
+        EXPECT_DOUBLE_EQ(corner.x, c.cornerX);
+        EXPECT_DOUBLE_EQ(corner.y, c.cornerY);
+        ViewPoint back = shownToPoint(size, c.rotation, 2, p.x, p.y);
+        EXPECT_DOUBLE_EQ(back.x, 10);
+        EXPECT_DOUBLE_EQ(back.y, 30);
+        // The layout gives the page its turned size.
+        PageLayout layout;
+        layout.setPages({size});
+        layout.setZoom(1.5f);  // 2 pixels a point
+        layout.setRotation(c.rotation);
+        EXPECT_EQ(layout.rotation(), c.normal);
+        EXPECT_EQ(layout.pageRect(0).width(), static_cast<int>(c.shownWidth * 2));
+        EXPECT_EQ(layout.pageRect(0).height(), static_cast<int>(c.shownHeight * 2));
+        // Its tiles are drawn turned, at the view's scale along the turned sides.
+        TileRequest tile = tileRequest(layout, 0, 0, 0);
+        EXPECT_EQ(tile.id.rotation, c.normal);
+        EXPECT_FLOAT_EQ(tile.scaleX, 2);
+        EXPECT_FLOAT_EQ(tile.scaleY, 2);
+    }
+}
+
 // Pages far taller than anything can draw (a MediaBox 1e8 points high) and page sizes that
 // are no numbers at all: every position stays in order and in range at every zoom, and the
 // ordinary pages after them keep their places.

@@ -41,11 +41,6 @@ namespace {
 
 constexpr int kFullScreenButton = 107;  // the toolbar's command ids
 
-std::vector<char> readAll(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 class Scratch {
 public:
     explicit Scratch(const std::string& tag) {
@@ -145,54 +140,6 @@ private:
     PROCESS_INFORMATION pi_{};
     bool started_ = false;
 };
-
-// What the viewer reported in its snapshot.
-struct Snapshot {
-    std::map<std::string, std::string> values;
-    int width = 0, height = 0;
-    std::vector<std::uint32_t> pixels;  // 0x00RRGGBB, top-down
-
-    std::vector<int> numbers(const std::string& key) const {
-        std::vector<int> out;
-        std::stringstream in(values.count(key) ? values.at(key) : "");
-        std::string part;
-        while (std::getline(in, part, ',')) out.push_back(std::stoi(part));
-        return out;
-    }
-    std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x] & 0xFFFFFF; }
-};
-
-// Reads a 32-bit top-down BMP as our viewer and reference renderer write it.
-bool readBmp(const fs::path& file, int& width, int& height, std::vector<std::uint32_t>& pixels) {
-    std::vector<char> bytes = readAll(file);
-    if (bytes.size() < sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER)) return false;
-    BITMAPINFOHEADER bi;
-    std::memcpy(&bi, bytes.data() + sizeof(BITMAPFILEHEADER), sizeof bi);
-    if (bi.biBitCount != 32 || bi.biHeight >= 0) return false;
-    width = bi.biWidth;
-    height = -bi.biHeight;
-    std::size_t offset = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
-    if (bytes.size() < offset + static_cast<std::size_t>(width) * height * 4) return false;
-    pixels.resize(static_cast<std::size_t>(width) * height);
-    std::memcpy(pixels.data(), bytes.data() + offset, pixels.size() * 4);
-    return true;
-}
-
-bool waitForSnapshot(const fs::path& dir, Snapshot& shot, std::chrono::seconds limit = 60s) {
-    auto deadline = std::chrono::steady_clock::now() + limit;
-    // The snapshot is there once its description reads whole (its last line included).
-    for (;;) {
-        shot.values.clear();
-        std::ifstream in(dir / L"view.txt");
-        std::string line;
-        while (std::getline(in, line))
-            if (auto eq = line.find('='); eq != std::string::npos) shot.values[line.substr(0, eq)] = line.substr(eq + 1);
-        if (shot.values.count("bytes_read")) break;
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(50ms);
-    }
-    return readBmp(dir / L"view.bmp", shot.width, shot.height, shot.pixels);
-}
 
 // Every file under the temporary folder, outside the test's own scratch folders.
 std::set<fs::path> filesInTemp() {

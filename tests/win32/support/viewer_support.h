@@ -5,9 +5,13 @@
 #include <windows.h>
 
 #include <chrono>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -269,24 +273,80 @@ inline void answerPasswordPrompt(const PasswordPrompt& prompt, const wchar_t* pa
     PostMessageW(prompt.dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(prompt.ok));
 }
 
+inline std::vector<char> readAll(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// What the viewer reported in its snapshot.
+struct Snapshot {
+    std::map<std::string, std::string> values;
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> pixels;  // 0x00RRGGBB, top-down
+
+    std::vector<int> numbers(const std::string& key) const {
+        std::vector<int> out;
+        std::stringstream in(values.count(key) ? values.at(key) : "");
+        std::string part;
+        while (std::getline(in, part, ',')) out.push_back(std::stoi(part));
+        return out;
+    }
+    std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x] & 0xFFFFFF; }
+};
+
+// Reads a 32-bit top-down BMP as our viewer and reference renderer write it.
+inline bool readBmp(const std::filesystem::path& file, int& width, int& height, std::vector<std::uint32_t>& pixels) {
+    std::vector<char> bytes = readAll(file);
+    if (bytes.size() < sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER)) return false;
+    BITMAPINFOHEADER bi;
+    std::memcpy(&bi, bytes.data() + sizeof(BITMAPFILEHEADER), sizeof bi);
+    if (bi.biBitCount != 32 || bi.biHeight >= 0) return false;
+    width = bi.biWidth;
+    height = -bi.biHeight;
+    std::size_t offset = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
+    if (bytes.size() < offset + static_cast<std::size_t>(width) * height * 4) return false;
+    pixels.resize(static_cast<std::size_t>(width) * height);
+    std::memcpy(pixels.data(), bytes.data() + offset, pixels.size() * 4);
+    return true;
+}
+
+inline bool waitForSnapshot(const std::filesystem::path& dir, Snapshot& shot, std::chrono::seconds limit = std::chrono::seconds(60)) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    // The snapshot is there once its description reads whole (its last line included).
+    for (;;) {
+        shot.values.clear();
+        std::ifstream in(dir / L"view.txt");
+        std::string line;
+        while (std::getline(in, line))
+            if (auto eq = line.find('='); eq != std::string::npos) shot.values[line.substr(0, eq)] = line.substr(eq + 1);
+        if (shot.values.count("bytes_read")) break;
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return readBmp(dir / L"view.bmp", shot.width, shot.height, shot.pixels);
+}
+
 class RunningViewer {
 public:
     // `language` ("zh", "en") chooses the language of its texts, as FOLIOVIEWER_LANGUAGE does;
     // `trace`, when given, is where it writes its trace (FOLIOVIEWER_TRACE); `password`, when
     // given, is typed into the password prompt of a locked document. The places kept by
-    // earlier viewers are forgotten first unless `keepPlaces`.
+    // earlier viewers are forgotten first unless `keepPlaces`. `snapshot`, when given, is
+    // where it writes its snapshots (FOLIOVIEWER_SNAPSHOT).
     explicit RunningViewer(const std::filesystem::path& exe, const wchar_t* language = nullptr,
                            const std::filesystem::path& trace = {}, const wchar_t* password = nullptr,
-                           bool keepPlaces = false) {
+                           bool keepPlaces = false, const std::filesystem::path& snapshot = {}) {
         if (!keepPlaces) forgetReadingPlaces();
         STARTUPINFOW si{};
         si.cb = sizeof si;
         std::wstring cmd = L"\"" + exe.wstring() + L"\"";
         SetEnvironmentVariableW(L"FOLIOVIEWER_LANGUAGE", language);
         SetEnvironmentVariableW(L"FOLIOVIEWER_TRACE", trace.empty() ? nullptr : trace.c_str());
+        SetEnvironmentVariableW(L"FOLIOVIEWER_SNAPSHOT", snapshot.empty() ? nullptr : snapshot.c_str());
         started_ = CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi_) != 0;
         SetEnvironmentVariableW(L"FOLIOVIEWER_LANGUAGE", nullptr);
         SetEnvironmentVariableW(L"FOLIOVIEWER_TRACE", nullptr);
+        SetEnvironmentVariableW(L"FOLIOVIEWER_SNAPSHOT", nullptr);
         EXPECT_TRUE(started_) << "CreateProcess failed: " << GetLastError();
         if (!started_) return;
         if (password) answerPasswordPrompt(waitForPasswordPrompt(pi_.dwProcessId), password);
