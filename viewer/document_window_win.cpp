@@ -53,6 +53,7 @@ SIZE initialPageArea() {
 void DocumentWindow::createControls() {
     HINSTANCE inst = GetModuleHandleW(nullptr);
     dpi_ = windowDpi(frame_);
+    layout_.setDpi(dpi_);
     uiFont_ = interfaceFont(dpi_);
 
     toolbar_ = std::make_unique<Toolbar>(frame_, uiFont_.get(), dpi_, settings_.window.fullScreenAllowed);
@@ -126,9 +127,12 @@ void DocumentWindow::dpiChanged(int dpi, const RECT& suggested) {
     if (nav_) nav_->setFont(font.get());
     if (print_) print_->rescaled(font.get());
     uiFont_ = std::move(font);
+    // A fixed zoom keeps the page at its size on paper on the new screen.
+    layout_.setDpi(dpi);
     SetWindowPos(frame_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                  suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
     layoutFrame();
+    relayout(true);
 }
 
 void DocumentWindow::onFirstViewShown() {

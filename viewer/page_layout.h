@@ -1,6 +1,6 @@
 #pragma once
 // Where pages stand in the view, in device pixels at the current zoom (zoom 1 shows a page at
-// 96 pixels per inch: a point is 96/72 pixels). Pages stand in rows stacked top to bottom
+// its size on paper: a point is dpi/72 pixels, 96/72 on a screen of 100 %). Pages stand in rows stacked top to bottom
 // with a gap between them: one page a row (continuous and single page), or two side by side
 // (facing pages; as a book, the cover alone on the right). Single page shows one row at a
 // time: the layout then holds that row only. Every page may be turned by a quarter turn.
@@ -58,6 +58,8 @@ public:
     void setViewHeight(int height) { viewHeight_ = height; relayout(); }
     void setRotation(int degrees) { rotation_ = normalRotation(degrees); relayout(); }
     void setMode(PageMode mode) { mode_ = mode; relayout(); }
+    // The screen's pixels per inch (96 at 100 %, 144 at 150 %): 100 % is the paper's size.
+    void setDpi(int dpi) { pixelsPerInch_ = dpi > 0 ? static_cast<float>(dpi) : 96.0f; relayout(); }
     // Single page: the row of this page is the one laid out (others take no room).
     void setShownPage(int index);
     int rotation() const { return rotation_; }
@@ -92,7 +94,7 @@ public:
     int currentPage(int top, int height) const;
     int scrollTopOf(int index) const;
 
-    float pixelsPerPoint() const { return zoom_ * 96.0f / 72.0f; }
+    float pixelsPerPoint() const { return zoom_ * pixelsPerInch_ / 72.0f; }
 
 private:
     void relayout();
@@ -105,6 +107,7 @@ private:
     std::vector<int> tops_;      // of each row; in single page, every row but the shown one is unplaced
     std::vector<int> heights_;   // of each row
     PageMode mode_ = PageMode::Continuous;
+    float pixelsPerInch_ = 96.0f;
     int rotation_ = 0;
     int shownRow_ = 0;
     int columnWidth_ = 0;

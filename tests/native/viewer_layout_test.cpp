@@ -205,6 +205,28 @@ TEST(ViewerPageLayout, ZoomsToFitAndInSteps) {
     EXPECT_EQ(empty.totalHeight(), 0);
 }
 
+// 100 % is the paper's size on every screen: a Letter page is 8.5 inches of the screen's
+// pixels, and fitting the view gives the same pixels whatever the screen's DPI.
+TEST(ViewerPageLayout, AZoomIsTheSizeOnPaperAtTheScreensDpi) {
+    struct Case {
+        int dpi;
+        int letterWidth;  // pixels of 612 points at zoom 1
+    };
+    const Case cases[] = {{96, 816}, {144, 1224}, {192, 1632}, {0, 816} /* unknown: 96 */};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dpi);
+        PageLayout layout;
+        layout.setPages({{612, 792}});
+        layout.setDpi(c.dpi);
+        layout.setZoom(1.0f);
+        EXPECT_EQ(layout.pageRect(0).width(), c.letterWidth);
+        layout.setZoom(layout.fitWidthZoom(1000));
+        EXPECT_NEAR(layout.pageRect(0).width(), 1000 - 2 * PageLayout::kGap, 1);
+        layout.setZoom(layout.fitPageZoom(1000, 600));
+        EXPECT_NEAR(layout.pageRect(0).height(), 600 - 2 * PageLayout::kGap, 1);
+    }
+}
+
 // The ways pages stand: one a row, two a row, and two a row after the cover. Zoom 0.75: a
 // point is one pixel. Pages 612 x 792 except page 2 (842 x 595, landscape).
 TEST(ViewerPageLayout, RowsOfEachMode) {
@@ -244,7 +266,9 @@ TEST(ViewerPageLayout, RowsOfEachMode) {
                 EXPECT_LE(layout.pageRect(i).right, layout.totalWidth() - g) << i;
                 EXPECT_EQ(layout.currentPage(layout.scrollTopOf(i), 600), first) << i;
             }
-            if (last > first) EXPECT_EQ(layout.pageRect(last).left - layout.pageRect(first).right, g);
+            if (last > first) {
+                EXPECT_EQ(layout.pageRect(last).left - layout.pageRect(first).right, g);
+            }
         }
         // Beside a taller page the landscape page stands in the row's middle.
         const PixelRect p2 = layout.pageRect(2);

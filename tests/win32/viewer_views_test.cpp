@@ -128,11 +128,15 @@ TEST(ViewerViews, PagesTurnAQuarterAtATimeAndKeepTheirTurn) {
             const int w = page[2] - page[0], h = page[3] - page[1];
             // A quarter turn makes the page as wide as it was high, and the other way round
             // (fit width zooms it to the window's width).
-            if (s.rotation % 180) EXPECT_NEAR(double(w) / h, 792.0 / 612.0, 0.01);
+            if (s.rotation % 180) {
+                EXPECT_NEAR(double(w) / h, 792.0 / 612.0, 0.01);
+            }
             else EXPECT_NEAR(double(w) / h, 612.0 / 792.0, 0.01);
             EXPECT_TRUE(greenish(pixelIn(shot, page, s.bandX, s.bandY))) << std::hex << pixelIn(shot, page, s.bandX, s.bandY);
             // Where the band would be on the upright page there is only white now.
-            if (s.rotation != 0) EXPECT_FALSE(greenish(pixelIn(shot, page, 0.5, kBandDown)));
+            if (s.rotation != 0) {
+                EXPECT_FALSE(greenish(pixelIn(shot, page, 0.5, kBandDown)));
+            }
         }
     }
     // Opened again: turned as it was left.
