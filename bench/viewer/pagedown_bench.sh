@@ -14,11 +14,8 @@ presses=${2:-60}
 pause=${3:-400}
 old_stub=${4:+$(realpath "$4")}
 runs=${RUNS:-3}
-here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../.." && pwd)
-work=$(mktemp -d /tmp/folio-pagedown-bench.XXXXXX)
-export WINEPREFIX=${WINEPREFIX:-$work/prefix} WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-trap '"$root/scripts/wine-prefix.sh" stop "$WINEPREFIX"; rm -rf "$work"' EXIT
+source "$(dirname "$0")/bench_common.sh"
+bench_start pagedown-bench
 
 cmake --build "$build" --target folioexe-cli folio_viewer_pagedown_bench >/dev/null
 python3 "$here/make_manual_pdf.py" "$work/manual.pdf" 300
@@ -26,8 +23,8 @@ python3 "$here/make_manual_pdf.py" "$work/manual.pdf" 300
 wine "$build/cli/folioexe-cli.exe" convert -q "Z:$work/manual.pdf" --out "Z:$work/out" >/dev/null
 kinds="new"
 if [ -n "$old_stub" ]; then
-  # The same container behind the earlier stub (the output carries no replaced icon).
-  { cat "$old_stub"; tail -c +$(($(stat -c %s "$build/folioviewer.exe") + 1)) "$work/out/manual.exe"; } > "$work/out/manual-old.exe"
+  # The same container behind the earlier stub.
+  with_old_stub "$build/folioviewer.exe" "$old_stub" "$work/out/manual.exe" "$work/out/manual-old.exe"
   kinds="new old"
 fi
 echo "Page Down to the next screenful sharp, 300-page manual, $presses presses ${pause} ms apart:"

@@ -17,11 +17,8 @@ set -euo pipefail
 build=$(realpath "$1")
 runs=${2:-9}
 old_stub=${3:+$(realpath "$3")}
-here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../.." && pwd)
-work=$(mktemp -d /tmp/folio-viewer-bench.XXXXXX)
-export WINEPREFIX=${WINEPREFIX:-$work/prefix} WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-trap '"$root/scripts/wine-prefix.sh" stop "$WINEPREFIX"; rm -rf "$work"' EXIT
+source "$(dirname "$0")/bench_common.sh"
+bench_start viewer-bench
 
 cmake --build "$build" --target folioexe-cli folio_viewer_close_bench >/dev/null
 python3 "$here/make_bench_pdf.py" "$work/one.pdf" 0
@@ -33,11 +30,9 @@ cp "$work/big.pdf" "$work/closing.pdf"
 cli convert -q "Z:$work/closing.pdf" --after "Z:$root/tests/data/logo/before.jpg" --after-seconds 3 --out "Z:$work/out"
 kinds="new"
 if [ -n "$old_stub" ]; then
-  # The same container behind the earlier stub (the outputs carry no replaced icon, so
-  # an output is the stub followed by the container).
-  stub_size=$(stat -c %s "$build/folioviewer.exe")
+  # The same container behind the earlier stub.
   for name in one big closing; do
-    { cat "$old_stub"; tail -c +$((stub_size + 1)) "$work/out/$name.exe"; } > "$work/out/$name-old.exe"
+    with_old_stub "$build/folioviewer.exe" "$old_stub" "$work/out/$name.exe" "$work/out/$name-old.exe"
   done
   kinds="new old"
 fi
