@@ -47,7 +47,10 @@ float PageLayout::fitWidthZoom(int viewWidth) const {
     const int columns = twoUp() ? 2 : 1;
     const int gaps = (columns + 1) * kGap;
     if (widest <= 0 || viewWidth <= gaps) return zoom_;
-    return std::clamp((viewWidth - gaps) / (columns * widest * pixelsPerInch_ / 72.0f), kMinZoom, kMaxZoom);
+    // Whole pixels a column: two pages rounded up by half a pixel each would make the row a
+    // pixel wider than the view, and bring a horizontal scroll bar.
+    const int column = (viewWidth - gaps) / columns;
+    return std::clamp(column / (widest * pixelsPerInch_ / 72.0f), kMinZoom, kMaxZoom);
 }
 
 float PageLayout::fitPageZoom(int viewWidth, int viewHeight) const {
@@ -59,7 +62,7 @@ float PageLayout::fitPageZoom(int viewWidth, int viewHeight) const {
     const int columns = twoUp() ? 2 : 1;
     const int gaps = (columns + 1) * kGap;
     if (widest <= 0 || tallest <= 0 || viewWidth <= gaps || viewHeight <= 2 * kGap) return zoom_;
-    float byWidth = (viewWidth - gaps) / (columns * widest * pixelsPerInch_ / 72.0f);
+    float byWidth = ((viewWidth - gaps) / columns) / (widest * pixelsPerInch_ / 72.0f);
     float byHeight = (viewHeight - 2 * kGap) / (tallest * pixelsPerInch_ / 72.0f);
     return std::clamp(std::min(byWidth, byHeight), kMinZoom, kMaxZoom);
 }

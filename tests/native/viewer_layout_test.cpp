@@ -225,6 +225,19 @@ TEST(ViewerPageLayout, AZoomIsTheSizeOnPaperAtTheScreensDpi) {
         layout.setZoom(layout.fitPageZoom(1000, 600));
         EXPECT_NEAR(layout.pageRect(0).height(), 600 - 2 * PageLayout::kGap, 1);
     }
+    // Two pages fitted side by side fill the view and never pass it (a horizontal scroll
+    // bar for a pixel), whatever the view's width.
+    for (int width : {999, 1000, 1001, 1002, 1003}) {
+        SCOPED_TRACE(width);
+        PageLayout layout;
+        layout.setPages({{612, 792}, {612, 792}});
+        layout.setMode(PageMode::Facing);
+        layout.setViewWidth(width);
+        layout.setZoom(layout.fitWidthZoom(width));
+        EXPECT_LE(layout.pageRect(1).right + PageLayout::kGap, width);
+        EXPECT_GE(layout.pageRect(1).right + PageLayout::kGap, width - 2);
+        EXPECT_EQ(layout.totalWidth(), width);
+    }
 }
 
 // The ways pages stand: one a row, two a row, and two a row after the cover. Zoom 0.75: a
