@@ -30,6 +30,7 @@ enum Command : int {
     kCmdBack = 113,
     kCmdForward = 114,
     kCmdAbout = 115,
+    kToolbarMore = 116,  // the toolbar's "»": the commands that do not fit
     // the views (page_views_win.cpp)
     kCmdRotateLeft = 150,
     kCmdRotateRight = 151,

@@ -36,6 +36,12 @@ Toolbar::Toolbar(HWND frame, HFONT font, int dpi, bool fullScreenButton) : font_
     registerPartClass(kToolbarClass, proc);
     toolbar_ = CreateWindowExW(0, kToolbarClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 100, height(), frame,
                                nullptr, inst, nullptr);
+    SetWindowLongPtrW(toolbar_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    // Made first and hidden: arrange() leaves it out and fit() places it at the right end.
+    more_ = CreateWindowExW(0, L"BUTTON", L"\u00BB", WS_CHILD | BS_PUSHBUTTON, 0, 4, 26, 26, toolbar_,
+                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(kToolbarMore)), inst, nullptr);
+    SendMessageW(more_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
+    tipped_.emplace_back(more_, Text::MoreTip);
     auto setFont = [&](HWND h) { SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE); };
     for (auto [id, caption] : {std::pair{kCmdBack, Text::Back}, std::pair{kCmdForward, Text::Forward},
                                std::pair{kCmdFitWidth, Text::FitWidth}, std::pair{kCmdFitPage, Text::FitPage},
@@ -87,6 +93,7 @@ void Toolbar::arrange() {
     // The controls in the order they were added: each unit placed its own after the last.
     std::vector<std::pair<int, HWND>> controls;
     for (HWND c = GetWindow(toolbar_, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        if (c == more_) continue;
         RECT r;
         GetWindowRect(c, &r);
         controls.emplace_back(r.left, c);
@@ -94,6 +101,7 @@ void Toolbar::arrange() {
     std::stable_sort(controls.begin(), controls.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     const BarMetrics m = barMetrics(dpi_);
     int x = m.margin;
+    placed_.clear();
     for (auto [left, c] : controls) {
         wchar_t kind[16] = {};
         GetClassNameW(c, kind, 16);
@@ -108,9 +116,53 @@ void Toolbar::arrange() {
             width = buttonWidthFor(textWidth(font_, captionOf(c)), 44, dpi_);
         }
         MoveWindow(c, x, top, width, h, TRUE);
+        placed_.push_back({c, x + width});
         x += width + m.gap;
     }
     x_ = x;
+    RECT bar;
+    GetClientRect(toolbar_, &bar);
+    fit(bar.right);
+}
+
+void Toolbar::fit(int width) {
+    if (placed_.empty() || width <= 0) return;
+    const BarMetrics m = barMetrics(dpi_);
+    const bool overflow = placed_.back().right + m.margin > width;
+    const int moreWidth = buttonWidthFor(textWidth(font_, L"\u00BB"), 26, dpi_);
+    const int limit = overflow ? width - m.margin - moreWidth - m.gap : width;
+    int lastRight = m.margin;
+    for (const Placed& p : placed_) {
+        const bool fits = p.right <= limit;
+        ShowWindow(p.control, fits ? SW_SHOWNA : SW_HIDE);
+        if (fits) lastRight = p.right;
+    }
+    if (overflow) MoveWindow(more_, std::max(lastRight + m.gap, width - m.margin - moreWidth), m.controlTop, moreWidth,
+                             m.controlHeight, TRUE);
+    ShowWindow(more_, overflow ? SW_SHOWNA : SW_HIDE);
+}
+
+void Toolbar::showMore() {
+    // The hidden buttons, in the bar's order, as they stand (a greyed button, a greyed item).
+    HMENU menu = CreatePopupMenu();
+    if (!menu) return;
+    for (const Placed& p : placed_) {
+        if (IsWindowVisible(p.control)) continue;
+        wchar_t kind[16] = {};
+        GetClassNameW(p.control, kind, 16);
+        if (lstrcmpiW(kind, L"BUTTON") != 0) continue;
+        AppendMenuW(menu, MF_STRING | (IsWindowEnabled(p.control) ? 0 : MF_GRAYED),
+                    static_cast<UINT_PTR>(GetDlgCtrlID(p.control)), captionOf(p.control).c_str());
+    }
+    RECT r;
+    GetWindowRect(more_, &r);
+    const int command = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTALIGN | TPM_TOPALIGN, r.right, r.bottom, 0,
+                                       GetParent(toolbar_), nullptr);
+    DestroyMenu(menu);
+    // As the button's own click: some commands place what they open by their button.
+    if (command > 0)
+        SendMessageW(GetParent(toolbar_), WM_COMMAND, MAKEWPARAM(command, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(toolbar_, command)));
 }
 
 void Toolbar::rescale(int dpi, HFONT font) {
@@ -124,6 +176,7 @@ void Toolbar::rescale(int dpi, HFONT font) {
 void Toolbar::layout(int width, bool shown) {
     ShowWindow(toolbar_, shown ? SW_SHOW : SW_HIDE);
     MoveWindow(toolbar_, 0, 0, width, height(), TRUE);
+    fit(width);
 }
 
 void Toolbar::showPosition(int page, int pageCount, float zoom) {
@@ -148,6 +201,10 @@ void Toolbar::showHistory(bool canGoBack, bool canGoForward) {
 }
 
 LRESULT CALLBACK Toolbar::proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_COMMAND && LOWORD(wp) == kToolbarMore) {
+        if (auto* bar = reinterpret_cast<Toolbar*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA))) bar->showMore();
+        return 0;
+    }
     if (msg == WM_COMMAND) return SendMessageW(GetParent(hwnd), msg, wp, lp);
     if (msg == WM_CTLCOLORSTATIC) {
         SetBkMode(reinterpret_cast<HDC>(wp), TRANSPARENT);

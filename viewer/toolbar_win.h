@@ -40,6 +40,8 @@ public:
     void arrange();
     // The window moved to a monitor of another DPI: the new font, and the controls sized for it.
     void rescale(int dpi, HFONT font);
+    // The bar across the window's width. Controls that do not fit are hidden, and a "»"
+    // button at the right end lists the hidden buttons' commands in a menu.
     void layout(int width, bool shown);
     // The page in view (counted from 1) in the page box unless the reader is typing there,
     // the page count after it, the zoom in per cent.
@@ -48,8 +50,17 @@ public:
 
 private:
     static LRESULT CALLBACK proc(HWND, UINT, WPARAM, LPARAM);
+    // Hides what passes `width` (the bar's) and shows "»" when anything is hidden.
+    void fit(int width);
+    void showMore();
 
     HWND toolbar_ = nullptr, pageEdit_ = nullptr, pageCount_ = nullptr, zoomLabel_ = nullptr, tips_ = nullptr;
+    HWND more_ = nullptr;
+    struct Placed {
+        HWND control;
+        int right;  // where arrange() put its right edge
+    };
+    std::vector<Placed> placed_;  // left to right, "»" not among them
     HFONT font_;
     int dpi_;
     int x_ = 4;

@@ -78,6 +78,7 @@ constexpr Entry kTexts[] = {
     {Text::Book, "Book view (cover alone)", "书本视图（封面单独）"},
     {Text::NightMode, "Night mode", "夜间模式"},
     {Text::Presentation, "Presentation", "演示模式"},
+    {Text::MoreTip, "More commands", "更多命令"},
 };
 
 }  // namespace

@@ -77,6 +77,8 @@ enum class Text {
     Book,
     NightMode,
     Presentation,
+    // the toolbar's button for the commands that do not fit in a narrow window
+    MoreTip,
     Count  // not a text
 };
 

@@ -1162,9 +1162,11 @@ TEST(ViewerReading, SpeaksTheReadersLanguage) {
         Viewer viewer(output, {}, c.language);
         HWND frame = viewer.waitForWindow(L"FolioViewerWindow");
         ASSERT_TRUE(frame);
+        // Wide enough for every button of the bar in either language.
+        SetWindowPos(frame, nullptr, 0, 0, 1400, 700, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         std::vector<std::wstring> captions;
         for (HWND h : childrenOf(frame))
-            if (className(h) == L"Button") captions.push_back(windowText(h));
+            if (className(h) == L"Button" && IsWindowVisible(h)) captions.push_back(windowText(h));
         EXPECT_EQ(captions, c.buttons);
         HWND count = childWithId(frame, 111);
         EXPECT_EQ(waitForText(count, c.pageCount), c.pageCount);
@@ -1172,6 +1174,7 @@ TEST(ViewerReading, SpeaksTheReadersLanguage) {
         // longer in Chinese, is known.
         std::vector<RECT> controls;
         for (HWND h : childrenOf(GetParent(count))) {
+            if (!IsWindowVisible(h)) continue;
             RECT b;
             GetWindowRect(h, &b);
             controls.push_back(b);
@@ -1189,6 +1192,55 @@ TEST(ViewerReading, SpeaksTheReadersLanguage) {
         }));
         EXPECT_EQ(shown.rfind(c.openFailed, 0), 0u) << folio::narrow(shown);
     }
+}
+
+// A window too narrow for the toolbar (high DPI on a small screen) hides the buttons that
+// do not fit, from the right, and shows "»" at the end for their commands; wide again, all
+// come back and "»" goes.
+TEST(ViewerReading, ANarrowWindowPutsTheButtonsThatDoNotFitBehindMore) {
+    Scratch dir("narrow");
+    fs::path output = buildOutput(copyOfFixture(dir, L"doc.pdf"), dir.path() / L"doc.exe");
+    Viewer viewer(output, {}, L"en");
+    HWND frame = viewer.waitForWindow(L"FolioViewerWindow");
+    ASSERT_TRUE(frame);
+    HWND count = childWithId(frame, 111);
+    ASSERT_FALSE(waitForText(count, L"/ 12").empty());
+    HWND bar = GetParent(count);
+    HWND more = childWithId(frame, 116);
+    ASSERT_TRUE(more);
+    auto shown = [&] {
+        std::vector<std::wstring> captions;
+        for (HWND h : childrenOf(bar))
+            if (className(h) == L"Button" && IsWindowVisible(h) && h != more) captions.push_back(windowText(h));
+        return captions;
+    };
+    SetWindowPos(frame, nullptr, 0, 0, 1400, 700, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const std::vector<std::wstring> all = shown();
+    ASSERT_EQ(all.back(), L"?");
+    EXPECT_FALSE(IsWindowVisible(more));
+    for (int width : {520, 380}) {
+        SCOPED_TRACE(width);
+        SetWindowPos(frame, nullptr, 0, 0, width, 600, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        RECT barRect, moreRect;
+        GetWindowRect(bar, &barRect);
+        GetWindowRect(more, &moreRect);
+        EXPECT_TRUE(IsWindowVisible(more));
+        EXPECT_LE(moreRect.right, barRect.right);
+        const std::vector<std::wstring> now = shown();
+        ASSERT_LT(now.size(), all.size());
+        // The first ones stay, in order; every control left in view ends before "»".
+        EXPECT_TRUE(std::equal(now.begin(), now.end(), all.begin()));
+        for (HWND h : childrenOf(bar)) {
+            if (!IsWindowVisible(h) || h == more) continue;
+            RECT r;
+            GetWindowRect(h, &r);
+            EXPECT_LE(r.right, moreRect.left) << folio::narrow(windowText(h));
+        }
+    }
+    SetWindowPos(frame, nullptr, 0, 0, 1400, 700, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_EQ(shown(), all);
+    EXPECT_FALSE(IsWindowVisible(more));
+    closeViewer(viewer, frame);
 }
 
 // A relative watermark at the right or bottom lies on the pages in view, whole: not under
