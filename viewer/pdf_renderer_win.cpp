@@ -303,8 +303,8 @@ void PdfRenderer::run() {
         if (stop_) return;
     }
     traceMark("renderer: open asked");
-    ContextOwner context(fz_new_context(nullptr, &mupdfLocking, FZ_STORE_DEFAULT));
-    fz_context* ctx = context.get();
+    context_.reset(fz_new_context(nullptr, &mupdfLocking, FZ_STORE_DEFAULT));
+    fz_context* ctx = context_.get();
     traceMark("renderer: context");
     if (!ctx) {
         {
@@ -329,7 +329,7 @@ void PdfRenderer::run() {
         std::string message = caught;
         // All of MuPDF goes before the window hears of the failure.
         doc.reset();
-        context.reset();
+        context_.reset();  // no context has been cloned from it yet
         {
             std::lock_guard lock(mutex_);
             error_ = message;

@@ -142,6 +142,11 @@ private:
     std::vector<TileRequest> wanted_;
     TileId drawing_{-1};
     int* abortFlag_ = nullptr;  // the cookie of the tile being drawn
+    // The renderer's own context, made by its thread and dropped only with the renderer:
+    // the contexts cloned from it (the navigation's) share its font context, whose FreeType
+    // memory goes through this context, so it must outlive them all, whichever thread ends
+    // first when the window closes.
+    ContextOwner context_;
     ContextOwner workerContext_;  // cloned from the renderer's context, until taken
     std::list<std::shared_ptr<RenderedTile>> cache_;  // most recently used first
     std::size_t cacheBytes_ = 0;
