@@ -58,12 +58,8 @@ Refusal runRefused(const fs::path& exe) {
     EXPECT_TRUE(started);
     if (!started) return refusal;
     HWND box = waitForChild([&] {
-        MessageVisit visit{pi.dwProcessId, nullptr};
-        EnumWindows(findMessageBox, reinterpret_cast<LPARAM>(&visit));
-        FrameVisit frame{pi.dwProcessId, nullptr};
-        EnumWindows(findFrame, reinterpret_cast<LPARAM>(&frame));
-        if (frame.found) refusal.windowShown = true;
-        return visit.found;
+        if (viewerFrameOf(pi.dwProcessId)) refusal.windowShown = true;
+        return messageBoxOf(pi.dwProcessId);
     }, std::chrono::seconds(60));
     if (box) {
         refusal.message = windowText(GetDlgItem(box, 0xFFFF));

@@ -191,46 +191,43 @@ inline HWND childOfClass(HWND parent, const wchar_t* cls) {
     return nullptr;
 }
 
-struct FrameVisit {
+struct TopWindowVisit {
     DWORD pid;
+    const std::function<bool(HWND)>* wanted;
     HWND found;
 };
 
-inline BOOL CALLBACK findFrame(HWND hwnd, LPARAM lp) {
-    auto* visit = reinterpret_cast<FrameVisit*>(lp);
+inline BOOL CALLBACK visitTopWindow(HWND hwnd, LPARAM lp) {
+    auto* visit = reinterpret_cast<TopWindowVisit*>(lp);
     DWORD pid = 0;
     GetWindowThreadProcessId(hwnd, &pid);
-    if (pid == visit->pid && IsWindowVisible(hwnd) && className(hwnd) == L"FolioViewerWindow") {
+    if (pid == visit->pid && IsWindowVisible(hwnd) && (*visit->wanted)(hwnd)) {
         visit->found = hwnd;
         return FALSE;
     }
     return TRUE;
 }
 
-// A message box (a dialog with a static text of id 0xFFFF) of process `visit->pid`, for EnumWindows.
-struct MessageVisit {
-    DWORD pid;
-    HWND found;
-};
+// The first visible top-level window of process `pid` that `wanted` accepts, or null.
+inline HWND topWindowOf(DWORD pid, const std::function<bool(HWND)>& wanted) {
+    TopWindowVisit visit{pid, &wanted, nullptr};
+    EnumWindows(visitTopWindow, reinterpret_cast<LPARAM>(&visit));
+    return visit.found;
+}
 
-inline BOOL CALLBACK findMessageBox(HWND hwnd, LPARAM lp) {
-    auto* visit = reinterpret_cast<MessageVisit*>(lp);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(hwnd, &pid);
-    if (pid == visit->pid && IsWindowVisible(hwnd) && className(hwnd) == L"#32770" && GetDlgItem(hwnd, 0xFFFF)) {
-        visit->found = hwnd;
-        return FALSE;
-    }
-    return TRUE;
+// The viewer's document window of process `pid`, or null.
+inline HWND viewerFrameOf(DWORD pid) {
+    return topWindowOf(pid, [](HWND h) { return className(h) == L"FolioViewerWindow"; });
+}
+
+// A message box (a dialog with a static text of id 0xFFFF) of process `pid`, or null.
+inline HWND messageBoxOf(DWORD pid) {
+    return topWindowOf(pid, [](HWND h) { return className(h) == L"#32770" && GetDlgItem(h, 0xFFFF); });
 }
 
 // The message box of process `pid` once it shows; null when none comes.
 inline HWND waitForMessageBox(DWORD pid) {
-    MessageVisit visit{pid, nullptr};
-    return waitForChild([&] {
-        EnumWindows(findMessageBox, reinterpret_cast<LPARAM>(&visit));
-        return visit.found;
-    });
+    return waitForChild([&] { return messageBoxOf(pid); });
 }
 
 // A running viewer with the controls the tests use.
@@ -241,30 +238,15 @@ struct PasswordPrompt {
     HWND dialog = nullptr, edit = nullptr, ok = nullptr, status = nullptr;
 };
 
-struct PromptVisit {
-    DWORD pid;
-    PasswordPrompt found;
-};
-
-inline BOOL CALLBACK findPrompt(HWND hwnd, LPARAM lp) {
-    auto* visit = reinterpret_cast<PromptVisit*>(lp);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(hwnd, &pid);
-    if (pid != visit->pid || !IsWindowVisible(hwnd) || className(hwnd) != L"#32770") return TRUE;
-    HWND edit = FindWindowExW(hwnd, nullptr, L"Edit", nullptr);
-    if (!edit) return TRUE;
-    visit->found = {hwnd, edit, GetDlgItem(hwnd, IDOK), GetDlgItem(hwnd, 102)};
-    return FALSE;
-}
-
 // The password prompt of process `pid` once it shows; null members when it does not come.
 inline PasswordPrompt waitForPasswordPrompt(DWORD pid, std::chrono::seconds limit = std::chrono::seconds(60)) {
-    PromptVisit visit{pid, {}};
-    waitForChild([&] {
-        EnumWindows(findPrompt, reinterpret_cast<LPARAM>(&visit));
-        return visit.found.dialog;
+    HWND dialog = waitForChild([&] {
+        return topWindowOf(pid, [](HWND h) {
+            return className(h) == L"#32770" && FindWindowExW(h, nullptr, L"Edit", nullptr) != nullptr;
+        });
     }, limit);
-    return visit.found;
+    if (!dialog) return {};
+    return {dialog, FindWindowExW(dialog, nullptr, L"Edit", nullptr), GetDlgItem(dialog, IDOK), GetDlgItem(dialog, 102)};
 }
 
 // Types `password` into the prompt and presses OK.
@@ -350,11 +332,7 @@ public:
         EXPECT_TRUE(started_) << "CreateProcess failed: " << GetLastError();
         if (!started_) return;
         if (password) answerPasswordPrompt(waitForPasswordPrompt(pi_.dwProcessId), password);
-        frame = waitForChild([&] {
-            FrameVisit visit{pi_.dwProcessId, nullptr};
-            EnumWindows(findFrame, reinterpret_cast<LPARAM>(&visit));
-            return visit.found;
-        }, std::chrono::seconds(60));
+        frame = waitForChild([&] { return viewerFrameOf(pi_.dwProcessId); }, std::chrono::seconds(60));
         if (!frame) return;
         canvas = childOfClass(frame, L"FolioViewerPages");
         page = childWithId(frame, 110);  // the toolbar's page number
