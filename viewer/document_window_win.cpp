@@ -394,7 +394,7 @@ int DocumentWindow::run() {
     wc.style = CS_DBLCLKS;
     RegisterClassExW(&wc);
 
-    night_ = storedNightMode();
+    night_ = renderer_->firstViewNight();  // read from the registry once, at the start
     const auto& mark = settings_.watermark;
     if (mark.mode != WatermarkMode::None) markPainter_ = std::make_unique<WatermarkPainter>(mark);
     std::mt19937 rng(GetTickCount());

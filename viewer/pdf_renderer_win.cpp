@@ -128,6 +128,11 @@ void PdfRenderer::firstView(int viewWidth, int viewHeight, bool night) {
     wake_.notify_all();
 }
 
+bool PdfRenderer::firstViewNight() const {
+    std::lock_guard lock(mutex_);
+    return hintNight_;
+}
+
 void PdfRenderer::setNotify(HWND notify, UINT message) {
     std::lock_guard lock(mutex_);
     notify_ = notify;

@@ -58,6 +58,8 @@ public:
     void open(const DocumentRegion& document);
     // `night`: drawn with light and dark swapped, as the reader last chose.
     void firstView(int viewWidth, int viewHeight, bool night = false);
+    // The night given to firstView: the window starts as the first pages were drawn.
+    bool firstViewNight() const;
     // Where the events go from now on; Opened or OpenFailed is sent again if it happened
     // before there was a window to tell.
     void setNotify(HWND notify, UINT message);
