@@ -15,7 +15,7 @@ pkgs=(
   clang libclang-rt-14-dev
   libfreetype-dev libjbig2dec0-dev libopenjp2-7-dev libjpeg62-turbo-dev libharfbuzz-dev
   fonts-droid-fallback osslsigncode openssl qpdf
-  cups cups-client printer-driver-cups-pdf libcups2:i386 poppler-utils
+  cups cups-client printer-driver-cups-pdf ghostscript libcups2:i386 poppler-utils
 )
 
 if ! dpkg --print-foreign-architectures | grep -qx i386; then

@@ -1,6 +1,7 @@
 #include "viewer/print_job_win.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include <objidl.h>
@@ -15,6 +16,7 @@ extern "C" {
 #include "platform/handles.h"
 #include "viewer/page_drawing_mupdf.h"
 #include "viewer/pdf_renderer_win.h"
+#include "viewer/postscript_image.h"
 #include "viewer/print_plan.h"
 #include "viewer/viewer_texts.h"
 #include "viewer/watermark_paint_win.h"
@@ -55,6 +57,21 @@ void PrintJob::cancel() {
     if (abort_) *abort_ = 1;
 }
 
+namespace {
+
+// A PostScript printer's driver: it knows the PostScript-only escape, and takes the
+// PASSTHROUGH that embeds PostScript of ours in its own page (a PCL driver may take
+// PASSTHROUGH too, for PCL). FOLIOVIEWER_PRINT_BITMAPS=1 sends bitmaps to every printer.
+bool takesPostScript(HDC dc) {
+    if (GetEnvironmentVariableW(L"FOLIOVIEWER_PRINT_BITMAPS", nullptr, 0) > 0) return false;
+    auto supports = [dc](int escape) {
+        return ExtEscape(dc, QUERYESCSUPPORT, sizeof escape, reinterpret_cast<LPCSTR>(&escape), 0, nullptr) > 0;
+    };
+    return supports(POSTSCRIPT_PASSTHROUGH) && supports(PASSTHROUGH);
+}
+
+}  // namespace
+
 PrintOutcome PrintJob::run() {
     // A context of the job's own, used by this thread only, its store capped.
     ContextOwner context(fz_new_context(nullptr, nullptr, kStoreBytes));
@@ -86,11 +103,12 @@ PrintOutcome PrintJob::run() {
             mark->setImage(loadGdiplusPicture(request_.watermarkImage.data(), request_.watermarkImage.size()).image);
     }
 
+    postscript_ = takesPostScript(dc_);
     DOCINFOW info{};
     info.cbSize = sizeof info;
     info.lpszDocName = request_.documentName.c_str();
     if (StartDocW(dc_, &info) <= 0) return PrintOutcome::Failed;
-    std::vector<std::uint32_t> band;  // reused by every band of every page
+    std::vector<std::uint32_t> band;  // reused by every band of every page, freed at the end
     int place = 0;
     for (int index : request_.pages) {
         if (cancelled_) break;
@@ -130,9 +148,29 @@ struct DibHeader {
 
 }  // namespace
 
+bool PrintJob::passThrough(const std::string& postscript) {
+    // Each escape carries a 16-bit count before its bytes.
+    constexpr std::size_t kChunk = 0x8000;
+    for (std::size_t at = 0; at < postscript.size(); at += kChunk) {
+        std::size_t n = std::min(kChunk, postscript.size() - at);
+        escape_.resize(n + 2);
+        const auto count = static_cast<WORD>(n);
+        std::memcpy(escape_.data(), &count, 2);
+        std::memcpy(escape_.data() + 2, postscript.data() + at, n);
+        if (ExtEscape(dc_, PASSTHROUGH, static_cast<int>(n + 2), escape_.data(), 0, nullptr) <= 0) return false;
+    }
+    return true;
+}
+
 // Sends the inked parts of a drawn band (width x height at x, y on the paper) to the printer.
-void PrintJob::sendInk(int x, int y, int width, int height, const std::uint32_t* pixels) {
-    for (const InkedPart& part : inkedParts(pixels, width, height)) {
+bool PrintJob::sendInk(int x, int y, int width, int height, const std::uint32_t* pixels) {
+    std::vector<InkedPart> parts = inkedParts(pixels, width, height);
+    if (postscript_) {
+        postscriptText_.clear();
+        for (const InkedPart& part : parts) appendInkedPart(postscriptText_, pixels, width, part, x, y, scratch_);
+        return passThrough(postscriptText_);
+    }
+    for (const InkedPart& part : parts) {
         const std::uint32_t* rows = pixels + static_cast<std::size_t>(part.top) * width;
         if (part.oneInk) {
             // One bit a pixel: 0 the paper, 1 the ink.
@@ -166,6 +204,7 @@ void PrintJob::sendInk(int x, int y, int width, int height, const std::uint32_t*
                           rows, dib.info(), DIB_RGB_COLORS, SRCCOPY);
         }
     }
+    return true;
 }
 
 bool PrintJob::printPage(fz_context* ctx, fz_document* doc, int index, WatermarkPainter* mark,
@@ -209,7 +248,7 @@ bool PrintJob::printPage(fz_context* ctx, fz_document* doc, int index, Watermark
                 readable = false;
                 break;
             }
-            sendInk(p.left, p.top + b.top, p.width, b.height, band.data());
+            if (!sendInk(p.left, p.top + b.top, p.width, b.height, band.data())) return false;
         }
     }
     if (!readable) {
@@ -217,8 +256,6 @@ bool PrintJob::printPage(fz_context* ctx, fz_document* doc, int index, Watermark
         RECT box{p.left, p.top, p.left + p.width, p.top + p.height};
         DrawTextW(dc_, message.c_str(), static_cast<int>(message.size()), &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     }
-    band.clear();
-    band.shrink_to_fit();  // between pages the job holds no pixels
     if (mark && mark->ready()) {
         RECT page{p.left, p.top, p.left + p.width, p.top + p.height};
         mark->paint(dc_, mark->box(dc_, page, page, request_.randomX, request_.randomY));

@@ -18,6 +18,7 @@
 
 #include "format/viewer_settings.h"
 #include "viewer/mupdf_objects_win.h"
+#include "viewer/postscript_image.h"
 #include "viewer/worker_thread_win.h"
 
 namespace folio::viewer {
@@ -60,7 +61,8 @@ public:
 private:
     PrintOutcome run();
     bool printPage(fz_context* ctx, fz_document* doc, int index, class WatermarkPainter* mark, std::vector<std::uint32_t>& band);
-    void sendInk(int x, int y, int width, int height, const std::uint32_t* pixels);
+    bool sendInk(int x, int y, int width, int height, const std::uint32_t* pixels);
+    bool passThrough(const std::string& postscript);
 
     OpenDocument open_;
     HWND notify_;
@@ -73,6 +75,11 @@ private:
     std::mutex cookieMutex_;
     int* abort_ = nullptr;  // the cookie of the page being drawn, under cookieMutex_
     std::vector<std::uint8_t> bits_;  // one strip as 8-bit grey or 1-bit ink
+    // A PostScript printer is handed its images encoded (postscript_image.h).
+    bool postscript_ = false;
+    std::string postscriptText_;
+    ImageScratch scratch_;
+    std::vector<char> escape_;
     WorkerThread thread_;
 };
 

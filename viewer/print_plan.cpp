@@ -4,6 +4,10 @@
 #include <cmath>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace folio::viewer {
 
 namespace {
@@ -163,30 +167,101 @@ std::vector<Band> bandsFor(int width, int height, std::size_t budgetBytes) {
     return out;
 }
 
+namespace {
+
+constexpr std::uint32_t kAlpha = 0xFF000000u, kWhite = 0xFFFFFFFFu;
+
+bool isWhite(std::uint32_t p) { return (p | kAlpha) == kWhite; }
+
+#if defined(__SSE2__)
+// Whether 16 pixels from p are all white.
+bool white16(const std::uint32_t* p) {
+    auto at = [p](int k) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k)); };
+    __m128i all = _mm_and_si128(_mm_and_si128(at(0), at(4)), _mm_and_si128(at(8), at(12)));
+    all = _mm_or_si128(all, _mm_set1_epi32(static_cast<int>(kAlpha)));
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(all, _mm_set1_epi32(-1))) == 0xFFFF;
+}
+#else
+bool white16(const std::uint32_t* p) {
+    std::uint32_t all = kWhite;
+    for (int k = 0; k < 16; ++k) all &= p[k];
+    return isWhite(all);
+}
+#endif
+
+// The first inked pixel of a row, or `width`, and the last (when there is a first). Blocks
+// of 16 are tested whole first: most rows of a printed page are white, and most of every
+// row is margin.
+int firstInk(const std::uint32_t* row, int width) {
+    int x = 0;
+    while (x + 16 <= width && white16(row + x)) x += 16;
+    while (x < width && isWhite(row[x])) ++x;
+    return x;
+}
+
+int lastInk(const std::uint32_t* row, int width) {
+    int x = width;
+    while (x >= 16 && white16(row + x - 16)) x -= 16;
+    while (isWhite(row[x - 1])) --x;
+    return x - 1;
+}
+
+// Ors into `otherInk` a non-zero value when a pixel of the n is neither white nor `ink`,
+// into `colour` one when a pixel's red, green and blue differ.
+void classify(const std::uint32_t* p, int n, std::uint32_t ink, std::uint32_t& otherInk, std::uint32_t& colour) {
+    int x = 0;
+#if defined(__SSE2__)
+    // Four pixels an instruction: printing runs this over every inked row of a page at
+    // the printer's resolution.
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(kAlpha)), white = _mm_set1_epi32(-1);
+    const __m128i inks = _mm_set1_epi32(static_cast<int>(ink)), low = _mm_set1_epi32(0xFFFF);
+    __m128i other = _mm_setzero_si128(), hue = _mm_setzero_si128();
+    for (; x + 4 <= n; x += 4) {
+        __m128i v = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + x)), alpha);
+        __m128i known = _mm_or_si128(_mm_cmpeq_epi32(v, white), _mm_cmpeq_epi32(v, inks));
+        other = _mm_or_si128(other, _mm_andnot_si128(known, white));
+        hue = _mm_or_si128(hue, _mm_and_si128(_mm_xor_si128(v, _mm_srli_epi32(v, 8)), low));
+    }
+    otherInk |= static_cast<std::uint32_t>(_mm_movemask_epi8(other));
+    colour |= static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi32(hue, _mm_setzero_si128())) != 0xFFFF);
+#endif
+    for (; x < n; ++x) {
+        std::uint32_t v = p[x] | kAlpha;
+        otherInk |= static_cast<std::uint32_t>(v != kWhite && v != ink);
+        colour |= (v ^ (v >> 8)) & 0xFFFFu;  // red = green = blue
+    }
+}
+
+}  // namespace
+
 std::vector<InkedPart> inkedParts(const std::uint32_t* pixels, int width, int height, int stripRows) {
     std::vector<InkedPart> out;
     if (width <= 0 || height <= 0 || stripRows <= 0) return out;
     for (int top = 0; top < height; top += stripRows) {
         int rows = std::min(stripRows, height - top);
-        int left = width, right = -1, first = rows, last = -1;
-        bool grey = true, oneInk = true;
+        int left = width, right = -1, first = -1, last = -1;
         std::uint32_t ink = 0;
         for (int y = 0; y < rows; ++y) {
             const std::uint32_t* row = pixels + static_cast<std::size_t>(top + y) * width;
-            for (int x = 0; x < width; ++x) {
-                std::uint32_t p = row[x] & 0xFFFFFFu;
-                if (p == 0xFFFFFFu) continue;
-                if (right < 0) ink = p;  // the strip's first inked pixel
-                else if (p != ink) oneInk = false;
-                left = std::min(left, x);
-                right = std::max(right, x);
-                first = std::min(first, y);
-                last = y;
-                if (((p >> 16) & 0xFF) != (p & 0xFF) || ((p >> 8) & 0xFF) != (p & 0xFF)) grey = false;
-            }
+            int l = firstInk(row, width);
+            if (l == width) continue;
+            int r = lastInk(row, width);
+            if (first < 0) ink = row[l] | kAlpha;  // the strip's first inked pixel
+            if (first < 0) first = y;
+            last = y;
+            left = std::min(left, l);
+            right = std::max(right, r);
         }
-        if (right < 0) continue;
-        out.push_back({left, top + first, right - left + 1, last - first + 1, grey, oneInk, oneInk ? ink : 0});
+        if (first < 0) continue;
+        // Within the inked box: any pixel neither white nor the first ink, any not grey. A
+        // row stops the search once both are known.
+        std::uint32_t otherInk = 0, colour = 0;
+        for (int y = first; y <= last && !(otherInk && colour); ++y) {
+            const std::uint32_t* row = pixels + static_cast<std::size_t>(top + y) * width;
+            classify(row + left, right - left + 1, ink, otherInk, colour);
+        }
+        bool oneInk = otherInk == 0;
+        out.push_back({left, top + first, right - left + 1, last - first + 1, colour == 0, oneInk, oneInk ? ink & 0xFFFFFFu : 0});
     }
     return out;
 }

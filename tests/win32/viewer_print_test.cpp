@@ -105,19 +105,23 @@ TEST(ViewerPrint, PrintsTheChosenPagesInOrderWithCopies) {
         const char* title;
         const wchar_t* answers;  // pages | copies | collate
         std::vector<int> printed;  // the document's pages, from 1, in the printer's order
+        bool bitmaps = false;      // as to a printer that takes no PostScript of ours
     };
     const Case cases[] = {
         {"print-range", L"2-3,1|1|1", {2, 3, 1}},
         {"print-copies", L"5-6|2|0", {5, 5, 6, 6}},  // page 6 is landscape: turned on the paper
         {"print-all", L"all|1|1", {1, 2, 3, 4, 5, 6}},
         {"print-current", L"current|1|1", {1}},
+        {"print-bitmaps", L"4-6|1|1", {4, 5, 6}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
         ScratchFolder dir("print");
         fs::path exe = printableOutput(dir, c.title);
         int done = 0;
+        SetEnvironmentVariableW(L"FOLIOVIEWER_PRINT_BITMAPS", c.bitmaps ? L"1" : nullptr);
         EXPECT_EQ(printWith(exe, std::wstring(kPrinter) + L"|" + c.answers, &done), 2);  // printed
+        SetEnvironmentVariableW(L"FOLIOVIEWER_PRINT_BITMAPS", nullptr);
         EXPECT_EQ(done, static_cast<int>(c.printed.size()));
         expect(c.title, c.printed);
     }

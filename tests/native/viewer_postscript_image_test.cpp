@@ -1,0 +1,142 @@
+// The PostScript a PostScript printer is handed in place of bitmaps, read by a real
+// PostScript interpreter (Ghostscript, which the tests' print server runs too): the encoded
+// bytes decode to what they were, and the inked parts of a band paint its pixels.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+#include "viewer/postscript_image.h"
+
+using namespace folio::viewer;
+using folio::test::Bytes;
+
+namespace {
+
+class PostScriptImage : public folio::test::ScratchTest {
+protected:
+    // Runs Ghostscript on `program` at 72 dpi (a point a pixel) with `device` writing to
+    // `output` in the scratch folder; false (and the log) when it fails.
+    bool ghostscript(const std::string& program, const std::string& device, const std::string& output) {
+        folio::test::writeText(dir / "in.ps", program);
+        std::string command = "gs -q -dSAFER -dBATCH -dNOPAUSE -r72 --permit-file-write=" + dir.string() + "/ -sDEVICE=" +
+                              device + " -sOutputFile=" + (dir / output).string() + " " + (dir / "in.ps").string() + " >" +
+                              (dir / "log").string() + " 2>&1";
+        if (std::system(command.c_str()) == 0) return true;
+        ADD_FAILURE() << "gs failed: " << folio::test::readText(dir / "log");
+        return false;
+    }
+};
+
+TEST_F(PostScriptImage, EncodedBytesDecodeAsTheyWere) {
+    auto repeat = [](std::size_t n, std::uint8_t b) { return Bytes(n, b); };
+    Bytes counting(300), mixed;
+    for (std::size_t i = 0; i < counting.size(); ++i) counting[i] = static_cast<std::uint8_t>(i * 7);
+    Bytes noise = folio::test::randomBytes(5000, 7);
+    for (std::size_t i = 0; i < noise.size(); ++i)  // runs and literals mixed, as rows of a page are
+        mixed.insert(mixed.end(), noise[i] % 3 ? 1 : noise[i] % 200, noise[(i + 1) % noise.size()]);
+    struct Case {
+        const char* what;
+        Bytes data;
+    };
+    const Case cases[] = {
+        {"nothing", {}},
+        {"one byte", {0x41}},
+        {"a group and a tail of two", {1, 2, 3, 4, 5, 6}},
+        {"a tail of three", {0xFF, 0xFE, 0xFD}},
+        {"zero groups (z)", repeat(9, 0)},
+        {"a run of exactly 128", repeat(128, 0xAA)},
+        {"a run of 129, split", repeat(129, 0x00)},
+        {"a long run", repeat(1000, 0xFF)},
+        {"300 different bytes: literals split", counting},
+        {"pairs", {5, 5, 6, 6, 7, 7, 8}},
+        {"runs and literals mixed", mixed},
+    };
+    for (const Case& c : cases) {
+        Bytes packed;
+        appendRunLength(packed, c.data.data(), c.data.size());
+        std::string encoded;
+        appendAscii85(encoded, packed.data(), packed.size());
+        for (std::size_t start = 0, end; start <= encoded.size(); start = end + 1) {
+            end = std::min(encoded.find('\n', start), encoded.size());
+            EXPECT_LE(end - start, 80u) << c.what << ": a line longer than 80 characters";
+        }
+        // The decoded bytes written to a file as they come, the data following the loop.
+        std::string program = "/o (" + (dir / "bytes").string() + ") (w) file def\n"
+                              "/f currentfile /ASCII85Decode filter /RunLengthDecode filter def\n"
+                              "{ f read { o exch write } { exit } ifelse } loop\n" +
+                              encoded + "\no closefile\n";
+        ASSERT_TRUE(ghostscript(program, "nullpage", "none")) << c.what;
+        Bytes got = folio::test::readAll(dir / "bytes");
+        EXPECT_EQ(got, c.data) << c.what << ": " << got.size() << " bytes decoded of " << c.data.size();
+    }
+}
+
+TEST_F(PostScriptImage, TheInkedPartsOfABandPaintItsPixels) {
+    // A band as printing draws it (BGRA, white paper) with each kind of part: text in one
+    // ink, a grey ramp, and colour; a white strip between them is left out.
+    const int w = 61, h = 70;
+    std::vector<std::uint32_t> band(static_cast<std::size_t>(w) * h, 0xFFFFFFFFu);
+    auto set = [&](int x, int y, std::uint32_t bgra) { band[static_cast<std::size_t>(y) * w + x] = bgra; };
+    for (int y = 2; y < 14; ++y)  // "text": a pattern of one dark blue ink, odd widths
+        for (int x = 3; x < 50; ++x)
+            if ((x * 7 + y * 3) % 5 < 2) set(x, y, 0xFF102080);
+    for (int y = 34; y < 46; ++y)  // a grey ramp
+        for (int x = 0; x < w; ++x) set(x, y, 0xFF000000u | (x * 4) * 0x010101u);
+    for (int y = 52; y < 70; ++y)  // colour
+        for (int x = 20; x < 41; ++x) set(x, y, 0xFF000000u | ((x * 12) << 16) | ((y * 3) << 8) | 0x40);
+    std::vector<InkedPart> parts = inkedParts(band.data(), w, h, 16);
+    bool kinds[3] = {false, false, false};  // one ink, grey, colour
+    for (const InkedPart& p : parts) kinds[p.oneInk ? 0 : (p.grey ? 1 : 2)] = true;
+    ASSERT_TRUE(kinds[0] && kinds[1] && kinds[2]) << "the band should hold every kind of part";
+
+    // As a PostScript driver's page is set up: device pixels from the top-left, y down.
+    const int pageW = 80, pageH = 90, atX = 5, atY = 7;
+    std::string program = "<< /PageSize [" + std::to_string(pageW) + " " + std::to_string(pageH) +
+                          "] >> setpagedevice\n0 " + std::to_string(pageH) + " translate 1 -1 scale\n";
+    ImageScratch scratch;
+    for (const InkedPart& p : parts) appendInkedPart(program, band.data(), w, p, atX, atY, scratch);
+    program += "showpage\n";
+    ASSERT_TRUE(ghostscript(program, "ppmraw", "page.ppm"));
+    Bytes ppm = folio::test::readAll(dir / "page.ppm");
+    // P6, width, height, 255, each after white space or a comment line, then the pixels.
+    std::size_t at = 0;
+    auto token = [&] {
+        std::string t;
+        while (at < ppm.size()) {
+            char c = static_cast<char>(ppm[at]);
+            if (c == '#') {
+                while (at < ppm.size() && ppm[at] != '\n') ++at;
+            } else if (std::isspace(static_cast<unsigned char>(c))) {
+                ++at;
+                if (!t.empty()) return t;
+            } else {
+                t += c;
+                ++at;
+            }
+        }
+        return t;
+    };
+    ASSERT_EQ(token(), "P6");
+    ASSERT_EQ(token(), std::to_string(pageW));
+    ASSERT_EQ(token(), std::to_string(pageH));
+    ASSERT_EQ(token(), "255");
+    ASSERT_EQ(ppm.size(), at + static_cast<std::size_t>(pageW) * pageH * 3);
+    int wrong = 0;
+    for (int y = 0; y < pageH; ++y)
+        for (int x = 0; x < pageW; ++x) {
+            std::uint32_t want = 0xFFFFFF;
+            if (x >= atX && x < atX + w && y >= atY && y < atY + h)
+                want = band[static_cast<std::size_t>(y - atY) * w + (x - atX)] & 0xFFFFFF;
+            const std::uint8_t* px = ppm.data() + at + (static_cast<std::size_t>(y) * pageW + x) * 3;
+            std::uint32_t got = (std::uint32_t{px[0]} << 16) | (std::uint32_t{px[1]} << 8) | px[2];
+            if (got != want && ++wrong <= 5) ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << got << " not " << want;
+        }
+    EXPECT_EQ(wrong, 0);
+}
+
+}  // namespace
