@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -10,12 +11,26 @@
 
 namespace folio::viewer {
 
+namespace {
+
+// How many of data[i..size) equal data[i], up to `most`: eight bytes a compare while they
+// do (the white around and between letters is long runs of zero bytes).
+std::size_t runAt(const std::uint8_t* data, std::size_t i, std::size_t size, std::size_t most) {
+    const std::size_t end = std::min(size, i + most);
+    std::size_t j = i + 1;
+    std::uint64_t same = 0x0101010101010101ull * data[i], word;
+    while (j + 8 <= end && (std::memcpy(&word, data + j, 8), word == same)) j += 8;
+    while (j < end && data[j] == data[i]) ++j;
+    return j - i;
+}
+
+}  // namespace
+
 void appendRunLength(std::vector<std::uint8_t>& out, const std::uint8_t* data, std::size_t size) {
     std::size_t i = 0;
     while (i < size) {
         // A run of two or more equal bytes goes as (257 - length, byte).
-        std::size_t run = 1;
-        while (i + run < size && run < 128 && data[i + run] == data[i]) ++run;
+        std::size_t run = runAt(data, i, size, 128);
         if (run >= 2) {
             out.push_back(static_cast<std::uint8_t>(257 - run));
             out.push_back(data[i]);
@@ -74,10 +89,11 @@ void appendAscii85(std::string& out, const std::uint8_t* data, std::size_t size)
 
 namespace {
 
-constexpr std::uint32_t kAlpha = 0xFF000000u, kWhite = 0xFFFFFFFFu;
+constexpr std::uint32_t kAlpha = 0xFF000000u;
 
-// Eight pixels as one byte of ink bits, the first pixel in the high bit (1: not white).
-std::uint8_t inkByte(const std::uint32_t* p, int n) {
+// Eight pixels as one byte, the first pixel in the high bit: 1 where the pixel is `ink`
+// (alpha byte set).
+std::uint8_t inkByte(const std::uint32_t* p, int n, std::uint32_t ink) {
 #if defined(__SSE2__)
     if (n == 8) {
         // Four pixels a compare: the one loop of printing that sees every pixel of the page.
@@ -88,31 +104,40 @@ std::uint8_t inkByte(const std::uint32_t* p, int n) {
                     if (i & (1 << b)) t[i] |= static_cast<std::uint8_t>(0x80 >> b);
             return t;
         }();
-        const __m128i alpha = _mm_set1_epi32(static_cast<int>(kAlpha)), white = _mm_set1_epi32(-1);
+        const __m128i alpha = _mm_set1_epi32(static_cast<int>(kAlpha)), colour = _mm_set1_epi32(static_cast<int>(ink));
         __m128i a = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), alpha);
         __m128i b = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 4)), alpha);
-        int whites = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(a, white))) |
-                     (_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(b, white))) << 4);
-        return reversed[~whites & 0xFF];
+        int hits = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(a, colour))) |
+                   (_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(b, colour))) << 4);
+        return reversed[hits];
     }
 #endif
     std::uint8_t bits = 0;
-    for (int k = 0; k < n; ++k) bits |= static_cast<std::uint8_t>(((p[k] | kAlpha) != kWhite) << (7 - k));
+    for (int k = 0; k < n; ++k) bits |= static_cast<std::uint8_t>(((p[k] | kAlpha) == ink) << (7 - k));
     return bits;
 }
 
-// The part's samples, row after row: one bit a pixel (1 the ink), a grey byte, or red,
-// green and blue bytes.
-void collectSamples(std::vector<std::uint8_t>& samples, const std::uint32_t* pixels, int bandWidth, const InkedPart& part) {
+}  // namespace
+
+void packInkBits(const std::uint32_t* row, int width, std::uint32_t ink, std::uint8_t* out) {
+    ink |= kAlpha;
+    for (int c = 0; c < width; c += 8) *out++ = inkByte(row + c, std::min(8, width - c), ink);
+}
+
+namespace {
+
+// The part's samples, row after row: one bit a pixel (1 where the pixel is `ink`), a grey
+// byte, or red, green and blue bytes.
+void collectSamples(std::vector<std::uint8_t>& samples, const std::uint32_t* pixels, int bandWidth, const InkedPart& part,
+                    const std::uint32_t* ink) {
     samples.clear();
     const int w = part.width;
     for (int r = 0; r < part.height; ++r) {
         const std::uint32_t* row = pixels + static_cast<std::size_t>(part.top + r) * bandWidth + part.left;
-        if (part.oneInk) {
+        if (ink) {
             std::size_t at = samples.size();
             samples.resize(at + (w + 7) / 8);
-            std::uint8_t* out = samples.data() + at;
-            for (int c = 0; c < w; c += 8) *out++ = inkByte(row + c, std::min(8, w - c));
+            packInkBits(row, w, *ink, samples.data() + at);
         } else if (part.grey) {
             std::size_t at = samples.size();
             samples.resize(at + w);
@@ -134,36 +159,50 @@ void collectSamples(std::vector<std::uint8_t>& samples, const std::uint32_t* pix
 
 }  // namespace
 
-void appendInkedPart(std::string& out, const std::uint32_t* pixels, int bandWidth, const InkedPart& part, int x, int y,
-                     ImageScratch& scratch) {
-    if (part.width <= 0 || part.height <= 0) return;
-    char head[400];
-    const char* paint;
-    if (part.oneInk) {
-        // Decode [1 0]: the mask paints where a sample is 1, in the current colour.
-        std::snprintf(head, sizeof head, "gsave %.4f %.4f %.4f setrgbcolor %d %d translate %d %d scale\n"
-                      "<< /ImageType 1 /Width %d /Height %d /BitsPerComponent 1 /Decode [1 0]",
-                      ((part.ink >> 16) & 0xFF) / 255.0, ((part.ink >> 8) & 0xFF) / 255.0, (part.ink & 0xFF) / 255.0,
-                      x + part.left, y + part.top, part.width, part.height, part.width, part.height);
-        paint = "imagemask";
-    } else {
-        std::snprintf(head, sizeof head, "gsave /Device%s setcolorspace %d %d translate %d %d scale\n"
-                      "<< /ImageType 1 /Width %d /Height %d /BitsPerComponent 8 /Decode [%s]",
-                      part.grey ? "Gray" : "RGB", x + part.left, y + part.top, part.width, part.height, part.width,
-                      part.height, part.grey ? "0 1" : "0 1 0 1 0 1");
-        paint = "image";
-    }
-    out += head;
-    // Rows run down the page as y does: the unit square maps straight onto the samples.
-    std::snprintf(head, sizeof head,
-                  " /ImageMatrix [%d 0 0 %d 0 0]\n /DataSource currentfile /ASCII85Decode filter /RunLengthDecode filter >> %s\n",
-                  part.width, part.height, paint);
-    out += head;
-    collectSamples(scratch.samples, pixels, bandWidth, part);
+namespace {
+
+// Appends the samples as the image's data source: run-length compressed, ASCII85 encoded.
+void appendData(std::string& out, ImageScratch& scratch) {
     scratch.packed.clear();
     appendRunLength(scratch.packed, scratch.samples.data(), scratch.samples.size());
     appendAscii85(out, scratch.packed.data(), scratch.packed.size());
-    out += "\ngrestore\n";
+    out += '\n';
+}
+
+constexpr const char* kDataSource =
+    " /DataSource currentfile /ASCII85Decode filter /RunLengthDecode filter >>";
+
+}  // namespace
+
+void appendInkedPart(std::string& out, const std::uint32_t* pixels, int bandWidth, const InkedPart& part, int x, int y,
+                     ImageScratch& scratch) {
+    if (part.width <= 0 || part.height <= 0) return;
+    // Rows run down the page as y does: the unit square maps straight onto the samples.
+    char line[400];
+    std::snprintf(line, sizeof line, "gsave %d %d translate %d %d scale\n", x + part.left, y + part.top, part.width,
+                  part.height);
+    out += line;
+    std::snprintf(line, sizeof line, "<< /ImageType 1 /Width %d /Height %d /ImageMatrix [%d 0 0 %d 0 0]", part.width,
+                  part.height, part.width, part.height);
+    const std::string image = line;
+    if (!part.inks.empty()) {
+        // A mask for each ink. Decode [1 0]: the mask paints where a sample is 1.
+        for (std::uint32_t ink : part.inks) {
+            std::snprintf(line, sizeof line, "%.4f %.4f %.4f setrgbcolor\n", ((ink >> 16) & 0xFF) / 255.0,
+                          ((ink >> 8) & 0xFF) / 255.0, (ink & 0xFF) / 255.0);
+            out += line;
+            out += image + " /BitsPerComponent 1 /Decode [1 0]" + kDataSource + " imagemask\n";
+            collectSamples(scratch.samples, pixels, bandWidth, part, &ink);
+            appendData(out, scratch);
+        }
+    } else {
+        out += part.grey ? "/DeviceGray setcolorspace\n" : "/DeviceRGB setcolorspace\n";
+        out += image + " /BitsPerComponent 8 /Decode [" + (part.grey ? "0 1" : "0 1 0 1 0 1") + "]" + kDataSource +
+               " image\n";
+        collectSamples(scratch.samples, pixels, bandWidth, part, nullptr);
+        appendData(out, scratch);
+    }
+    out += "grestore\n";
 }
 
 }  // namespace folio::viewer

@@ -22,9 +22,13 @@ void appendRunLength(std::vector<std::uint8_t>& out, const std::uint8_t* data, s
 // ASCII85 with PostScript's "~>" end, in lines of at most 80 characters, appended to `out`.
 void appendAscii85(std::string& out, const std::uint8_t* data, std::size_t size);
 
+// A row of `width` 32-bit BGRA pixels as bits, the first pixel in the high bit of out[0]:
+// 1 where the pixel has the colour `ink` (0xRRGGBB).
+void packInkBits(const std::uint32_t* row, int width, std::uint32_t ink, std::uint8_t* out);
+
 // Appends the PostScript that paints `part` of a band (`bandWidth` 32-bit BGRA pixels a
-// row, as inkedParts() read it) whose top-left pixel goes to (x, y): one-ink parts as an
-// image mask in their ink, grey ones as 8-bit grey, others as 24-bit RGB. The graphics
+// row, as inkedParts() read it) whose top-left pixel goes to (x, y): a part of few inks as
+// an image mask for each, others as 8-bit grey or 24-bit RGB. The graphics
 // state is saved and restored around it.
 struct ImageScratch {  // working memory kept between calls
     std::vector<std::uint8_t> samples, packed;

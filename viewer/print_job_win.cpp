@@ -1,7 +1,6 @@
 #include "viewer/print_job_win.h"
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 
 #include <objidl.h>
@@ -16,7 +15,7 @@ extern "C" {
 #include "platform/handles.h"
 #include "viewer/page_drawing_mupdf.h"
 #include "viewer/pdf_renderer_win.h"
-#include "viewer/postscript_image.h"
+#include "viewer/print_sender_win.h"
 #include "viewer/print_plan.h"
 #include "viewer/viewer_texts.h"
 #include "viewer/watermark_paint_win.h"
@@ -57,21 +56,6 @@ void PrintJob::cancel() {
     if (abort_) *abort_ = 1;
 }
 
-namespace {
-
-// A PostScript printer's driver: it knows the PostScript-only escape, and takes the
-// PASSTHROUGH that embeds PostScript of ours in its own page (a PCL driver may take
-// PASSTHROUGH too, for PCL). FOLIOVIEWER_PRINT_BITMAPS=1 sends bitmaps to every printer.
-bool takesPostScript(HDC dc) {
-    if (GetEnvironmentVariableW(L"FOLIOVIEWER_PRINT_BITMAPS", nullptr, 0) > 0) return false;
-    auto supports = [dc](int escape) {
-        return ExtEscape(dc, QUERYESCSUPPORT, sizeof escape, reinterpret_cast<LPCSTR>(&escape), 0, nullptr) > 0;
-    };
-    return supports(POSTSCRIPT_PASSTHROUGH) && supports(PASSTHROUGH);
-}
-
-}  // namespace
-
 PrintOutcome PrintJob::run() {
     // A context of the job's own, used by this thread only, its store capped.
     ContextOwner context(fz_new_context(nullptr, nullptr, kStoreBytes));
@@ -91,6 +75,8 @@ PrintOutcome PrintJob::run() {
     // to the printer as one bit a pixel.
     fz_set_aa_level(ctx, 0);
     DocumentOwner doc = open_(ctx, &cancelled_);
+    area_ = {GetDeviceCaps(dc_, HORZRES), GetDeviceCaps(dc_, VERTRES)};
+    dpi_ = {GetDeviceCaps(dc_, LOGPIXELSX), GetDeviceCaps(dc_, LOGPIXELSY)};
     if (!doc) return cancelled_ ? PrintOutcome::Cancelled : PrintOutcome::Failed;
 
     // The watermark at the printer's scale: as large on paper as it is on the screen.
@@ -103,19 +89,22 @@ PrintOutcome PrintJob::run() {
             mark->setImage(loadGdiplusPicture(request_.watermarkImage.data(), request_.watermarkImage.size()).image);
     }
 
-    postscript_ = takesPostScript(dc_);
     DOCINFOW info{};
     info.cbSize = sizeof info;
     info.lpszDocName = request_.documentName.c_str();
     if (StartDocW(dc_, &info) <= 0) return PrintOutcome::Failed;
-    std::vector<std::uint32_t> band;  // reused by every band of every page, freed at the end
+    PrintSender sender(dc_, &cancelled_);
+    if (!sender.start()) {
+        AbortDoc(dc_);
+        return PrintOutcome::Failed;
+    }
     int place = 0;
     for (int index : request_.pages) {
-        if (cancelled_) break;
+        if (cancelled_ || sender.failed()) break;
         PostMessageW(notify_, message_, PageStarted, ++place);
-        if (!printPage(ctx, doc.get(), index, mark.get(), band)) break;
-        ++pagesDone_;
+        printPage(ctx, doc.get(), index, mark.get(), sender);
     }
+    sender.finish();
     if (cancelled_) {
         AbortDoc(dc_);
         return PrintOutcome::Cancelled;
@@ -127,88 +116,7 @@ PrintOutcome PrintJob::run() {
     return EndDoc(dc_) > 0 ? PrintOutcome::Printed : PrintOutcome::Failed;
 }
 
-namespace {
-
-// A 32-bit top-down picture, or one with a palette: 8-bit grey, or 1 bit of paper and ink.
-struct DibHeader {
-    BITMAPINFOHEADER header{};
-    RGBQUAD palette[256];
-    DibHeader(int width, int height, int bits) {
-        header.biSize = sizeof header;
-        header.biWidth = width;
-        header.biHeight = -height;  // top-down rows
-        header.biPlanes = 1;
-        header.biBitCount = static_cast<WORD>(bits);
-        header.biCompression = BI_RGB;
-        header.biClrUsed = bits <= 8 ? (1u << bits) : 0;
-        for (int i = 0; i < 256; ++i) palette[i] = RGBQUAD{static_cast<BYTE>(i), static_cast<BYTE>(i), static_cast<BYTE>(i), 0};
-    }
-    const BITMAPINFO* info() const { return reinterpret_cast<const BITMAPINFO*>(this); }
-};
-
-}  // namespace
-
-bool PrintJob::passThrough(const std::string& postscript) {
-    // Each escape carries a 16-bit count before its bytes.
-    constexpr std::size_t kChunk = 0x8000;
-    for (std::size_t at = 0; at < postscript.size(); at += kChunk) {
-        std::size_t n = std::min(kChunk, postscript.size() - at);
-        escape_.resize(n + 2);
-        const auto count = static_cast<WORD>(n);
-        std::memcpy(escape_.data(), &count, 2);
-        std::memcpy(escape_.data() + 2, postscript.data() + at, n);
-        if (ExtEscape(dc_, PASSTHROUGH, static_cast<int>(n + 2), escape_.data(), 0, nullptr) <= 0) return false;
-    }
-    return true;
-}
-
-// Sends the inked parts of a drawn band (width x height at x, y on the paper) to the printer.
-bool PrintJob::sendInk(int x, int y, int width, int height, const std::uint32_t* pixels) {
-    std::vector<InkedPart> parts = inkedParts(pixels, width, height);
-    if (postscript_) {
-        postscriptText_.clear();
-        for (const InkedPart& part : parts) appendInkedPart(postscriptText_, pixels, width, part, x, y, scratch_);
-        return passThrough(postscriptText_);
-    }
-    for (const InkedPart& part : parts) {
-        const std::uint32_t* rows = pixels + static_cast<std::size_t>(part.top) * width;
-        if (part.oneInk) {
-            // One bit a pixel: 0 the paper, 1 the ink.
-            int stride = ((part.width + 31) / 32) * 4;
-            bits_.assign(static_cast<std::size_t>(stride) * part.height, 0);
-            for (int r = 0; r < part.height; ++r) {
-                const std::uint32_t* row = rows + static_cast<std::size_t>(r) * width + part.left;
-                std::uint8_t* out = bits_.data() + static_cast<std::size_t>(r) * stride;
-                for (int c = 0; c < part.width; ++c)
-                    if ((row[c] & 0xFFFFFFu) != 0xFFFFFFu) out[c >> 3] |= static_cast<std::uint8_t>(0x80 >> (c & 7));
-            }
-            DibHeader dib(part.width, part.height, 1);
-            dib.palette[0] = RGBQUAD{255, 255, 255, 0};
-            dib.palette[1] = RGBQUAD{static_cast<BYTE>(part.ink & 0xFF), static_cast<BYTE>((part.ink >> 8) & 0xFF),
-                                     static_cast<BYTE>((part.ink >> 16) & 0xFF), 0};
-            StretchDIBits(dc_, x + part.left, y + part.top, part.width, part.height, 0, 0, part.width, part.height,
-                          bits_.data(), dib.info(), DIB_RGB_COLORS, SRCCOPY);
-        } else if (part.grey) {
-            int stride = (part.width + 3) & ~3;
-            bits_.assign(static_cast<std::size_t>(stride) * part.height, 0xFF);
-            for (int r = 0; r < part.height; ++r)
-                for (int c = 0; c < part.width; ++c)
-                    bits_[static_cast<std::size_t>(r) * stride + c] =
-                        static_cast<std::uint8_t>(rows[static_cast<std::size_t>(r) * width + part.left + c] & 0xFF);
-            DibHeader dib(part.width, part.height, 8);
-            StretchDIBits(dc_, x + part.left, y + part.top, part.width, part.height, 0, 0, part.width, part.height,
-                          bits_.data(), dib.info(), DIB_RGB_COLORS, SRCCOPY);
-        } else {
-            DibHeader dib(width, part.height, 32);
-            StretchDIBits(dc_, x + part.left, y + part.top, part.width, part.height, part.left, 0, part.width, part.height,
-                          rows, dib.info(), DIB_RGB_COLORS, SRCCOPY);
-        }
-    }
-    return true;
-}
-
-bool PrintJob::printPage(fz_context* ctx, fz_document* doc, int index, WatermarkPainter* mark,
-                         std::vector<std::uint32_t>& band) {
+void PrintJob::printPage(fz_context* ctx, fz_document* doc, int index, WatermarkPainter* mark, PrintSender& sender) {
     fz_cookie cookie{};
     {
         std::lock_guard lock(cookieMutex_);
@@ -227,40 +135,39 @@ bool PrintJob::printPage(fz_context* ctx, fz_document* doc, int index, Watermark
     fz_rect bounds{};
     bool readable = readPage(ctx, doc, index, &raw, &bounds, &cookie);
     DisplayListOwner list(raw, {ctx});
-    if (cancelled_) return false;
-    if (StartPage(dc_) <= 0) return false;
-
-    const int areaW = GetDeviceCaps(dc_, HORZRES), areaH = GetDeviceCaps(dc_, VERTRES);
-    const int dpiX = GetDeviceCaps(dc_, LOGPIXELSX), dpiY = GetDeviceCaps(dc_, LOGPIXELSY);
+    if (cancelled_) return;
+    sender.startPage();
     // A page that cannot be read takes a Letter page's place and says so, as on screen.
     double pageW = readable ? bounds.x1 - bounds.x0 : 612, pageH = readable ? bounds.y1 - bounds.y0 : 792;
-    PagePlacement p = placePage(pageW, pageH, areaW, areaH, dpiX, dpiY);
+    PagePlacement p = placePage(pageW, pageH, area_.cx, area_.cy, dpi_.cx, dpi_.cy);
     if (readable && p.width > 0) {
         for (const Band& b : bandsFor(p.width, p.height)) {
-            if (cancelled_) return false;
             std::size_t count = static_cast<std::size_t>(p.width) * b.height;
-            band.assign(count, 0xFFFFFFFFu);
+            std::uint32_t* band = sender.takeBand(count);
+            if (!band) return;  // cancelled, or the printer failed
             largestBand_ = std::max(largestBand_.load(), count * 4);
             bool drawn = drawWithMatrix(ctx, list.get(), matrixOf(bandTransform(p, bounds.x0, bounds.y0, b.top)), p.width,
-                                        b.height, band.data(), &cookie);
-            if (cancelled_) return false;
-            if (!drawn) {
+                                        b.height, band, &cookie);
+            if (!drawn || cancelled_) {
+                sender.dropBand();
+                if (cancelled_) return;
                 readable = false;
                 break;
             }
-            if (!sendInk(p.left, p.top + b.top, p.width, b.height, band.data())) return false;
+            sender.sendBand(p.left, p.top + b.top, p.width, b.height);
         }
     }
-    if (!readable) {
-        std::wstring message = text(Text::PageNotShown);
-        RECT box{p.left, p.top, p.left + p.width, p.top + p.height};
-        DrawTextW(dc_, message.c_str(), static_cast<int>(message.size()), &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-    }
-    if (mark && mark->ready()) {
-        RECT page{p.left, p.top, p.left + p.width, p.top + p.height};
-        mark->paint(dc_, mark->box(dc_, page, page, request_.randomX, request_.randomY));
-    }
-    return EndPage(dc_) > 0;
+    RECT page{p.left, p.top, p.left + p.width, p.top + p.height};
+    sender.endPage(
+        [this, readable, page, mark](HDC dc) {
+            if (!readable) {
+                std::wstring message = text(Text::PageNotShown);
+                RECT box = page;
+                DrawTextW(dc, message.c_str(), static_cast<int>(message.size()), &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+            }
+            if (mark && mark->ready()) mark->paint(dc, mark->box(dc, page, page, request_.randomX, request_.randomY));
+        },
+        [this] { ++pagesDone_; });
 }
 
 }  // namespace folio::viewer

@@ -1,12 +1,13 @@
 #pragma once
 // One print job, run off the window's thread: the chosen pages drawn by MuPDF at the
 // printer's resolution, a band at a time, each page fitted to the printable area and turned
-// to match the paper (print_plan.h), the watermark printed as the window shows it.
+// to match the paper (print_plan.h), the watermark printed as the window shows it. While
+// MuPDF draws a band, the band before it goes to the printer (print_sender_win.h).
 //
-// Memory: one band of at most kBandBytes (8 MiB) of pixels (and one strip of it as 8-bit
-// grey or 1-bit ink), the display list of the page
-// being printed, and MuPDF's store of the job's own context, capped at kStoreBytes; nothing
-// grows with the page's size, the printer's resolution or the number of pages.
+// Memory: two bands of at most kBandBytes (8 MiB) of pixels (one drawn, one sent) and one
+// strip of the band being sent as the printer takes it, the display list of the page being
+// printed, and MuPDF's store of the job's own context, capped at kStoreBytes; nothing grows
+// with the page's size, the printer's resolution or the number of pages.
 #include <windows.h>
 
 #include <atomic>
@@ -18,7 +19,6 @@
 
 #include "format/viewer_settings.h"
 #include "viewer/mupdf_objects_win.h"
-#include "viewer/postscript_image.h"
 #include "viewer/worker_thread_win.h"
 
 namespace folio::viewer {
@@ -60,9 +60,7 @@ public:
 
 private:
     PrintOutcome run();
-    bool printPage(fz_context* ctx, fz_document* doc, int index, class WatermarkPainter* mark, std::vector<std::uint32_t>& band);
-    bool sendInk(int x, int y, int width, int height, const std::uint32_t* pixels);
-    bool passThrough(const std::string& postscript);
+    void printPage(fz_context* ctx, fz_document* doc, int index, class WatermarkPainter* mark, class PrintSender& sender);
 
     OpenDocument open_;
     HWND notify_;
@@ -74,12 +72,7 @@ private:
     std::atomic<std::size_t> largestBand_{0};
     std::mutex cookieMutex_;
     int* abort_ = nullptr;  // the cookie of the page being drawn, under cookieMutex_
-    std::vector<std::uint8_t> bits_;  // one strip as 8-bit grey or 1-bit ink
-    // A PostScript printer is handed its images encoded (postscript_image.h).
-    bool postscript_ = false;
-    std::string postscriptText_;
-    ImageScratch scratch_;
-    std::vector<char> escape_;
+    SIZE area_{}, dpi_{};  // the printable area in the printer's pixels, and its resolution
     WorkerThread thread_;
 };
 

@@ -206,31 +206,65 @@ int lastInk(const std::uint32_t* row, int width) {
     return x - 1;
 }
 
-// Ors into `otherInk` a non-zero value when a pixel of the n is neither white nor `ink`,
-// into `colour` one when a pixel's red, green and blue differ.
-void classify(const std::uint32_t* p, int n, std::uint32_t ink, std::uint32_t& otherInk, std::uint32_t& colour) {
+// The inks met in a strip, as long as there are few.
+struct Inks {
+    std::uint32_t colour[kMaxInks];  // with the alpha byte set; unused ones are white
+    std::size_t count = 0;
+    bool many = false;
+    Inks() { std::fill(std::begin(colour), std::end(colour), kWhite); }
+    void add(std::uint32_t p) {
+        if (p == kWhite || many) return;
+        for (std::size_t i = 0; i < count; ++i)
+            if (colour[i] == p) return;
+        if (count == kMaxInks) many = true;
+        else colour[count++] = p;
+    }
+};
+
+// Adds the inks of n pixels to `inks`, until there are too many.
+void addInks(const std::uint32_t* p, int n, Inks& inks) {
     int x = 0;
 #if defined(__SSE2__)
-    // Four pixels an instruction: printing runs this over every inked row of a page at
-    // the printer's resolution.
+    // Four pixels an instruction: printing runs this over every inked row of a page at the
+    // printer's resolution. Most are paper or the first ink (the text's); only where
+    // another is met are the others compared, and a colour not met before added.
     const __m128i alpha = _mm_set1_epi32(static_cast<int>(kAlpha)), white = _mm_set1_epi32(-1);
-    const __m128i inks = _mm_set1_epi32(static_cast<int>(ink)), low = _mm_set1_epi32(0xFFFF);
-    __m128i other = _mm_setzero_si128(), hue = _mm_setzero_si128();
-    for (; x + 4 <= n; x += 4) {
+    __m128i palette[kMaxInks];  // white where no ink is yet
+    auto load = [&] {
+        for (std::size_t i = 0; i < kMaxInks; ++i) palette[i] = _mm_set1_epi32(static_cast<int>(inks.colour[i]));
+    };
+    load();
+    for (; x + 4 <= n && !inks.many; x += 4) {
         __m128i v = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + x)), alpha);
-        __m128i known = _mm_or_si128(_mm_cmpeq_epi32(v, white), _mm_cmpeq_epi32(v, inks));
-        other = _mm_or_si128(other, _mm_andnot_si128(known, white));
+        __m128i met = _mm_or_si128(_mm_cmpeq_epi32(v, white), _mm_cmpeq_epi32(v, palette[0]));
+        if (_mm_movemask_epi8(met) == 0xFFFF) continue;
+        for (std::size_t i = 1; i < kMaxInks; ++i) met = _mm_or_si128(met, _mm_cmpeq_epi32(v, palette[i]));
+        if (_mm_movemask_epi8(met) == 0xFFFF) continue;
+        for (int k = 0; k < 4; ++k) inks.add(p[x + k] | kAlpha);
+        load();
+    }
+#endif
+    for (; x < n && !inks.many; ++x) inks.add(p[x] | kAlpha);
+}
+
+// Whether any of n pixels is not grey (its red, green and blue differ).
+bool anyColour(const std::uint32_t* p, int n) {
+    std::uint32_t colour = 0;
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i low = _mm_set1_epi32(0xFFFF);
+    __m128i hue = _mm_setzero_si128();
+    for (; x + 4 <= n; x += 4) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + x));
         hue = _mm_or_si128(hue, _mm_and_si128(_mm_xor_si128(v, _mm_srli_epi32(v, 8)), low));
     }
-    otherInk |= static_cast<std::uint32_t>(_mm_movemask_epi8(other));
-    colour |= static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi32(hue, _mm_setzero_si128())) != 0xFFFF);
+    colour = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi32(hue, _mm_setzero_si128())) != 0xFFFF);
 #endif
-    for (; x < n; ++x) {
-        std::uint32_t v = p[x] | kAlpha;
-        otherInk |= static_cast<std::uint32_t>(v != kWhite && v != ink);
-        colour |= (v ^ (v >> 8)) & 0xFFFFu;  // red = green = blue
-    }
+    for (; x < n; ++x) colour |= (p[x] ^ (p[x] >> 8)) & 0xFFFFu;
+    return colour != 0;
 }
+
+bool isGrey(std::uint32_t p) { return ((p ^ (p >> 8)) & 0xFFFFu) == 0; }
 
 }  // namespace
 
@@ -240,28 +274,32 @@ std::vector<InkedPart> inkedParts(const std::uint32_t* pixels, int width, int he
     for (int top = 0; top < height; top += stripRows) {
         int rows = std::min(stripRows, height - top);
         int left = width, right = -1, first = -1, last = -1;
-        std::uint32_t ink = 0;
         for (int y = 0; y < rows; ++y) {
             const std::uint32_t* row = pixels + static_cast<std::size_t>(top + y) * width;
             int l = firstInk(row, width);
             if (l == width) continue;
             int r = lastInk(row, width);
-            if (first < 0) ink = row[l] | kAlpha;  // the strip's first inked pixel
             if (first < 0) first = y;
             last = y;
             left = std::min(left, l);
             right = std::max(right, r);
         }
         if (first < 0) continue;
-        // Within the inked box: any pixel neither white nor the first ink, any not grey. A
-        // row stops the search once both are known.
-        std::uint32_t otherInk = 0, colour = 0;
-        for (int y = first; y <= last && !(otherInk && colour); ++y) {
-            const std::uint32_t* row = pixels + static_cast<std::size_t>(top + y) * width;
-            classify(row + left, right - left + 1, ink, otherInk, colour);
+        // Within the inked box: its inks while there are few; whether any is not grey.
+        Inks inks;
+        auto boxRow = [&](int y) { return pixels + static_cast<std::size_t>(top + y) * width + left; };
+        const int boxWidth = right - left + 1;
+        for (int y = first; y <= last && !inks.many; ++y) addInks(boxRow(y), boxWidth, inks);
+        InkedPart part{left, top + first, boxWidth, last - first + 1, true, {}};
+        if (!inks.many) {
+            for (std::size_t i = 0; i < inks.count; ++i) {
+                part.inks.push_back(inks.colour[i] & 0xFFFFFFu);
+                part.grey = part.grey && isGrey(inks.colour[i]);
+            }
+        } else {
+            for (int y = first; y <= last && part.grey; ++y) part.grey = !anyColour(boxRow(y), boxWidth);
         }
-        bool oneInk = otherInk == 0;
-        out.push_back({left, top + first, right - left + 1, last - first + 1, colour == 0, oneInk, oneInk ? ink & 0xFFFFFFu : 0});
+        out.push_back(std::move(part));
     }
     return out;
 }

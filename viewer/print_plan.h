@@ -71,17 +71,20 @@ std::vector<Band> bandsFor(int width, int height, std::size_t budgetBytes = kBan
 
 // What of a drawn band goes to the printer: its inked parts (pixels that are not white), as
 // strips of at most kStripRows rows each cut to its inked columns; white strips are left
-// out, the paper being white already. A strip whose ink is all one colour can go as one bit
-// a pixel (text and lines drawn without anti-aliasing, as printing draws them); one whose
-// ink is all grey (red = green = blue) as 8-bit grey, a third of the bytes. A printer driver's time grows with the image
-// bytes it is given, and a printed page is mostly white.
+// out, the paper being white already. A strip whose ink is a few colours (text and lines
+// drawn without anti-aliasing, as printing draws them) can go as one bit a pixel for each
+// colour; one whose ink is all grey (red = green = blue) as 8-bit grey, a third of the
+// bytes. A printer driver's time grows with the image bytes it is given, and a printed page
+// is mostly white.
 constexpr int kStripRows = 128;
+constexpr std::size_t kMaxInks = 4;
 struct InkedPart {
     int left = 0, top = 0, width = 0, height = 0;  // in the band's pixels
     bool grey = false;
-    // Every inked pixel has this one colour (0xRRGGBB): the strip can go as one bit a pixel.
-    bool oneInk = false;
-    std::uint32_t ink = 0;
+    // The colours of the inked pixels (0xRRGGBB) in the order met, when there are at most
+    // kMaxInks of them; empty when there are more.
+    std::vector<std::uint32_t> inks;
+    bool oneInk() const { return inks.size() == 1; }
     bool operator==(const InkedPart&) const = default;
 };
 // `pixels`: width x height, 32-bit BGRA rows (the alpha byte ignored).

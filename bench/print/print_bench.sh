@@ -31,6 +31,9 @@ case $doc in
   manual) python3 "$root/bench/viewer/make_manual_pdf.py" "$work/bench.pdf" "$pages" >/dev/null ;;
   *) echo "document: plain or manual" >&2; exit 2 ;;
 esac
+# One wineserver for every run: none starts or stops beside a timing.
+wineserver -p
+trap '"$root/scripts/print-server.sh" stop "$work/server" >/dev/null 2>&1 || true; wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
 wine "$exe" draw "Z:$work/bench.pdf" FolioPDF "$pages" >/dev/null 2>&1 || true  # warm: fonts, caches
 draws=() prints=() bitmaps=()

@@ -43,6 +43,7 @@ DocumentOwner openFile(fz_context* ctx, const std::string& path) {
 
 int pageCount(fz_context* ctx, fz_document* doc) {
     int n = 0;
+    fz_var(n);
     fz_try(ctx) n = fz_count_pages(ctx, doc);
     fz_catch(ctx) n = 0;
     return n;

@@ -85,14 +85,17 @@ TEST_F(PostScriptImage, TheInkedPartsOfABandPaintItsPixels) {
     for (int y = 2; y < 14; ++y)  // "text": a pattern of one dark blue ink, odd widths
         for (int x = 3; x < 50; ++x)
             if ((x * 7 + y * 3) % 5 < 2) set(x, y, 0xFF102080);
+    for (int y = 18; y < 30; ++y)  // a "diagram": three inks side by side and crossing
+        for (int x = 1; x < 58; ++x)
+            if ((x + y) % 4 == 0 || x == y) set(x, y, x == y ? 0xFF000000u : (x < 30 ? 0xFFE02020u : 0xFF20A040u));
     for (int y = 34; y < 46; ++y)  // a grey ramp
         for (int x = 0; x < w; ++x) set(x, y, 0xFF000000u | (x * 4) * 0x010101u);
     for (int y = 52; y < 70; ++y)  // colour
         for (int x = 20; x < 41; ++x) set(x, y, 0xFF000000u | ((x * 12) << 16) | ((y * 3) << 8) | 0x40);
     std::vector<InkedPart> parts = inkedParts(band.data(), w, h, 16);
-    bool kinds[3] = {false, false, false};  // one ink, grey, colour
-    for (const InkedPart& p : parts) kinds[p.oneInk ? 0 : (p.grey ? 1 : 2)] = true;
-    ASSERT_TRUE(kinds[0] && kinds[1] && kinds[2]) << "the band should hold every kind of part";
+    bool kinds[4] = {false, false, false, false};  // one ink, a few, grey, colour
+    for (const InkedPart& p : parts) kinds[p.oneInk() ? 0 : !p.inks.empty() ? 1 : (p.grey ? 2 : 3)] = true;
+    ASSERT_TRUE(kinds[0] && kinds[1] && kinds[2] && kinds[3]) << "the band should hold every kind of part";
 
     // As a PostScript driver's page is set up: device pixels from the top-left, y down.
     const int pageW = 80, pageH = 90, atX = 5, atY = 7;
