@@ -134,6 +134,7 @@ public:
     // NavigationHost
     int navPageCount() const override { return opened_ ? layout_.pageCount() : 0; }
     int navCurrentPage() const override { return layout_.currentPage(scrollY_, clientHeight()); }
+    PrintView printView() const { return {navCurrentPage(), layout_.rotation(), randomX_, randomY_}; }
     RECT navPageOnCanvas(int page) const override;
     RECT navBoxOnCanvas(int page, const PointRect& box) const override;
     void navPointAt(int page, POINT canvas, float* x, float* y) const override;

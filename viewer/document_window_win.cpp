@@ -263,7 +263,7 @@ void DocumentWindow::command(int id) {
     case kCmdAbout: showAbout(); return;
     default:
         if (viewCommand(id)) return;
-        if (print_ && print_->command(id, layout_.currentPage(scrollY_, clientHeight()), randomX_, randomY_)) return;
+        if (print_ && print_->command(id, printView())) return;
         if (selection_ && selection_->command(id)) return;
         if (nav_) nav_->command(id);
         return;
@@ -438,7 +438,7 @@ int DocumentWindow::run() {
     while (BOOL r = GetMessageW(&msg, nullptr, 0, 0)) {
         if (r < 0) break;
         if (nav_ && nav_->preTranslate(msg)) continue;
-        if (print_ && print_->preTranslate(msg, layout_.currentPage(scrollY_, clientHeight()), randomX_, randomY_)) continue;
+        if (print_ && print_->preTranslate(msg, printView())) continue;
         if (preTranslateKey(msg)) continue;
         TranslateMessage(&msg);
         DispatchMessageW(&msg);

@@ -205,34 +205,35 @@ void PrintCommand::addToMenu(HMENU menu) const {
     AppendMenuW(menu, MF_STRING | (allowed_ && !job_ ? 0 : MF_GRAYED), kCmdPrint, item.c_str());
 }
 
-bool PrintCommand::command(int id, int currentPage, double randomX, double randomY) {
+bool PrintCommand::command(int id, const PrintView& view) {
     if (id != kCmdPrint) return false;
-    print(currentPage, randomX, randomY);
+    print(view);
     return true;
 }
 
-bool PrintCommand::preTranslate(const MSG& msg, int currentPage, double randomX, double randomY) {
+bool PrintCommand::preTranslate(const MSG& msg, const PrintView& view) {
     if (msg.message != WM_KEYDOWN || msg.wParam != 'P' || GetKeyState(VK_CONTROL) >= 0) return false;
-    print(currentPage, randomX, randomY);
+    print(view);
     return true;
 }
 
-void PrintCommand::print(int currentPage, double randomX, double randomY) {
+void PrintCommand::print(const PrintView& view) {
     if (job_ || !renderer_) return;
     if (!allowed_) {
         MessageBoxW(frame_, text(Text::PrintNotAllowed).c_str(), text(Text::Print).c_str(), MB_OK | MB_ICONINFORMATION);
         return;
     }
-    std::optional<Answer> answer = givenAnswer(pageCount_, currentPage);
-    if (!answer) answer = askPrinter(frame_, pageCount_, currentPage);
+    std::optional<Answer> answer = givenAnswer(pageCount_, view.currentPage);
+    if (!answer) answer = askPrinter(frame_, pageCount_, view.currentPage);
     if (!answer) return;
     PrintRequest request;
     request.pages = pagesToPrint(answer->selection, pageCount_);
     request.documentName = documentName_;
     request.watermark = watermark_;
     request.watermarkImage = watermarkImage_;
-    request.randomX = randomX;
-    request.randomY = randomY;
+    request.rotation = view.rotation;
+    request.randomX = view.randomX;
+    request.randomY = view.randomY;
     if (request.pages.empty()) {
         DeleteDC(answer->printer);
         return;

@@ -27,6 +27,13 @@ enum : int { kCmdPrint = 140 };  // (the navigation has 120-127, the selection 1
 
 class PdfRenderer;
 
+// What of the window's view printing follows.
+struct PrintView {
+    int currentPage = 0;  // 0-based
+    int rotation = 0;     // the reader's turn of the pages, clockwise degrees
+    double randomX = 0.5, randomY = 0.5;  // where a random watermark stands
+};
+
 class PrintCommand {
 public:
     // Adds the toolbar's Print button at `toolbarX` and moves it past the button.
@@ -43,16 +50,16 @@ public:
     // The context menu's item.
     void addToMenu(HMENU menu) const;
     // kCmdPrint: asks for the printer and the pages and starts printing; false for other ids.
-    bool command(int id, int currentPage, double randomX, double randomY);
+    bool command(int id, const PrintView& view);
     // Ctrl+P wherever the focus is in the window; true when taken.
-    bool preTranslate(const MSG& msg, int currentPage, double randomX, double randomY);
+    bool preTranslate(const MSG& msg, const PrintView& view);
     // The window closes: a running job is cancelled and waited for.
     void stop();
 
     static LRESULT CALLBACK progressProc(HWND, UINT, WPARAM, LPARAM);
 
 private:
-    void print(int currentPage, double randomX, double randomY);
+    void print(const PrintView& view);
     void showProgress(int page);
     void finished(PrintOutcome outcome);
     void setState(int state);

@@ -139,7 +139,7 @@ void PrintJob::printPage(fz_context* ctx, fz_document* doc, int index, Watermark
     sender.startPage();
     // A page that cannot be read takes a Letter page's place and says so, as on screen.
     double pageW = readable ? bounds.x1 - bounds.x0 : 612, pageH = readable ? bounds.y1 - bounds.y0 : 792;
-    PagePlacement p = placePage(pageW, pageH, area_.cx, area_.cy, dpi_.cx, dpi_.cy);
+    PagePlacement p = placePage(pageW, pageH, area_.cx, area_.cy, dpi_.cx, dpi_.cy, request_.rotation);
     if (readable && p.width > 0) {
         for (const Band& b : bandsFor(p.width, p.height)) {
             std::size_t count = static_cast<std::size_t>(p.width) * b.height;

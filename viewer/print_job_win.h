@@ -32,6 +32,7 @@ struct PrintRequest {
     std::wstring documentName;  // the job's name in the spooler
     WatermarkOptions watermark;
     std::vector<std::uint8_t> watermarkImage;
+    int rotation = 0;  // the reader's turn of the pages on screen: they print as shown
     double randomX = 0.5, randomY = 0.5;  // where a random watermark goes, as on screen
 };
 

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string>
 
+#include "viewer/page_layout.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -125,7 +127,9 @@ std::vector<int> pagesToPrint(const PrintSelection& selection, int pageCount) {
     return out;
 }
 
-PagePlacement placePage(double pageWidth, double pageHeight, int areaWidth, int areaHeight, int dpiX, int dpiY) {
+namespace {
+
+PagePlacement placeShown(double pageWidth, double pageHeight, int areaWidth, int areaHeight, int dpiX, int dpiY) {
     PagePlacement p;
     if (!(pageWidth > 0) || !(pageHeight > 0) || areaWidth <= 0 || areaHeight <= 0 || dpiX <= 0 || dpiY <= 0) return p;
     // Orientations compared in inches: a printer's pixels need not be square.
@@ -148,6 +152,38 @@ PagePlacement placePage(double pageWidth, double pageHeight, int areaWidth, int 
     } else {
         p.transform = {sx, 0, 0, sy, static_cast<double>(p.left), static_cast<double>(p.top)};
     }
+    return p;
+}
+
+// The map from a page's points to the same page turned clockwise by `rotation` degrees
+// (both measured from their top-left corner, y down).
+PageTransform turnedPage(int rotation, double width, double height) {
+    switch (rotation) {
+    case 90: return {0, 1, -1, 0, height, 0};
+    case 180: return {-1, 0, 0, -1, width, height};
+    case 270: return {0, -1, 1, 0, 0, width};
+    default: return {};
+    }
+}
+
+// m after v.
+PageTransform compose(const PageTransform& m, const PageTransform& v) {
+    return {m.a * v.a + m.c * v.b, m.b * v.a + m.d * v.b, m.a * v.c + m.c * v.d, m.b * v.c + m.d * v.d,
+            m.a * v.e + m.c * v.f + m.e, m.b * v.e + m.d * v.f + m.f};
+}
+
+}  // namespace
+
+PagePlacement placePage(double pageWidth, double pageHeight, int areaWidth, int areaHeight, int dpiX, int dpiY,
+                        int rotation) {
+    rotation = normalRotation(rotation);
+    const bool across = rotation == 90 || rotation == 270;
+    PagePlacement p = placeShown(across ? pageHeight : pageWidth, across ? pageWidth : pageHeight, areaWidth, areaHeight,
+                                 dpiX, dpiY);
+    // A page the reader turned a quarter that then lies across the paper is turned back
+    // rather than on (which would print it upside down): it prints as the document has it.
+    if (across && p.turned) return placeShown(pageWidth, pageHeight, areaWidth, areaHeight, dpiX, dpiY);
+    p.transform = compose(p.transform, turnedPage(rotation, pageWidth, pageHeight));
     return p;
 }
 

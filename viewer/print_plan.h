@@ -45,7 +45,7 @@ struct PageTransform {
 };
 
 struct PagePlacement {
-    bool turned = false;  // a quarter turn clockwise
+    bool turned = false;  // the page as shown turned a quarter clockwise to suit the paper
     double scale = 1;     // printer pixels per page point (across the paper's x)
     // The page's box on the printable area, in printer pixels.
     int left = 0, top = 0, width = 0, height = 0;
@@ -55,7 +55,11 @@ struct PagePlacement {
 // Fits a page of pageWidth x pageHeight points into a printable area of areaWidth x
 // areaHeight pixels at dpiX x dpiY: as large as fits, centred, turned when the page is
 // landscape and the area portrait or the other way round (a square one is never turned).
-PagePlacement placePage(double pageWidth, double pageHeight, int areaWidth, int areaHeight, int dpiX, int dpiY);
+// `rotation`: the turn the reader gave the page on screen (clockwise degrees, in quarters):
+// the page is printed as it is shown (a page shown upside down prints upside down; one
+// shown across prints across on paper lying the same way), and that is what is fitted.
+PagePlacement placePage(double pageWidth, double pageHeight, int areaWidth, int areaHeight, int dpiX, int dpiY,
+                        int rotation = 0);
 
 // The placement's map for MuPDF's own page space (whose top-left corner is at originX,
 // originY points) into the pixels of the band that starts `bandTop` rows down the page's box.

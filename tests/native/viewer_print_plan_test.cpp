@@ -125,6 +125,40 @@ TEST(PrintPlan, PagesFitTheAreaTurnedToThePaper) {
     }
 }
 
+TEST(PrintPlan, PagesPrintAsTheReaderTurnedThem) {
+    // Where the page's own top-left and top-right corners land on the paper, for each turn
+    // the reader gave it, on portrait and on landscape paper (Letter, 300 dpi).
+    enum Corner { TL, TR, BR, BL };
+    struct Case {
+        int rotation;
+        int areaW, areaH;
+        Corner topLeft, topRight;
+    };
+    const Case cases[] = {
+        {0, 2400, 3000, TL, TR},   {180, 2400, 3000, BR, BL}, {-180, 2400, 3000, BR, BL},
+        // Shown across on portrait paper: turned back, not on, so never upside down.
+        {90, 2400, 3000, TL, TR},  {270, 2400, 3000, TL, TR},
+        // Shown across on landscape paper: as shown.
+        {90, 3000, 2400, TR, BR},  {270, 3000, 2400, BL, TL}, {450, 3000, 2400, TR, BR},
+        // Upright on landscape paper: turned a quarter clockwise to fit, as ever.
+        {0, 3000, 2400, TR, BR},   {180, 3000, 2400, BL, TL},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "rotation " << c.rotation << ", area " << c.areaW << " x " << c.areaH);
+        PagePlacement p = placePage(612, 792, c.areaW, c.areaH, 300, 300, c.rotation);
+        const double L = p.left, T = p.top, R = p.left + p.width, B = p.top + p.height;
+        const Point corners[] = {{L, T}, {R, T}, {R, B}, {L, B}};
+        auto at = [&](Point got, Corner want) {
+            return std::fabs(got.x - corners[want].x) <= 1.5 && std::fabs(got.y - corners[want].y) <= 1.5;
+        };
+        EXPECT_TRUE(at(apply(p.transform, 0, 0), c.topLeft));
+        EXPECT_TRUE(at(apply(p.transform, 612, 0), c.topRight));
+        // Whatever the turn, the page fills its box: the far corner lands opposite the first.
+        Point far = apply(p.transform, 612, 792);
+        EXPECT_TRUE(at(far, static_cast<Corner>((c.topLeft + 2) % 4)));
+    }
+}
+
 TEST(PrintPlan, NothingToPlaceGivesAnEmptyBox) {
     for (auto [w, h, aw, ah, dpi] : {std::tuple{0.0, 100.0, 100, 100, 300}, std::tuple{100.0, 100.0, 0, 100, 300},
                                      std::tuple{100.0, 100.0, 100, 100, 0}}) {

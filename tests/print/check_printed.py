@@ -3,7 +3,8 @@
 and checks it against what each print job expected (win32.ViewerPrint writes SERVER/expect/
 TITLE.expect): the printed PDF of that job (its name starts with the job's title) has the
 expected pages in the expected order, pages turned where the document's page lies across
-the paper, and the watermark's text; a cancelled job ("none") left no PDF.
+the paper or upside down where the reader had turned the view so, and the watermark's
+text; a cancelled job ("none") left no PDF.
 
 Which document page a printed page shows is read from its picture: the test document's
 pages spell their numbers in five large squares (scripts/make_print_pdf.py), read at low
@@ -39,6 +40,11 @@ def turned_back(width, height, rows):
         x_src = width - 1 - y
         out.append(bytes(rows[r][x_src] for r in range(height)))
     return height, width, out
+
+
+def upside_down(width, height, rows):
+    """The picture turned half a turn."""
+    return width, height, [bytes(reversed(row)) for row in reversed(rows)]
 
 
 def frame_box(width, height, rows):
@@ -114,6 +120,9 @@ def check_job(out_dir, title, expect, sizes, failures):
             page_w, page_h = sizes[expected]
             paper_portrait = height > width
             page_portrait = page_h > page_w
+            if expect.get("turn") == 180:
+                # The reader turned the view upside down: the page was printed so.
+                width, height, rows = upside_down(width, height, rows)
             if paper_portrait != page_portrait:
                 # The page lies across the paper: printed turned clockwise, read it turned back.
                 width, height, rows = turned_back(width, height, rows)
@@ -146,6 +155,8 @@ def main():
                 expect["mark"] = value
             elif key == "none":
                 expect["none"] = True
+            elif key == "turn":
+                expect["turn"] = int(value)
         check_job(out_dir, title, expect, sizes, failures)
         print("%s: %s" % (title, "checked" if not any(f.startswith(title + ":") for f in failures) else "FAILED"))
     for f in failures:

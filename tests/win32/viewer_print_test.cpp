@@ -77,13 +77,15 @@ fs::path printableOutput(const ScratchFolder& dir, const std::string& title, con
     });
 }
 
-// Runs the viewer with the given answers, presses Ctrl+P and waits for the job's end.
-int printWith(const fs::path& exe, const std::wstring& answers, int* pagesDone = nullptr) {
+// Runs the viewer with the given answers, turns the pages `turns` quarters clockwise as a
+// reader would (Ctrl+Shift+Plus), presses Ctrl+P and waits for the job's end.
+int printWith(const fs::path& exe, const std::wstring& answers, int* pagesDone = nullptr, int turns = 0) {
     SetEnvironmentVariableW(L"FOLIOVIEWER_PRINT", answers.c_str());
     RunningViewer viewer(exe, L"en");
     SetEnvironmentVariableW(L"FOLIOVIEWER_PRINT", nullptr);
     if (!viewer.ok()) return 0;
     if (!waitFor([&] { return frameProp(viewer.frame, L"FolioViewer.PrintAllowed") == 1; }, 30s)) return 0;
+    for (int i = 0; i < turns; ++i) pressKeys(viewer.frame, {VK_OEM_PLUS}, true, true);
     pressKeys(viewer.frame, {'P'}, false, true);
     int state = 0;
     waitFor([&] { return (state = frameProp(viewer.frame, L"FolioViewer.PrintState")) >= 2; }, 120s);
@@ -91,12 +93,14 @@ int printWith(const fs::path& exe, const std::wstring& answers, int* pagesDone =
     return state;
 }
 
-void expect(const std::string& title, const std::vector<int>& pages) {
+// `turn`: 180 when the pages are to come out upside down on the paper.
+void expect(const std::string& title, const std::vector<int>& pages, int turn = 0) {
     fs::create_directories(kExpectations);
     std::ofstream out(kExpectations / (title + ".expect"));
     out << "pages";
     for (int p : pages) out << ' ' << p;
     out << "\nmark " << kMark << "\n";
+    if (turn) out << "turn " << turn << "\n";
 }
 
 TEST(ViewerPrint, PrintsTheChosenPagesInOrderWithCopies) {
@@ -106,6 +110,8 @@ TEST(ViewerPrint, PrintsTheChosenPagesInOrderWithCopies) {
         const wchar_t* answers;  // pages | copies | collate
         std::vector<int> printed;  // the document's pages, from 1, in the printer's order
         bool bitmaps = false;      // as to a printer that takes no PostScript of ours
+        int turns = 0;             // quarter turns the reader gave the view
+        int printedTurn = 0;       // how the pages lie on the paper then
     };
     const Case cases[] = {
         {"print-range", L"2-3,1|1|1", {2, 3, 1}},
@@ -113,6 +119,10 @@ TEST(ViewerPrint, PrintsTheChosenPagesInOrderWithCopies) {
         {"print-all", L"all|1|1", {1, 2, 3, 4, 5, 6}},
         {"print-current", L"current|1|1", {1}},
         {"print-bitmaps", L"4-6|1|1", {4, 5, 6}, true},
+        // Printed as shown: upside down when the reader turned the view upside down; shown
+        // across, the portrait pages are turned back to lie on the portrait paper upright.
+        {"print-upside-down", L"1-2|1|1", {1, 2}, false, 2, 180},
+        {"print-across", L"1|1|1", {1}, false, 1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
@@ -120,10 +130,10 @@ TEST(ViewerPrint, PrintsTheChosenPagesInOrderWithCopies) {
         fs::path exe = printableOutput(dir, c.title);
         int done = 0;
         SetEnvironmentVariableW(L"FOLIOVIEWER_PRINT_BITMAPS", c.bitmaps ? L"1" : nullptr);
-        EXPECT_EQ(printWith(exe, std::wstring(kPrinter) + L"|" + c.answers, &done), 2);  // printed
+        EXPECT_EQ(printWith(exe, std::wstring(kPrinter) + L"|" + c.answers, &done, c.turns), 2);  // printed
         SetEnvironmentVariableW(L"FOLIOVIEWER_PRINT_BITMAPS", nullptr);
         EXPECT_EQ(done, static_cast<int>(c.printed.size()));
-        expect(c.title, c.printed);
+        expect(c.title, c.printed, c.printedTurn);
     }
 }
 
