@@ -49,11 +49,12 @@ LRESULT CALLBACK DocumentWindow::canvasProc(HWND hwnd, UINT msg, WPARAM wp, LPAR
         GetScrollInfo(hwnd, vertical ? SB_VERT : SB_HORZ, &si);
         int pos = vertical ? w->scrollY_ : w->scrollX_;
         int page = static_cast<int>(si.nPage);
+        const int step = w->lineStep();
         switch (LOWORD(wp)) {
-        case SB_LINEUP: pos -= kLineStep; break;
-        case SB_LINEDOWN: pos += kLineStep; break;
-        case SB_PAGEUP: pos -= std::max(kLineStep, page - kLineStep); break;
-        case SB_PAGEDOWN: pos += std::max(kLineStep, page - kLineStep); break;
+        case SB_LINEUP: pos -= step; break;
+        case SB_LINEDOWN: pos += step; break;
+        case SB_PAGEUP: pos -= std::max(step, page - step); break;
+        case SB_PAGEDOWN: pos += std::max(step, page - step); break;
         case SB_THUMBTRACK:
         case SB_THUMBPOSITION: pos = si.nTrackPos; break;
         case SB_TOP: pos = 0; break;
@@ -69,7 +70,7 @@ LRESULT CALLBACK DocumentWindow::canvasProc(HWND hwnd, UINT msg, WPARAM wp, LPAR
                    POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
         return 0;
     case WM_MOUSEHWHEEL:  // a tilted wheel or a touchpad's sideways swipe: right for a positive turn
-        w->scrollTo(w->scrollX_ + GET_WHEEL_DELTA_WPARAM(wp) * 3 * kLineStep / WHEEL_DELTA, w->scrollY_);
+        w->scrollTo(w->scrollX_ + GET_WHEEL_DELTA_WPARAM(wp) * 3 * w->lineStep() / WHEEL_DELTA, w->scrollY_);
         return 0;
     case WM_XBUTTONUP:  // the mouse's side buttons
         w->goBack(GET_XBUTTON_WPARAM(wp) == XBUTTON2);

@@ -42,7 +42,7 @@ constexpr const wchar_t* kScrollYProp = L"FolioViewer.ScrollY";
 constexpr const wchar_t* kViewSharpProp = L"FolioViewer.ViewSharp";
 // The view's turn, page mode, night and presentation (page_views_win.cpp: viewChanged).
 constexpr const wchar_t* kViewProp = L"FolioViewer.View";
-constexpr int kLineStep = 40;
+constexpr int kLineStep = 40;  // an arrow key's or a wheel notch's line, in 96-DPI pixels
 constexpr COLORREF kBackdrop = RGB(96, 96, 96);
 
 class DocumentWindow : public NavigationHost {
@@ -134,6 +134,7 @@ public:
     // NavigationHost
     int navPageCount() const override { return opened_ ? layout_.pageCount() : 0; }
     int navCurrentPage() const override { return layout_.currentPage(scrollY_, clientHeight()); }
+    int lineStep() const { return scaleForDpi(kLineStep, dpi_); }
     PrintView printView() const { return {navCurrentPage(), layout_.rotation(), randomX_, randomY_}; }
     RECT navPageOnCanvas(int page) const override;
     RECT navBoxOnCanvas(int page, const PointRect& box) const override;

@@ -77,7 +77,7 @@ bool DocumentWindow::handleKey(WPARAM key) {
     bool ctrl = GetKeyState(VK_CONTROL) < 0;
     bool shift = GetKeyState(VK_SHIFT) < 0;
     int h = clientHeight();
-    int screenful = std::max(kLineStep, h - kLineStep);
+    int screenful = std::max(lineStep(), h - lineStep());
     if (presentationKey(key)) return true;
     // Ctrl+5 to Ctrl+8: continuous, single page, facing pages, book view.
     constexpr int kModeCommands[] = {kCmdContinuous, kCmdSinglePage, kCmdFacing, kCmdBook};
@@ -101,10 +101,10 @@ bool DocumentWindow::handleKey(WPARAM key) {
         bringPage(layout_.pageCount() - 1);
         scrollTo(ctrl ? 0 : scrollX_, layout_.totalHeight());
         return true;
-    case VK_UP: scrollDown(-kLineStep); return true;
-    case VK_DOWN: scrollDown(kLineStep); return true;
-    case VK_LEFT: scrollTo(scrollX_ - kLineStep, scrollY_); return true;
-    case VK_RIGHT: scrollTo(scrollX_ + kLineStep, scrollY_); return true;
+    case VK_UP: scrollDown(-lineStep()); return true;
+    case VK_DOWN: scrollDown(lineStep()); return true;
+    case VK_LEFT: scrollTo(scrollX_ - lineStep(), scrollY_); return true;
+    case VK_RIGHT: scrollTo(scrollX_ + lineStep(), scrollY_); return true;
     case VK_F1: command(kCmdAbout); return true;
     case VK_F11: toggleFullScreen(); return settings_.window.fullScreenAllowed;
     case VK_F5: togglePresentation(); return settings_.window.fullScreenAllowed;

@@ -492,7 +492,8 @@ void Navigation::mouseDown(POINT canvas) { downAt_ = canvas; }
 
 void Navigation::mouseUp(POINT canvas) {
     // A click, not the end of a drag: released where it was pressed.
-    bool click = std::abs(canvas.x - downAt_.x) <= kClickSlop && std::abs(canvas.y - downAt_.y) <= kClickSlop;
+    const int slop = scaleForDpi(kClickSlop, host_.navDpi());
+    bool click = std::abs(canvas.x - downAt_.x) <= slop && std::abs(canvas.y - downAt_.y) <= slop;
     downAt_ = POINT{-1000, -1000};
     if (!click) return;
     if (const PageLink* link = linkAtPoint(canvas)) follow(*link);

@@ -30,8 +30,8 @@ enum NavigationId : int {
     kOutlineTree = 127,
 };
 
-// Pixels the mouse may move between the press and the release of a click; beyond them the
-// press is a drag, which pans the page.
+// Pixels the mouse may move between the press and the release of a click (96-DPI pixels,
+// scaled to the screen's); beyond them the press is a drag, which pans the page.
 constexpr int kClickSlop = 4;
 
 // What the navigation needs from the document window. Points are from a page's top-left.

@@ -45,7 +45,7 @@ float PageLayout::fitWidthZoom(int viewWidth) const {
     float widest = 0;
     for (int i = 0; i < pageCount(); ++i) widest = std::max(widest, shownSize(i).width);
     const int columns = twoUp() ? 2 : 1;
-    const int gaps = (columns + 1) * kGap;
+    const int gaps = (columns + 1) * gap_;
     if (widest <= 0 || viewWidth <= gaps) return zoom_;
     // Whole pixels a column: two pages rounded up by half a pixel each would make the row a
     // pixel wider than the view, and bring a horizontal scroll bar.
@@ -60,10 +60,10 @@ float PageLayout::fitPageZoom(int viewWidth, int viewHeight) const {
         tallest = std::max(tallest, shownSize(i).height);
     }
     const int columns = twoUp() ? 2 : 1;
-    const int gaps = (columns + 1) * kGap;
-    if (widest <= 0 || tallest <= 0 || viewWidth <= gaps || viewHeight <= 2 * kGap) return zoom_;
+    const int gaps = (columns + 1) * gap_;
+    if (widest <= 0 || tallest <= 0 || viewWidth <= gaps || viewHeight <= 2 * gap_) return zoom_;
     float byWidth = ((viewWidth - gaps) / columns) / (widest * pixelsPerInch_ / 72.0f);
-    float byHeight = (viewHeight - 2 * kGap) / (tallest * pixelsPerInch_ / 72.0f);
+    float byHeight = (viewHeight - 2 * gap_) / (tallest * pixelsPerInch_ / 72.0f);
     return std::clamp(std::min(byWidth, byHeight), kMinZoom, kMaxZoom);
 }
 
@@ -110,7 +110,7 @@ void PageLayout::relayout() {
     for (int i = 0; i < pageCount(); ++i)
         if (rowOf(i) == rowCount()) rowFirst_.push_back(i);
     const std::size_t rows = rowFirst_.size();
-    tops_.assign(rows, kGap);
+    tops_.assign(rows, gap_);
     heights_.assign(rows, 0);
     shownRow_ = std::clamp(shownRow_, 0, std::max(0, rowCount() - 1));
     columnWidth_ = 0;
@@ -122,18 +122,18 @@ void PageLayout::relayout() {
     }
     // Rows that would reach past kMaxExtent are stacked at its end: the ones before it keep
     // their places, and no sum of positions can overflow.
-    std::int64_t y = kGap;
+    std::int64_t y = gap_;
     if (mode_ == PageMode::Single && rows > 0)
-        y = std::max<std::int64_t>(kGap, (static_cast<std::int64_t>(viewHeight_) - heights_[static_cast<std::size_t>(shownRow_)]) / 2);
+        y = std::max<std::int64_t>(gap_, (static_cast<std::int64_t>(viewHeight_) - heights_[static_cast<std::size_t>(shownRow_)]) / 2);
     int bottom = 0;
     for (std::size_t r = 0; r < rows; ++r) {
         if (mode_ == PageMode::Single && static_cast<int>(r) != shownRow_) continue;
         tops_[r] = static_cast<int>(std::min<std::int64_t>(y, kMaxExtent));
-        y += static_cast<std::int64_t>(heights_[r]) + kGap;
+        y += static_cast<std::int64_t>(heights_[r]) + gap_;
         bottom = std::max(bottom, tops_[r] + heights_[r]);
     }
-    const int rowWidth = twoUp() ? 2 * columnWidth_ + 3 * kGap : columnWidth_ + 2 * kGap;
-    totalHeight_ = pages_.empty() ? 0 : bottom + kGap;
+    const int rowWidth = twoUp() ? 2 * columnWidth_ + 3 * gap_ : columnWidth_ + 2 * gap_;
+    totalHeight_ = pages_.empty() ? 0 : bottom + gap_;
     totalWidth_ = pages_.empty() ? 0 : std::max(rowWidth, viewWidth_);
 }
 
@@ -149,9 +149,9 @@ PixelRect PageLayout::pageRect(int index) const {
         // from the right; a book's cover stands on the right.
         const int middle = totalWidth_ / 2;
         const bool left = mode_ == PageMode::Facing ? index % 2 == 0 : index % 2 == 1;
-        r.left = left ? middle - kGap / 2 - w : middle + kGap - kGap / 2;
+        r.left = left ? middle - gap_ / 2 - w : middle + gap_ - gap_ / 2;
     } else {
-        r.left = std::max(kGap, (totalWidth_ - w) / 2);
+        r.left = std::max(gap_, (totalWidth_ - w) / 2);
     }
     // A page lower than its row's other page stands in the row's middle.
     r.top = tops_[static_cast<std::size_t>(row)] + (heights_[static_cast<std::size_t>(row)] - h) / 2;
@@ -189,7 +189,7 @@ int PageLayout::currentPage(int top, int height) const {
 int PageLayout::scrollTopOf(int index) const {
     if (pages_.empty()) return 0;
     if (mode_ == PageMode::Single) return 0;
-    return tops_[static_cast<std::size_t>(rowOf(index))] - kGap;
+    return tops_[static_cast<std::size_t>(rowOf(index))] - gap_;
 }
 
 WatermarkBox placeWatermark(WatermarkPlace place, int left, int top, int horizontal, int vertical,

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "format/viewer_settings.h"
+#include "viewer/ui_scale.h"
 
 namespace folio::viewer {
 
@@ -41,7 +42,8 @@ ViewPoint shownToPoint(PageSize size, int rotation, float ppp, double x, double 
 
 class PageLayout {
 public:
-    static constexpr int kGap = 8;
+    static constexpr int kGap = 8;  // between pages and around them, in 96-DPI pixels
+    int gap() const { return gap_; }  // at the layout's DPI
     static constexpr float kMinZoom = 0.1f;
     static constexpr float kMaxZoom = 8.0f;
     static constexpr float kZoomStep = 1.25f;
@@ -59,7 +61,11 @@ public:
     void setRotation(int degrees) { rotation_ = normalRotation(degrees); relayout(); }
     void setMode(PageMode mode) { mode_ = mode; relayout(); }
     // The screen's pixels per inch (96 at 100 %, 144 at 150 %): 100 % is the paper's size.
-    void setDpi(int dpi) { pixelsPerInch_ = dpi > 0 ? static_cast<float>(dpi) : 96.0f; relayout(); }
+    void setDpi(int dpi) {
+        pixelsPerInch_ = dpi > 0 ? static_cast<float>(dpi) : 96.0f;
+        gap_ = scaleForDpi(kGap, dpi);
+        relayout();
+    }
     // Single page: the row of this page is the one laid out (others take no room).
     void setShownPage(int index);
     int rotation() const { return rotation_; }
@@ -108,6 +114,7 @@ private:
     std::vector<int> heights_;   // of each row
     PageMode mode_ = PageMode::Continuous;
     float pixelsPerInch_ = 96.0f;
+    int gap_ = kGap;
     int rotation_ = 0;
     int shownRow_ = 0;
     int columnWidth_ = 0;

@@ -154,8 +154,8 @@ void DocumentWindow::onWheel(int delta, bool ctrl, POINT screen) {
     wheelRest_ = 0;
     UINT lines = 3;
     SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
-    int step = lines == WHEEL_PAGESCROLL ? std::max(kLineStep, clientHeight() - kLineStep)
-                                         : static_cast<int>(lines) * kLineStep;
+    int step = lines == WHEEL_PAGESCROLL ? std::max(lineStep(), clientHeight() - lineStep())
+                                         : static_cast<int>(lines) * lineStep();
     scrollDown(-delta * step / WHEEL_DELTA);
 }
 
@@ -171,7 +171,8 @@ void DocumentWindow::startPan(POINT at) {
 void DocumentWindow::pan(POINT at) {
     if (!panning_) return;
     // The hand over a link stays until the press turns out to be a drag.
-    if (!dragged_ && (std::abs(at.x - panFrom_.x) > kClickSlop || std::abs(at.y - panFrom_.y) > kClickSlop)) {
+    const int slop = scaleForDpi(kClickSlop, dpi_);
+    if (!dragged_ && (std::abs(at.x - panFrom_.x) > slop || std::abs(at.y - panFrom_.y) > slop)) {
         dragged_ = true;
         SetCursor(LoadCursorW(nullptr, IDC_SIZEALL));
     }

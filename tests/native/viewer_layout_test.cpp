@@ -211,19 +211,22 @@ TEST(ViewerPageLayout, AZoomIsTheSizeOnPaperAtTheScreensDpi) {
     struct Case {
         int dpi;
         int letterWidth;  // pixels of 612 points at zoom 1
+        int gap;          // between and around the pages: as wide to the eye at every DPI
     };
-    const Case cases[] = {{96, 816}, {144, 1224}, {192, 1632}, {0, 816} /* unknown: 96 */};
+    const Case cases[] = {{96, 816, 8}, {144, 1224, 12}, {192, 1632, 16}, {0, 816, 8} /* unknown: 96 */};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dpi);
         PageLayout layout;
-        layout.setPages({{612, 792}});
+        layout.setPages({{612, 792}, {612, 792}});
         layout.setDpi(c.dpi);
         layout.setZoom(1.0f);
         EXPECT_EQ(layout.pageRect(0).width(), c.letterWidth);
+        EXPECT_EQ(layout.pageRect(0).top, c.gap);
+        EXPECT_EQ(layout.pageRect(1).top - layout.pageRect(0).bottom, c.gap);
         layout.setZoom(layout.fitWidthZoom(1000));
-        EXPECT_NEAR(layout.pageRect(0).width(), 1000 - 2 * PageLayout::kGap, 1);
+        EXPECT_NEAR(layout.pageRect(0).width(), 1000 - 2 * c.gap, 1);
         layout.setZoom(layout.fitPageZoom(1000, 600));
-        EXPECT_NEAR(layout.pageRect(0).height(), 600 - 2 * PageLayout::kGap, 1);
+        EXPECT_NEAR(layout.pageRect(0).height(), 600 - 2 * c.gap, 1);
     }
     // Two pages fitted side by side fill the view and never pass it (a horizontal scroll
     // bar for a pixel), whatever the view's width.

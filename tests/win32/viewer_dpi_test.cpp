@@ -33,6 +33,7 @@ void setScreenDpi(DWORD dpi) {
 struct Measured {
     int toolbarHeight = 0, pageBoxHeight = 0, fitWidthButton = 0, findBarHeight = 0, findNextButton = 0;
     int outlineWidth = 0, outlineRow = 0, frameWidth = 0;
+    int lineStep = 0;  // what the scroll bar's arrow scrolls
 };
 
 int width(HWND h) {
@@ -65,6 +66,11 @@ Measured measureAt(DWORD dpi, const std::filesystem::path& exe) {
     m.outlineWidth = width(GetParent(tree));
     // The rows of the tree are as high as its font makes them.
     m.outlineRow = static_cast<int>(SendMessageW(tree, TVM_GETITEMHEIGHT, 0, 0));
+    auto scrollY = [&] { return viewer.prop(L"FolioViewer.ScrollY") - 1; };  // the property is one more
+    const int top = scrollY();
+    PostMessageW(viewer.canvas, WM_VSCROLL, SB_LINEDOWN, 0);
+    EXPECT_TRUE(waitFor([&] { return scrollY() != top; })) << dpi;
+    m.lineStep = scrollY() - top;
     viewer.command(kCmdFind);
     HWND edit = waitForChild([&] { return childWithId(viewer.frame, kFindEdit); });
     EXPECT_TRUE(edit && waitFor([&] { return IsWindowVisible(edit) != 0; })) << dpi;
@@ -89,6 +95,7 @@ TEST(ViewerDpi, ToolbarPanelsAndFontsGrowWithTheScreensDpi) {
     EXPECT_EQ(base.toolbarHeight, 34);
     EXPECT_EQ(base.findBarHeight, 34);
     EXPECT_EQ(base.outlineWidth, 240);
+    EXPECT_EQ(base.lineStep, 40);
     ASSERT_GT(base.outlineRow, 0);
     ASSERT_GT(base.fitWidthButton, 0);
     struct Case {
@@ -103,6 +110,7 @@ TEST(ViewerDpi, ToolbarPanelsAndFontsGrowWithTheScreensDpi) {
         EXPECT_EQ(m.toolbarHeight, exactly(34));
         EXPECT_EQ(m.findBarHeight, exactly(34));
         EXPECT_EQ(m.pageBoxHeight, exactly(base.pageBoxHeight));
+        EXPECT_EQ(m.lineStep, exactly(40)) << "a line of scrolling";
         // What the font decides: a caption's width (its button less the padding of 20 pixels
         // at 96 DPI) scaled as far as a font's whole pixels allow, and the outline's rows (the
         // tree adds a few pixels of its own that it does not scale).
