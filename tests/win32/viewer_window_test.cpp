@@ -1237,6 +1237,42 @@ TEST(ViewerReading, ANarrowWindowPutsTheButtonsThatDoNotFitBehindMore) {
             EXPECT_LE(r.right, moreRect.left) << folio::narrow(windowText(h));
         }
     }
+    // "»" lists the hidden buttons in the bar's order, and an item does what its button
+    // does. Under Wine another process cannot read a menu's items, so they are chosen as a
+    // reader would (the test stands in for the reader): "Find" clicked where it stands when
+    // the menu holds the hidden buttons in order, and the last, "?", by keyboard.
+    const std::vector<std::wstring> hidden(all.begin() + static_cast<long>(shown().size()), all.end());
+    const auto find = std::find(hidden.begin(), hidden.end(), L"Find");
+    ASSERT_NE(find, hidden.end());
+    const DWORD pid = viewer.pid();
+    auto openMenu = [&] {
+        PostMessageW(more, BM_CLICK, 0, 0);
+        return waitForChild([&] { return topWindowOf(pid, [](HWND h) { return className(h) == L"#32768"; }); });
+    };
+    HWND popup = openMenu();
+    ASSERT_TRUE(popup) << "no menu from \"»\"";
+    RECT items;
+    GetClientRect(popup, &items);
+    MapWindowPoints(popup, nullptr, reinterpret_cast<POINT*>(&items), 2);
+    const double itemHeight = static_cast<double>(items.bottom - items.top) / static_cast<double>(hidden.size());
+    SetCursorPos(items.left + 20, items.top + static_cast<int>((static_cast<double>(find - hidden.begin()) + 0.5) * itemHeight));
+    INPUT click[2] = {};
+    click[0].type = click[1].type = INPUT_MOUSE;
+    click[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    click[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(2, click, sizeof(INPUT));
+    HWND findEdit = waitForChild([&] { return childWithId(frame, 122); });
+    EXPECT_TRUE(findEdit && waitFor([&] { return IsWindowVisible(findEdit) != 0; })) << "the menu's Find opened no find bar";
+    SetCursorPos(0, 0);  // away from the menu, which would otherwise open with Find under the mouse
+    popup = openMenu();
+    ASSERT_TRUE(popup);
+    pressKeys(popup, {VK_UP, VK_RETURN});
+    HWND about = waitForMessageBox(pid);
+    ASSERT_TRUE(about) << "the last item showed no About";
+    EXPECT_NE(windowText(GetDlgItem(about, 0xFFFF)).find(L"FolioEXE"), std::wstring::npos);
+    PostMessageW(about, WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(waitFor([&] { return !IsWindow(about); }));
+
     SetWindowPos(frame, nullptr, 0, 0, 1400, 700, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     EXPECT_EQ(shown(), all);
     EXPECT_FALSE(IsWindowVisible(more));
