@@ -57,6 +57,7 @@ public:
     enum class Fit { None, Width, Page };
 
     void createControls();
+    void fillToolbar();  // once the first page is on screen
     void layoutFrame();
     // The window moved to a monitor of another DPI (WM_DPICHANGED): fonts and controls at the
     // new DPI, the window where Windows suggests.

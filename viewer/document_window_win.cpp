@@ -56,20 +56,27 @@ void DocumentWindow::createControls() {
     layout_.setDpi(dpi_);
     uiFont_ = interfaceFont(dpi_);
 
-    toolbar_ = std::make_unique<Toolbar>(frame_, uiFont_.get(), dpi_, settings_.window.fullScreenAllowed);
+    toolbar_ = std::make_unique<Toolbar>(frame_, uiFont_.get(), dpi_);
     // Only the vertical bar from the start: the first layout then has the width it keeps,
     // and the horizontal bar appears only when a zoom needs it.
     canvas_ = CreateWindowExW(0, kCanvasClass, L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP, 0,
                               toolbar_->height(), 100, 100, frame_, nullptr, inst, this);
+    selection_ = std::make_unique<Selection>(*this);
+}
+
+void DocumentWindow::fillToolbar() {
+    if (nav_) return;
+    toolbar_->addControls(settings_.window.fullScreenAllowed);
     HWND bar = toolbar_->hwnd();
     print_ = std::make_unique<PrintCommand>(frame_, bar, toolbar_->nextX(), uiFont_.get(), widen(settings_.window.title),
                                             settings_.watermark, settings_.watermarkImage);
     nav_ = std::make_unique<Navigation>(*this, frame_, bar, toolbar_->nextX(), uiFont_.get());
     toolbar_->addButton(kCmdAbout, L"?", Text::About);
     toolbar_->arrange();
-    selection_ = std::make_unique<Selection>(*this);
     nav_->onTextRead([this] { selection_->textsRead(); });
     updateHistoryButtons();
+    layoutFrame();
+    updatePageDisplay();
 }
 
 ViewPlace DocumentWindow::currentPlace() const {
@@ -141,7 +148,9 @@ void DocumentWindow::onFirstViewShown() {
     KillTimer(canvas_, kFirstViewTimer);
     renderer_->firstViewShown();
     requestPages();
-    // The first view is on screen (and measured): now the outline, the links and the text are read.
+    // The first view is on screen (and measured): now the toolbar's controls are made, and
+    // the outline, the links and the text are read.
+    fillToolbar();
     startReading();
     if (settings_.whenShown) settings_.whenShown();
 }

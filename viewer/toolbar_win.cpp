@@ -31,12 +31,16 @@ void addToolTip(HWND tips, HWND owner, HWND control, Text tip) {
     SendMessageW(tips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
 }
 
-Toolbar::Toolbar(HWND frame, HFONT font, int dpi, bool fullScreenButton) : font_(font), dpi_(dpi) {
-    HINSTANCE inst = GetModuleHandleW(nullptr);
+Toolbar::Toolbar(HWND frame, HFONT font, int dpi) : font_(font), dpi_(dpi) {
     registerPartClass(kToolbarClass, proc);
     toolbar_ = CreateWindowExW(0, kToolbarClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 100, height(), frame,
-                               nullptr, inst, nullptr);
+                               nullptr, GetModuleHandleW(nullptr), nullptr);
     SetWindowLongPtrW(toolbar_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+}
+
+void Toolbar::addControls(bool fullScreenButton) {
+    if (more_) return;
+    HINSTANCE inst = GetModuleHandleW(nullptr);
     // Made first and hidden: arrange() leaves it out and fit() places it at the right end.
     more_ = CreateWindowExW(0, L"BUTTON", L"\u00BB", WS_CHILD | BS_PUSHBUTTON, 0, 4, 26, 26, toolbar_,
                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(kToolbarMore)), inst, nullptr);
@@ -180,6 +184,7 @@ void Toolbar::layout(int width, bool shown) {
 }
 
 void Toolbar::showPosition(int page, int pageCount, float zoom) {
+    if (!pageEdit_) return;  // (no controls yet: they show the position when they come)
     wchar_t text[64];
     if (GetFocus() != pageEdit_) {
         std::swprintf(text, 64, L"%d", page);

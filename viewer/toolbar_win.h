@@ -17,10 +17,14 @@ void addToolTip(HWND tips, HWND owner, HWND control, Text tip);
 
 class Toolbar {
 public:
-    // Makes the toolbar on `frame` with the window's own buttons (Full screen only when
-    // `fullScreenButton`); the buttons of other units follow from nextX() on, and arrange()
-    // gives every control its place at `dpi` once they are all there.
-    Toolbar(HWND frame, HFONT font, int dpi, bool fullScreenButton);
+    // Makes the (empty) toolbar on `frame`. Its controls come with addControls(), once the
+    // first page is on screen: making them, and loading the common controls they are drawn
+    // with, took a fifth of the time to the first page.
+    Toolbar(HWND frame, HFONT font, int dpi);
+    // The window's own buttons (Full screen only when `fullScreenButton`), the zoom label and
+    // the page box; the buttons of other units follow from nextX() on, and arrange() gives
+    // every control its place at the DPI once they are all there.
+    void addControls(bool fullScreenButton);
     Toolbar(const Toolbar&) = delete;
     Toolbar& operator=(const Toolbar&) = delete;
     ~Toolbar();

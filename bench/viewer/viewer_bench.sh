@@ -11,8 +11,11 @@
 #   bench/viewer/viewer_bench.sh BUILD_DIR [RUNS] [OLD_STUB]
 # BUILD_DIR is a win32 build tree (folioexe-cli and folio_viewer_close_bench are built when
 # missing). With OLD_STUB (an earlier folioviewer.exe) the same outputs headed by it are
-# measured as well, for a before/after comparison. Needs about 3.3 GB (6.5 GB with OLD_STUB)
-# in /tmp.
+# measured as well, for a before/after comparison: each run starts the new and the old
+# output one after the other, and the ratio new / old of each run is given (its median and
+# quartiles), which a machine's slow spells, hitting both of a pair alike, disturb far less
+# than the medians of each. FIRST_PAGE_ONLY=1 leaves out the closing benchmark. Needs about
+# 3.3 GB (6.5 GB with OLD_STUB) in /tmp.
 set -euo pipefail
 build=$(realpath "$1")
 runs=${2:-9}
@@ -77,6 +80,19 @@ for kind in $kinds; do
     -v bw="$(median < "$work/big-$kind.wall")" -v ow="$(median < "$work/one-$kind.wall")" \
     -v k="$kind" 'BEGIN {printf "  %s ratio 1 GiB / 1 page: %.2f (from process creation), %.2f (wall)\n", k, b/o, bw/ow}'
 done
+
+# The ratio new / old of each run: its median and quartiles.
+paired() {  # NAME METRIC
+  paste "$work/$1-new.$2" "$work/$1-old.$2" | awk '{print $1 / $2}' | sort -n |
+    awk '{a[NR]=$1} END {printf "%.3f (quartiles %.3f to %.3f)", a[int((NR+1)/2)], a[int((NR+3)/4)], a[int((3*NR+1)/4)]}'
+}
+if [ -n "$old_stub" ]; then
+  echo "new / old, run by run ($runs pairs):"
+  for name in one big; do
+    echo "  $name: from process creation $(paired "$name" own), wall $(paired "$name" wall)"
+  done
+fi
+[ "${FIRST_PAGE_ONLY:-0}" = 1 ] && exit 0
 
 echo "Close (Alt+F4) to the after picture, MuPDF busy drawing, median of $runs runs (ms)"
 for kind in $kinds; do

@@ -106,12 +106,13 @@ public:
         return found;
     }
 
-    // Waits for a top-level window of the class; nullptr when none came.
+    // Waits for a top-level window of the class; nullptr when none came. The document window
+    // counts once its toolbar has its controls, which come after the first page.
     HWND waitForWindow(const wchar_t* cls, std::chrono::seconds limit = 60s) const {
         auto deadline = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < deadline) {
             for (HWND h : windows())
-                if (className(h) == cls) return h;
+                if (className(h) == cls && (std::wstring(cls) != L"FolioViewerWindow" || childWithId(h, 110))) return h;
             if (WaitForSingleObject(pi_.hProcess, 50) == WAIT_OBJECT_0) return nullptr;
         }
         return nullptr;

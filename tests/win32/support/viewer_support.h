@@ -335,7 +335,8 @@ public:
         frame = waitForChild([&] { return viewerFrameOf(pi_.dwProcessId); }, std::chrono::seconds(60));
         if (!frame) return;
         canvas = childOfClass(frame, L"FolioViewerPages");
-        page = childWithId(frame, 110);  // the toolbar's page number
+        // The toolbar's controls come once the first page is on screen.
+        page = waitForChild([&] { return childWithId(frame, 110); });  // the toolbar's page number
         HWND count = childWithId(frame, 111);  // and page count
         // The document is open once the page count shows.
         waitFor([&] { return !windowText(count).empty(); });
