@@ -122,3 +122,43 @@ TEST(ViewerDpi, ToolbarPanelsAndFontsGrowWithTheScreensDpi) {
         EXPECT_EQ(m.outlineWidth, std::min(exactly(240), m.frameWidth - exactly(200)));
     }
 }
+
+// A window moved to a monitor of another DPI: Windows sends WM_DPICHANGED with the new DPI
+// and a suggested rectangle. Wine sends it with one screen never, and does not carry its
+// rectangle from another process, so the test stands in for Windows: it puts the rectangle
+// into the viewer's own memory and sends the message as Windows would.
+TEST(ViewerDpi, MovingToAScreenOfAnotherDpiRescalesTheWindow) {
+    testsupport::ScratchFolder dir("dpi-change");
+    std::filesystem::path exe = buildOutput(kFixtures / L"nav.pdf", dir.path() / L"nav.exe");
+    setScreenDpi(0);
+    RunningViewer viewer(exe, L"en");
+    ASSERT_TRUE(viewer.ok());
+    ASSERT_TRUE(viewer.shownOutline());  // (it opens by itself after the first page, moving the view)
+    HWND bar = GetParent(viewer.page);
+    ASSERT_EQ(height(bar), 34);
+    const int pageBox = height(viewer.page);
+    auto scrollY = [&] { return viewer.prop(L"FolioViewer.ScrollY") - 1; };
+    auto lineStep = [&] {
+        const int top = scrollY();
+        PostMessageW(viewer.canvas, WM_VSCROLL, SB_LINEDOWN, 0);
+        waitFor([&] { return scrollY() != top; });
+        return scrollY() - top;
+    };
+    EXPECT_EQ(lineStep(), 40);
+
+    const RECT suggested{20, 10, 20 + 800, 10 + 600};  // inside the test screen
+    void* remote = VirtualAllocEx(viewer.process(), nullptr, sizeof suggested, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    ASSERT_TRUE(remote);
+    ASSERT_TRUE(WriteProcessMemory(viewer.process(), remote, &suggested, sizeof suggested, nullptr));
+    SendMessageW(viewer.frame, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(remote));
+    RECT frame;
+    GetWindowRect(viewer.frame, &frame);
+    EXPECT_EQ(frame.left, suggested.left);
+    EXPECT_EQ(frame.top, suggested.top);
+    EXPECT_EQ(frame.right - frame.left, 800);
+    EXPECT_EQ(frame.bottom - frame.top, 600);
+    EXPECT_EQ(height(bar), 51);
+    EXPECT_EQ(height(viewer.page), static_cast<int>(std::lround(pageBox * 1.5)));
+    EXPECT_EQ(lineStep(), 60);
+    VirtualFreeEx(viewer.process(), remote, 0, MEM_RELEASE);
+}
