@@ -47,6 +47,21 @@ int height(HWND h) {
     return r.bottom - r.top;
 }
 
+// How far the scroll bar's down arrow moves the view, once the view has settled (the outline
+// opening by itself after the first page moves it too).
+int scrolledByOneLine(const RunningViewer& viewer) {
+    auto scrollY = [&] { return viewer.prop(L"FolioViewer.ScrollY") - 1; };  // the property is one more
+    waitFor([&] {
+        const int before = scrollY();
+        std::this_thread::sleep_for(300ms);
+        return scrollY() == before;
+    });
+    const int top = scrollY();
+    PostMessageW(viewer.canvas, WM_VSCROLL, SB_LINEDOWN, 0);
+    waitFor([&] { return scrollY() != top; });
+    return scrollY() - top;
+}
+
 Measured measureAt(DWORD dpi, const std::filesystem::path& exe) {
     setScreenDpi(dpi);
     Measured m;
@@ -66,11 +81,7 @@ Measured measureAt(DWORD dpi, const std::filesystem::path& exe) {
     m.outlineWidth = width(GetParent(tree));
     // The rows of the tree are as high as its font makes them.
     m.outlineRow = static_cast<int>(SendMessageW(tree, TVM_GETITEMHEIGHT, 0, 0));
-    auto scrollY = [&] { return viewer.prop(L"FolioViewer.ScrollY") - 1; };  // the property is one more
-    const int top = scrollY();
-    PostMessageW(viewer.canvas, WM_VSCROLL, SB_LINEDOWN, 0);
-    EXPECT_TRUE(waitFor([&] { return scrollY() != top; })) << dpi;
-    m.lineStep = scrollY() - top;
+    m.lineStep = scrolledByOneLine(viewer);
     viewer.command(kCmdFind);
     HWND edit = waitForChild([&] { return childWithId(viewer.frame, kFindEdit); });
     EXPECT_TRUE(edit && waitFor([&] { return IsWindowVisible(edit) != 0; })) << dpi;
@@ -137,13 +148,7 @@ TEST(ViewerDpi, MovingToAScreenOfAnotherDpiRescalesTheWindow) {
     HWND bar = GetParent(viewer.page);
     ASSERT_EQ(height(bar), 34);
     const int pageBox = height(viewer.page);
-    auto scrollY = [&] { return viewer.prop(L"FolioViewer.ScrollY") - 1; };
-    auto lineStep = [&] {
-        const int top = scrollY();
-        PostMessageW(viewer.canvas, WM_VSCROLL, SB_LINEDOWN, 0);
-        waitFor([&] { return scrollY() != top; });
-        return scrollY() - top;
-    };
+    auto lineStep = [&] { return scrolledByOneLine(viewer); };
     EXPECT_EQ(lineStep(), 40);
 
     const RECT suggested{20, 10, 20 + 800, 10 + 600};  // inside the test screen
