@@ -156,6 +156,7 @@ LRESULT CALLBACK DocumentWindow::canvasProc(HWND hwnd, UINT msg, WPARAM wp, LPAR
     case WM_TIMER:
         if (wp == kWatermarkTimer) w->onWatermarkTimer();
         if (wp == kFirstViewTimer) w->onFirstViewShown();
+        if (wp == kToolbarTimer) w->fillToolbar();
         return 0;
     }
     return DefWindowProcW(hwnd, msg, wp, lp);

@@ -35,6 +35,7 @@ constexpr UINT kRendererMessage = WM_APP + 1;
 constexpr UINT kMarkImageMessage = WM_APP + 2;
 constexpr UINT_PTR kWatermarkTimer = 1;
 constexpr UINT_PTR kFirstViewTimer = 2;  // a page that cannot be drawn holds nothing else up for long
+constexpr UINT_PTR kToolbarTimer = 3;    // a first page slow to draw holds the toolbar up no longer
 constexpr const wchar_t* kWatermarkShownProp = L"FolioViewer.WatermarkShown";
 constexpr const wchar_t* kScrollXProp = L"FolioViewer.ScrollX";
 constexpr const wchar_t* kScrollYProp = L"FolioViewer.ScrollY";
@@ -57,7 +58,7 @@ public:
     enum class Fit { None, Width, Page };
 
     void createControls();
-    void fillToolbar();  // once the first page is on screen
+    void fillToolbar();  // once the first page is on screen, or a moment after the window shows
     void layoutFrame();
     // The window moved to a monitor of another DPI (WM_DPICHANGED): fonts and controls at the
     // new DPI, the window where Windows suggests.

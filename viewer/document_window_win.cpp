@@ -65,6 +65,7 @@ void DocumentWindow::createControls() {
 }
 
 void DocumentWindow::fillToolbar() {
+    KillTimer(canvas_, kToolbarTimer);
     if (nav_) return;
     toolbar_->addControls(settings_.window.fullScreenAllowed);
     HWND bar = toolbar_->hwnd();
@@ -437,6 +438,7 @@ int DocumentWindow::run() {
     if (mark.mode != WatermarkMode::None) SetTimer(canvas_, kWatermarkTimer, 200, nullptr);
     ShowWindow(hwnd, SW_SHOWNORMAL);
     SetTimer(canvas_, kFirstViewTimer, 3000, nullptr);
+    SetTimer(canvas_, kToolbarTimer, 150, nullptr);
     UpdateWindow(hwnd);
     SetFocus(canvas_);
     traceMark("window: shown");

@@ -17,9 +17,9 @@ void addToolTip(HWND tips, HWND owner, HWND control, Text tip);
 
 class Toolbar {
 public:
-    // Makes the (empty) toolbar on `frame`. Its controls come with addControls(), once the
-    // first page is on screen: making them, and loading the common controls they are drawn
-    // with, took a fifth of the time to the first page.
+    // Makes the (empty) toolbar on `frame`. Its controls come with addControls(), after the
+    // first page is on screen (or the window has shown a moment): making them, and loading
+    // the common controls they are drawn with, took a fifth of the time to the first page.
     Toolbar(HWND frame, HFONT font, int dpi);
     // The window's own buttons (Full screen only when `fullScreenButton`), the zoom label and
     // the page box; the buttons of other units follow from nextX() on, and arrange() gives
