@@ -2,9 +2,11 @@
 # A CUPS server of the tests' own with one PDF printer, so that the viewer's printing is
 # tested against a real print system without depending on the machine's.
 #
-#   print-server.sh start DIR    starts cupsd with its configuration, spool, logs and socket
-#                                under DIR, and adds the queue "FolioPDF" (printer-driver-cups-pdf)
-#   print-server.sh stop DIR     stops that cupsd and removes the backend's configuration
+#   print-server.sh start DIR    starts cupsd with its configuration, logs and socket under DIR
+#                                (its spool under /tmp/folio-print-<name>), and adds the queue
+#                                "FolioPDF" (printer-driver-cups-pdf)
+#   print-server.sh stop DIR     stops that cupsd and removes the spool and the backend's
+#                                configuration
 #
 # Clients reach it through CUPS_SERVER=DIR/cups.sock (Wine's winspool through libcups2:i386).
 # The PDFs of printed jobs land in DIR/out. cups-pdf reads its configuration only from
@@ -20,6 +22,9 @@ dir=$(cd "$dir" && pwd)
 name=folio$(printf '%s' "$dir" | md5sum | cut -c1-8)
 queue=FolioPDF
 conf=/etc/cups/cups-pdf-$name.conf
+# The spool and the cache: cupsd's filters run as lp and must reach them, which a DIR under
+# a private folder (a checkout in a mode-700 temporary folder) would not let them.
+reach=/tmp/folio-print-$name
 
 stop() {
   if [ -f "$dir/cupsd.pid" ]; then
@@ -30,6 +35,7 @@ stop() {
     rm -f "$dir/cupsd.pid"
   fi
   rm -f "$conf"
+  rm -rf "$reach"
 }
 
 if [ "$action" = stop ]; then
@@ -49,14 +55,13 @@ for tool in /usr/sbin/cupsd /usr/sbin/lpadmin /usr/lib/cups/backend/cups-pdf; do
 done
 
 stop
-rm -rf "$dir/spool" "$dir/cache" "$dir/state" "$dir/log" "$dir/out" "$dir/ppd" "$dir/expect"
-mkdir -p "$dir/spool/tmp" "$dir/cache" "$dir/state/certs" "$dir/log" "$dir/out" "$dir/ppd"
-# Filters run as lp: they must reach the spool.
-chmod 755 "$dir"
-chown root:lp "$dir/spool" "$dir/spool/tmp" "$dir/cache" 2>/dev/null || true
-chmod 1770 "$dir/spool/tmp"
-chmod 0710 "$dir/spool"
-chmod 0770 "$dir/cache"
+rm -rf "$dir/state" "$dir/log" "$dir/out" "$dir/ppd" "$dir/expect"
+mkdir -p "$reach/spool/tmp" "$reach/cache" "$dir/state/certs" "$dir/log" "$dir/out" "$dir/ppd"
+chmod 755 "$dir" "$reach"
+chown root:lp "$reach/spool" "$reach/spool/tmp" "$reach/cache" 2>/dev/null || true
+chmod 1770 "$reach/spool/tmp"
+chmod 0710 "$reach/spool"
+chmod 0770 "$reach/cache"
 
 cat > "$dir/cupsd.conf" <<EOF
 Listen $dir/cups.sock
@@ -80,9 +85,9 @@ DefaultAuthType None
 EOF
 cat > "$dir/cups-files.conf" <<EOF
 ServerRoot $dir
-RequestRoot $dir/spool
-TempDir $dir/spool/tmp
-CacheDir $dir/cache
+RequestRoot $reach/spool
+TempDir $reach/spool/tmp
+CacheDir $reach/cache
 StateDir $dir/state
 AccessLog $dir/log/access_log
 ErrorLog $dir/log/error_log

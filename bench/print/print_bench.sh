@@ -21,7 +21,6 @@ doc=${4:-plain}
 exe=$build/bench/print/folio_print_bench.exe
 [ -x "$exe" ] || { echo "build it first: cmake --build $build --target folio_print_bench" >&2; exit 1; }
 work=$(mktemp -d)
-chmod 755 "$work"  # CUPS's filters run as lp: they must reach the spool under it
 trap '"$root/scripts/print-server.sh" stop "$work/server" >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
 "$root/scripts/print-server.sh" start "$work/server" >/dev/null
 export CUPS_SERVER=$work/server/cups.sock
