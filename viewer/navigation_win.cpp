@@ -492,7 +492,7 @@ void Navigation::mouseDown(POINT canvas) { downAt_ = canvas; }
 
 void Navigation::mouseUp(POINT canvas) {
     // A click, not the end of a drag: released where it was pressed.
-    const int slop = scaleForDpi(kClickSlop, host_.navDpi());
+    const int slop = clickSlop(host_.navDpi());
     bool click = std::abs(canvas.x - downAt_.x) <= slop && std::abs(canvas.y - downAt_.y) <= slop;
     downAt_ = POINT{-1000, -1000};
     if (!click) return;

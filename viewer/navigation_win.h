@@ -15,6 +15,7 @@
 #include "viewer/navigation_worker_win.h"
 #include "viewer/page_links.h"
 #include "viewer/text_search.h"
+#include "viewer/ui_scale.h"
 
 namespace folio::viewer {
 
@@ -33,6 +34,7 @@ enum NavigationId : int {
 // Pixels the mouse may move between the press and the release of a click (96-DPI pixels,
 // scaled to the screen's); beyond them the press is a drag, which pans the page.
 constexpr int kClickSlop = 4;
+inline int clickSlop(int dpi) { return scaleForDpi(kClickSlop, dpi); }
 
 // What the navigation needs from the document window. Points are from a page's top-left.
 class NavigationHost {

@@ -171,7 +171,7 @@ void DocumentWindow::startPan(POINT at) {
 void DocumentWindow::pan(POINT at) {
     if (!panning_) return;
     // The hand over a link stays until the press turns out to be a drag.
-    const int slop = scaleForDpi(kClickSlop, dpi_);
+    const int slop = clickSlop(dpi_);
     if (!dragged_ && (std::abs(at.x - panFrom_.x) > slop || std::abs(at.y - panFrom_.y) > slop)) {
         dragged_ = true;
         SetCursor(LoadCursorW(nullptr, IDC_SIZEALL));

@@ -130,23 +130,17 @@ namespace {
 // byte, or red, green and blue bytes.
 void collectSamples(std::vector<std::uint8_t>& samples, const std::uint32_t* pixels, int bandWidth, const InkedPart& part,
                     const std::uint32_t* ink) {
-    samples.clear();
     const int w = part.width;
+    const std::size_t rowBytes = ink ? (w + 7) / 8 : static_cast<std::size_t>(w) * (part.grey ? 1 : 3);
+    samples.resize(rowBytes * part.height);
     for (int r = 0; r < part.height; ++r) {
         const std::uint32_t* row = pixels + static_cast<std::size_t>(part.top + r) * bandWidth + part.left;
+        std::uint8_t* out = samples.data() + rowBytes * r;
         if (ink) {
-            std::size_t at = samples.size();
-            samples.resize(at + (w + 7) / 8);
-            packInkBits(row, w, *ink, samples.data() + at);
+            packInkBits(row, w, *ink, out);
         } else if (part.grey) {
-            std::size_t at = samples.size();
-            samples.resize(at + w);
-            std::uint8_t* out = samples.data() + at;
             for (int c = 0; c < w; ++c) out[c] = static_cast<std::uint8_t>(row[c]);
         } else {
-            std::size_t at = samples.size();
-            samples.resize(at + static_cast<std::size_t>(w) * 3);
-            std::uint8_t* out = samples.data() + at;
             for (int c = 0; c < w; ++c) {
                 std::uint32_t p = row[c];  // BGRA in memory: 0xAARRGGBB
                 *out++ = static_cast<std::uint8_t>(p >> 16);
@@ -156,10 +150,6 @@ void collectSamples(std::vector<std::uint8_t>& samples, const std::uint32_t* pix
         }
     }
 }
-
-}  // namespace
-
-namespace {
 
 // Appends the samples as the image's data source: run-length compressed, ASCII85 encoded.
 void appendData(std::string& out, ImageScratch& scratch) {

@@ -208,6 +208,7 @@ namespace {
 constexpr std::uint32_t kAlpha = 0xFF000000u, kWhite = 0xFFFFFFFFu;
 
 bool isWhite(std::uint32_t p) { return (p | kAlpha) == kWhite; }
+bool isGrey(std::uint32_t p) { return ((p ^ (p >> 8)) & 0xFFFFu) == 0; }  // red = green = blue
 
 #if defined(__SSE2__)
 // Whether 16 pixels from p are all white.
@@ -285,7 +286,7 @@ void addInks(const std::uint32_t* p, int n, Inks& inks) {
 
 // Whether any of n pixels is not grey (its red, green and blue differ).
 bool anyColour(const std::uint32_t* p, int n) {
-    std::uint32_t colour = 0;
+    bool colour = false;
     int x = 0;
 #if defined(__SSE2__)
     const __m128i low = _mm_set1_epi32(0xFFFF);
@@ -294,13 +295,11 @@ bool anyColour(const std::uint32_t* p, int n) {
         __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + x));
         hue = _mm_or_si128(hue, _mm_and_si128(_mm_xor_si128(v, _mm_srli_epi32(v, 8)), low));
     }
-    colour = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi32(hue, _mm_setzero_si128())) != 0xFFFF);
+    colour = _mm_movemask_epi8(_mm_cmpeq_epi32(hue, _mm_setzero_si128())) != 0xFFFF;
 #endif
-    for (; x < n; ++x) colour |= (p[x] ^ (p[x] >> 8)) & 0xFFFFu;
-    return colour != 0;
+    for (; x < n && !colour; ++x) colour = !isGrey(p[x]);
+    return colour;
 }
-
-bool isGrey(std::uint32_t p) { return ((p ^ (p >> 8)) & 0xFFFFu) == 0; }
 
 }  // namespace
 

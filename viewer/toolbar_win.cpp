@@ -39,7 +39,6 @@ Toolbar::Toolbar(HWND frame, HFONT font, int dpi) : font_(font), dpi_(dpi) {
 }
 
 void Toolbar::addControls(bool fullScreenButton) {
-    if (more_) return;
     HINSTANCE inst = GetModuleHandleW(nullptr);
     // Made first and hidden: arrange() leaves it out and fit() places it at the right end.
     more_ = CreateWindowExW(0, L"BUTTON", L"\u00BB", WS_CHILD | BS_PUSHBUTTON, 0, 4, 26, 26, toolbar_,

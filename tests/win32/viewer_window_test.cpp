@@ -106,16 +106,21 @@ public:
         return found;
     }
 
-    // Waits for a top-level window of the class; nullptr when none came. The document window
-    // counts once its toolbar has its controls, which come after the first page.
-    HWND waitForWindow(const wchar_t* cls, std::chrono::seconds limit = 60s) const {
+    // Waits for a top-level window of the class that `ready` accepts; nullptr when none came.
+    HWND waitForWindow(const wchar_t* cls, std::chrono::seconds limit = 60s,
+                       const std::function<bool(HWND)>& ready = {}) const {
         auto deadline = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < deadline) {
             for (HWND h : windows())
-                if (className(h) == cls && (std::wstring(cls) != L"FolioViewerWindow" || childWithId(h, 110))) return h;
+                if (className(h) == cls && (!ready || ready(h))) return h;
             if (WaitForSingleObject(pi_.hProcess, 50) == WAIT_OBJECT_0) return nullptr;
         }
         return nullptr;
+    }
+
+    // The document window, once its toolbar has its controls (they come after the first page).
+    HWND waitForDocumentWindow(std::chrono::seconds limit = 60s) const {
+        return waitForWindow(L"FolioViewerWindow", limit, [](HWND h) { return childWithId(h, 110) != nullptr; });
     }
 
     // Waits for the end; `onWindow` answers the windows it shows meanwhile.
@@ -189,7 +194,7 @@ void closeViewer(Viewer& viewer, HWND frame) {
     const fs::path shotDir = dir / L"shot";
     fs::create_directories(shotDir);
     Viewer viewer(output, shotDir);
-    HWND frame = viewer.waitForWindow(L"FolioViewerWindow");
+    HWND frame = viewer.waitForDocumentWindow();
     if (!frame) return ::testing::AssertionFailure() << "the viewer's window did not appear";
     const bool taken = waitForSnapshot(shotDir, shot);
     closeViewer(viewer, frame);
@@ -251,7 +256,7 @@ TEST(ViewerDocument, ShowsTheDocumentFromItsOwnFileWithoutWritingACopy) {
         fs::create_directories(shotDir);
 
         Viewer viewer(output, shotDir);
-        HWND frame = viewer.waitForWindow(L"FolioViewerWindow");
+        HWND frame = viewer.waitForDocumentWindow();
         ASSERT_TRUE(frame);
         EXPECT_EQ(windowText(frame), L"Annual Report-Guide") << "the title option, nothing else";
         Snapshot shot;
@@ -442,7 +447,7 @@ TEST(ViewerCodePage, TitleAndWatermarkReadInTheCodePageTheyWereWrittenIn) {
             fs::remove_all(shotDir);
             fs::create_directories(shotDir);
             Viewer viewer(output, shotDir);
-            HWND frame = viewer.waitForWindow(L"FolioViewerWindow");
+            HWND frame = viewer.waitForDocumentWindow();
             ASSERT_TRUE(frame);
             EXPECT_EQ(windowText(frame), folio::widen(c.title));
             Snapshot shot;
@@ -501,7 +506,7 @@ TEST(ViewerDocument, TextWatermarkShowsAndHidesPeriodically) {
     for (std::size_t i = 0; i < running.size(); ++i) {
         SCOPED_TRACE(cases[i].name);
         Running& r = running[i];
-        r.frame = r.viewer->waitForWindow(L"FolioViewerWindow");
+        r.frame = r.viewer->waitForDocumentWindow();
         ASSERT_TRUE(r.frame);
         for (HWND h : childrenOf(r.frame))
             if (className(h) == L"FolioViewerPages") r.canvas = h;
@@ -547,7 +552,7 @@ TEST(ViewerDocument, FullScreenAndMenuOnlyWhenAllowed) {
             s.viewer.contextMenu = c.menu;
         });
         Viewer viewer(output);
-        HWND frame = viewer.waitForWindow(L"FolioViewerWindow");
+        HWND frame = viewer.waitForDocumentWindow();
         ASSERT_TRUE(frame);
         HWND button = nullptr, canvas = nullptr;
         for (HWND h : childrenOf(frame)) {
@@ -623,7 +628,7 @@ TEST(ViewerDocument, OpensOnlyWebAddressesWhenItCloses) {
             s.viewer.webAddress = c.address;
         });
         Viewer viewer(output);
-        HWND frame = viewer.waitForWindow(L"FolioViewerWindow");
+        HWND frame = viewer.waitForDocumentWindow();
         ASSERT_TRUE(frame);
         closeViewer(viewer, frame);
         // The shell starts the handler before the viewer ends; give it time to write.
@@ -694,7 +699,7 @@ TEST(ViewerStub, RemovesTheFoldersOfRunsThatEndedWithoutCleaningUp) {
 
     fs::path output = buildOutput(copyOfFixture(dir, L"doc.pdf"), dir.path() / L"doc.exe");
     Viewer viewer(output);
-    HWND frame = viewer.waitForWindow(L"FolioViewerWindow");
+    HWND frame = viewer.waitForDocumentWindow();
     ASSERT_TRUE(frame);
     closeViewer(viewer, frame);
 
@@ -729,7 +734,7 @@ TEST(ViewerDocument, RunsWithAReplacedIcon) {
     DestroyIcon(large);
 
     Viewer viewer(output);
-    HWND frame = viewer.waitForWindow(L"FolioViewerWindow");
+    HWND frame = viewer.waitForDocumentWindow();
     ASSERT_TRUE(frame);
     closeViewer(viewer, frame);
     EXPECT_EQ(viewer.exitCode(), 0u);
@@ -739,7 +744,7 @@ TEST(ViewerDocument, ZoomAndPageFollowTheToolbarKeysAndWheel) {
     Scratch dir("zoom");
     fs::path output = buildOutput(copyOfFixture(dir, L"doc.pdf"), dir.path() / L"doc.exe");
     Viewer viewer(output);
-    HWND frame = viewer.waitForWindow(L"FolioViewerWindow");
+    HWND frame = viewer.waitForDocumentWindow();
     ASSERT_TRUE(frame);
     HWND canvas = nullptr;
     for (HWND h : childrenOf(frame))
@@ -904,7 +909,7 @@ TEST(ViewerPictures, BeforeFadesInAndOutAheadOfTheDocumentAfterShowsOnceItCloses
     EXPECT_LT(alphas.back(), 128) << "was faint when it closed";
     for (int a : alphas) EXPECT_EQ(a % 15, 0) << a;
 
-    HWND frame = viewer.waitForWindow(L"FolioViewerWindow");
+    HWND frame = viewer.waitForDocumentWindow();
     ASSERT_TRUE(frame);
     EXPECT_FALSE(hasWindow(viewer, L"FolioViewerPicture"));
     PostMessageW(frame, WM_CLOSE, 0, 0);
@@ -978,7 +983,7 @@ TEST(ViewerPictures, AClickEndsAPictureAlsoWhileItFadesIn) {
             click(shown);
             EXPECT_TRUE(waitGone(shown, 15s));
         }
-        HWND frame = viewer.waitForWindow(L"FolioViewerWindow");
+        HWND frame = viewer.waitForDocumentWindow();
         ASSERT_TRUE(frame);
         closeViewer(viewer, frame);
     }
@@ -1038,7 +1043,7 @@ TEST(ViewerReading, KeysDragWheelAndResizeFollowWindowsReaders) {
     Scratch dir("reading");
     fs::path output = buildOutput(copyOfFixture(dir, L"doc.pdf"), dir.path() / L"doc.exe");
     Viewer viewer(output);
-    HWND frame = viewer.waitForWindow(L"FolioViewerWindow");
+    HWND frame = viewer.waitForDocumentWindow();
     ASSERT_TRUE(frame);
     Running r = findParts(frame);
     ASSERT_TRUE(r.canvas && r.zoom && r.page);
@@ -1161,7 +1166,7 @@ TEST(ViewerReading, SpeaksTheReadersLanguage) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.language ? folio::narrow(c.language) : "user's language");
         Viewer viewer(output, {}, c.language);
-        HWND frame = viewer.waitForWindow(L"FolioViewerWindow");
+        HWND frame = viewer.waitForDocumentWindow();
         ASSERT_TRUE(frame);
         // Wide enough for every button of the bar in either language.
         SetWindowPos(frame, nullptr, 0, 0, 1400, 700, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -1202,7 +1207,7 @@ TEST(ViewerReading, ANarrowWindowPutsTheButtonsThatDoNotFitBehindMore) {
     Scratch dir("narrow");
     fs::path output = buildOutput(copyOfFixture(dir, L"doc.pdf"), dir.path() / L"doc.exe");
     Viewer viewer(output, {}, L"en");
-    HWND frame = viewer.waitForWindow(L"FolioViewerWindow");
+    HWND frame = viewer.waitForDocumentWindow();
     ASSERT_TRUE(frame);
     HWND count = childWithId(frame, 111);
     ASSERT_FALSE(waitForText(count, L"/ 12").empty());
@@ -1474,7 +1479,7 @@ TEST(ViewerPictures, ClosingWhileLargePagesAreDrawnGoesStraightToTheAfterPicture
     fs::path shotDir = dir.path() / L"shot";
     fs::create_directories(shotDir);
     Viewer viewer(output, shotDir);
-    HWND frame = viewer.waitForWindow(L"FolioViewerWindow");
+    HWND frame = viewer.waitForDocumentWindow();
     ASSERT_TRUE(frame);
     Snapshot shot;
     ASSERT_TRUE(waitForSnapshot(shotDir, shot));
@@ -1577,7 +1582,7 @@ TEST(ViewerPassword, WrongPasswordsAreSaidAndPausedTheRightOneShowsTheDocument) 
     ASSERT_TRUE(marks.count("window: every page in view sharp"));
     std::printf("first view %.0f ms after the password was accepted\n",
                 marks["window: every page in view sharp"] - marks["renderer: password accepted"]);
-    HWND frame = viewer.waitForWindow(L"FolioViewerWindow");
+    HWND frame = viewer.waitForDocumentWindow();
     ASSERT_TRUE(frame);
     closeViewer(viewer, frame);
     EXPECT_EQ(viewer.exitCode(), 0u);
