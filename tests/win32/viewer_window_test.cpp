@@ -120,7 +120,7 @@ public:
 
     // The document window, once its toolbar has its controls (they come after the first page).
     HWND waitForDocumentWindow(std::chrono::seconds limit = 60s) const {
-        return waitForWindow(L"FolioViewerWindow", limit, [](HWND h) { return childWithId(h, 110) != nullptr; });
+        return waitForWindow(L"FolioViewerWindow", limit, [](HWND h) { return toolbarFilled(h); });
     }
 
     // Waits for the end; `onWindow` answers the windows it shows meanwhile.

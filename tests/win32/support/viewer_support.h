@@ -185,6 +185,15 @@ inline HWND waitForChild(const std::function<HWND()>& find, std::chrono::seconds
     }
 }
 
+// True once the frame's toolbar has all its controls. They are made in one message of the
+// window's thread after the first page: About's "?" comes last, and a message sent to the
+// frame is handled only after that one has returned (placing included).
+inline bool toolbarFilled(HWND frame) {
+    if (!childWithId(frame, 115)) return false;
+    DWORD_PTR ignored = 0;
+    return SendMessageTimeoutW(frame, WM_NULL, 0, 0, SMTO_BLOCK, 5000, &ignored) != 0;
+}
+
 inline HWND childOfClass(HWND parent, const wchar_t* cls) {
     for (HWND h : childrenOf(parent))
         if (className(h) == cls) return h;
@@ -336,7 +345,8 @@ public:
         if (!frame) return;
         canvas = childOfClass(frame, L"FolioViewerPages");
         // The toolbar's controls come once the first page is on screen.
-        page = waitForChild([&] { return childWithId(frame, 110); });  // the toolbar's page number
+        waitFor([&] { return toolbarFilled(frame); }, std::chrono::seconds(30));
+        page = childWithId(frame, 110);        // the toolbar's page number
         HWND count = childWithId(frame, 111);  // and page count
         // The document is open once the page count shows.
         waitFor([&] { return !windowText(count).empty(); });
