@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "viewer/fax_g4.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -91,53 +93,71 @@ namespace {
 
 constexpr std::uint32_t kAlpha = 0xFF000000u;
 
-// Eight pixels as one byte, the first pixel in the high bit: 1 where the pixel is `ink`
-// (alpha byte set).
-std::uint8_t inkByte(const std::uint32_t* p, int n, std::uint32_t ink) {
 #if defined(__SSE2__)
-    if (n == 8) {
-        // Four pixels a compare: the one loop of printing that sees every pixel of the page.
-        static constexpr auto reversed = [] {
-            std::array<std::uint8_t, 256> t{};
-            for (int i = 0; i < 256; ++i)
-                for (int b = 0; b < 8; ++b)
-                    if (i & (1 << b)) t[i] |= static_cast<std::uint8_t>(0x80 >> b);
-            return t;
-        }();
-        const __m128i alpha = _mm_set1_epi32(static_cast<int>(kAlpha)), colour = _mm_set1_epi32(static_cast<int>(ink));
-        __m128i a = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), alpha);
-        __m128i b = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 4)), alpha);
-        int hits = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(a, colour))) |
-                   (_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(b, colour))) << 4);
-        return reversed[hits];
-    }
+constexpr auto kReversed = [] {
+    std::array<std::uint8_t, 256> t{};
+    for (int i = 0; i < 256; ++i)
+        for (int b = 0; b < 8; ++b)
+            if (i & (1 << b)) t[i] |= static_cast<std::uint8_t>(0x80 >> b);
+    return t;
+}();
 #endif
-    std::uint8_t bits = 0;
-    for (int k = 0; k < n; ++k) bits |= static_cast<std::uint8_t>(((p[k] | kAlpha) == ink) << (7 - k));
-    return bits;
-}
 
 }  // namespace
 
+void packInkPlanes(const std::uint32_t* row, int width, const std::uint32_t* inks, std::size_t count,
+                   std::uint8_t* const* out) {
+    std::uint32_t colour[kMaxInks];
+    count = std::min(count, kMaxInks);
+    for (std::size_t i = 0; i < count; ++i) colour[i] = inks[i] | kAlpha;
+    int c = 0, at = 0;
+#if defined(__SSE2__)
+    // Eight pixels a step, four a compare, every ink from the same loads: the one loop of
+    // printing that sees every inked pixel of the page once more.
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(kAlpha));
+    __m128i palette[kMaxInks];
+    for (std::size_t i = 0; i < count; ++i) palette[i] = _mm_set1_epi32(static_cast<int>(colour[i]));
+    for (; c + 8 <= width; c += 8, ++at) {
+        __m128i a = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + c)), alpha);
+        __m128i b = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + c + 4)), alpha);
+        for (std::size_t i = 0; i < count; ++i) {
+            int hits = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(a, palette[i]))) |
+                       (_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(b, palette[i]))) << 4);
+            out[i][at] = kReversed[hits];
+        }
+    }
+#endif
+    for (; c < width; c += 8, ++at)
+        for (std::size_t i = 0; i < count; ++i) {
+            std::uint8_t bits = 0;
+            for (int k = 0; k < 8 && c + k < width; ++k)
+                bits |= static_cast<std::uint8_t>(((row[c + k] | kAlpha) == colour[i]) << (7 - k));
+            out[i][at] = bits;
+        }
+}
+
 void packInkBits(const std::uint32_t* row, int width, std::uint32_t ink, std::uint8_t* out) {
-    ink |= kAlpha;
-    for (int c = 0; c < width; c += 8) *out++ = inkByte(row + c, std::min(8, width - c), ink);
+    packInkPlanes(row, width, &ink, 1, &out);
 }
 
 namespace {
 
-// The part's samples, row after row: one bit a pixel (1 where the pixel is `ink`), a grey
-// byte, or red, green and blue bytes.
-void collectSamples(std::vector<std::uint8_t>& samples, const std::uint32_t* pixels, int bandWidth, const InkedPart& part,
-                    const std::uint32_t* ink) {
+// The part's samples, row after row: with inks, a plane of one bit a pixel for each (1
+// where the pixel is that ink), one after the other; else a grey byte, or red, green and
+// blue bytes.
+void collectSamples(std::vector<std::uint8_t>& samples, const std::uint32_t* pixels, int bandWidth, const InkedPart& part) {
     const int w = part.width;
-    const std::size_t rowBytes = ink ? (w + 7) / 8 : static_cast<std::size_t>(w) * (part.grey ? 1 : 3);
-    samples.resize(rowBytes * part.height);
+    const std::size_t inks = part.inks.size();
+    const std::size_t rowBytes = inks ? (w + 7) / 8 : static_cast<std::size_t>(w) * (part.grey ? 1 : 3);
+    const std::size_t plane = rowBytes * part.height;
+    samples.resize(plane * std::max<std::size_t>(inks, 1));
     for (int r = 0; r < part.height; ++r) {
         const std::uint32_t* row = pixels + static_cast<std::size_t>(part.top + r) * bandWidth + part.left;
         std::uint8_t* out = samples.data() + rowBytes * r;
-        if (ink) {
-            packInkBits(row, w, *ink, out);
+        if (inks) {
+            std::uint8_t* planes[kMaxInks];
+            for (std::size_t i = 0; i < inks; ++i) planes[i] = out + plane * i;
+            packInkPlanes(row, w, part.inks.data(), inks, planes);
         } else if (part.grey) {
             for (int c = 0; c < w; ++c) out[c] = static_cast<std::uint8_t>(row[c]);
         } else {
@@ -151,16 +171,35 @@ void collectSamples(std::vector<std::uint8_t>& samples, const std::uint32_t* pix
     }
 }
 
-// Appends the samples as the image's data source: run-length compressed, ASCII85 encoded.
-void appendData(std::string& out, ImageScratch& scratch) {
+constexpr const char* kRunLengthSource = " /DataSource currentfile /ASCII85Decode filter /RunLengthDecode filter >>";
+
+// Appends the image's data source and its data, ASCII85 encoded: a mask's rows as G4 unless
+// that comes out larger than they are (noise, a dithered picture), everything else
+// run-length compressed.
+void appendData(std::string& out, ImageScratch& scratch, const InkedPart& part, const std::uint8_t* samples,
+                std::size_t size, bool mask) {
     scratch.packed.clear();
-    appendRunLength(scratch.packed, scratch.samples.data(), scratch.samples.size());
+    if (mask) {
+        appendFaxG4(scratch.packed, samples, (part.width + 7) / 8, part.width, part.height);
+        if (scratch.packed.size() <= size) {
+            char source[200];
+            std::snprintf(source, sizeof source,
+                          " /DataSource currentfile /ASCII85Decode filter"
+                          " << /K -1 /Columns %d /Rows %d /BlackIs1 true >> /CCITTFaxDecode filter >>",
+                          part.width, part.height);
+            out += source;
+        } else {
+            scratch.packed.clear();
+        }
+    }
+    if (scratch.packed.empty()) {
+        out += kRunLengthSource;
+        appendRunLength(scratch.packed, samples, size);
+    }
+    out += mask ? " imagemask\n" : " image\n";
     appendAscii85(out, scratch.packed.data(), scratch.packed.size());
     out += '\n';
 }
-
-constexpr const char* kDataSource =
-    " /DataSource currentfile /ASCII85Decode filter /RunLengthDecode filter >>";
 
 }  // namespace
 
@@ -177,20 +216,21 @@ void appendInkedPart(std::string& out, const std::uint32_t* pixels, int bandWidt
     const std::string image = line;
     if (!part.inks.empty()) {
         // A mask for each ink. Decode [1 0]: the mask paints where a sample is 1.
-        for (std::uint32_t ink : part.inks) {
+        collectSamples(scratch.samples, pixels, bandWidth, part);
+        const std::size_t plane = scratch.samples.size() / part.inks.size();
+        for (std::size_t i = 0; i < part.inks.size(); ++i) {
+            const std::uint32_t ink = part.inks[i];
             std::snprintf(line, sizeof line, "%.4f %.4f %.4f setrgbcolor\n", ((ink >> 16) & 0xFF) / 255.0,
                           ((ink >> 8) & 0xFF) / 255.0, (ink & 0xFF) / 255.0);
             out += line;
-            out += image + " /BitsPerComponent 1 /Decode [1 0]" + kDataSource + " imagemask\n";
-            collectSamples(scratch.samples, pixels, bandWidth, part, &ink);
-            appendData(out, scratch);
+            out += image + " /BitsPerComponent 1 /Decode [1 0]";
+            appendData(out, scratch, part, scratch.samples.data() + plane * i, plane, true);
         }
     } else {
         out += part.grey ? "/DeviceGray setcolorspace\n" : "/DeviceRGB setcolorspace\n";
-        out += image + " /BitsPerComponent 8 /Decode [" + (part.grey ? "0 1" : "0 1 0 1 0 1") + "]" + kDataSource +
-               " image\n";
-        collectSamples(scratch.samples, pixels, bandWidth, part, nullptr);
-        appendData(out, scratch);
+        out += image + " /BitsPerComponent 8 /Decode [" + (part.grey ? "0 1" : "0 1 0 1 0 1") + "]";
+        collectSamples(scratch.samples, pixels, bandWidth, part);
+        appendData(out, scratch, part, scratch.samples.data(), scratch.samples.size(), false);
     }
     out += "grestore\n";
 }

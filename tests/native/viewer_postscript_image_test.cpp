@@ -6,10 +6,13 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "test_support.h"
+#include "viewer/fax_g4.h"
 #include "viewer/postscript_image.h"
 
 using namespace folio::viewer;
@@ -76,21 +79,82 @@ TEST_F(PostScriptImage, EncodedBytesDecodeAsTheyWere) {
     }
 }
 
+// Pictures coded as G4 and decoded by Ghostscript's CCITTFaxDecode come back bit for bit:
+// every run length of either colour (the make-up codes past 64 and 1728, and the long ones
+// past 2560), edges that move by up to three (vertical codes) and further, edges that end
+// above (pass codes), noise, odd widths, and bits past the width that are not the picture's.
+TEST_F(PostScriptImage, FaxG4PicturesDecodeAsTheyWere) {
+    struct Picture {
+        const char* what;
+        int width, height;
+        std::function<bool(int x, int y)> black;
+    };
+    std::mt19937 random(11);
+    auto noise = [&](int w, int h, int percent) {
+        auto bits = std::make_shared<std::vector<bool>>();
+        for (int i = 0; i < w * h; ++i) bits->push_back(static_cast<int>(random() % 100) < percent);
+        return [bits, w](int x, int y) { return bool((*bits)[static_cast<std::size_t>(y) * w + x]); };
+    };
+    const Picture pictures[] = {
+        {"nothing", 0, 0, {}},
+        {"white rows then black ones", 100, 6, [](int, int y) { return y >= 3; }},
+        // Row 2n + 1: n white pixels, then black to the end (then the same with colours
+        // swapped), under a white row: each is coded as two runs.
+        {"every run length", 2700, 4 * 2701,
+         [](int x, int y) { return y % 2 == 1 && (x >= (y / 2) % 2701) != (y / 2 >= 2701); }},
+        {"a slanted edge moving 0 to 5 a row", 300, 120,
+         [](int x, int y) { return x >= 40 + (y * (y % 6)) % 200 && x < 250 - y; }},
+        {"strokes that end (pass codes)", 64, 40, [](int x, int y) { return (y % 4 < 2) ? (x / 3) % 3 == 0 : x > 60; }},
+        {"letters: sparse noise", 517, 60, noise(517, 60, 8)},
+        {"dense noise", 129, 50, noise(129, 50, 50)},
+        {"one pixel wide", 1, 9, [](int, int y) { return y % 3 == 1; }},
+        {"seven wide", 7, 8, [](int x, int y) { return (x + y) % 3 == 0; }},
+        {"2561 wide, black", 2561, 2, [](int, int) { return true; }},
+    };
+    for (const Picture& p : pictures) {
+        const std::size_t rowBytes = (static_cast<std::size_t>(p.width) + 7) / 8;
+        Bytes rows(rowBytes * p.height, 0), padded(rows.size(), 0);
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x)
+                if (p.black(x, y)) rows[y * rowBytes + x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+        // The same rows with every bit past the width set: the coder must ignore them.
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            padded[i] = rows[i] | ((i + 1) % rowBytes == 0 && p.width % 8 ? 0xFF >> (p.width % 8) : 0);
+        for (const Bytes* input : {&rows, &padded}) {
+            Bytes coded;
+            appendFaxG4(coded, input->data(), rowBytes, p.width, p.height);
+            std::string encoded;
+            appendAscii85(encoded, coded.data(), coded.size());
+            std::string program = "/o (" + (dir / "bytes").string() + ") (w) file def\n"
+                                  "/f currentfile /ASCII85Decode filter << /K -1 /Columns " + std::to_string(std::max(p.width, 1)) +
+                                  " /Rows " + std::to_string(p.height) + " /BlackIs1 true >> /CCITTFaxDecode filter def\n"
+                                  "{ f read { o exch write } { exit } ifelse } loop\n" + encoded + "\no closefile\n";
+            ASSERT_TRUE(ghostscript(program, "nullpage", "none")) << p.what;
+            Bytes got = folio::test::readAll(dir / "bytes");
+            EXPECT_EQ(got, rows) << p.what << (input == &padded ? " (bits set past the width)" : "") << ": "
+                                 << got.size() << " bytes decoded of " << rows.size();
+        }
+    }
+}
+
 TEST_F(PostScriptImage, TheInkedPartsOfABandPaintItsPixels) {
     // A band as printing draws it (BGRA, white paper) with each kind of part: text in one
     // ink, a grey ramp, and colour; a white strip between them is left out.
-    const int w = 61, h = 70;
+    const int w = 61, h = 84;
     std::vector<std::uint32_t> band(static_cast<std::size_t>(w) * h, 0xFFFFFFFFu);
     auto set = [&](int x, int y, std::uint32_t bgra) { band[static_cast<std::size_t>(y) * w + x] = bgra; };
-    for (int y = 2; y < 14; ++y)  // "text": a pattern of one dark blue ink, odd widths
+    for (int y = 2; y < 14; ++y)  // a pattern of one dark blue ink, odd widths: too fine for G4
         for (int x = 3; x < 50; ++x)
             if ((x * 7 + y * 3) % 5 < 2) set(x, y, 0xFF102080);
+    for (int y = 64; y < 84; ++y)  // "text": strokes of black, which G4 codes in a few bits a row
+        for (int x = 2; x < 59; ++x)
+            if ((x / 3) % 3 == 0 || (y > 75 && x % 11 < 8)) set(x, y, 0xFF000000u);
     for (int y = 18; y < 30; ++y)  // a "diagram": three inks side by side and crossing
         for (int x = 1; x < 58; ++x)
             if ((x + y) % 4 == 0 || x == y) set(x, y, x == y ? 0xFF000000u : (x < 30 ? 0xFFE02020u : 0xFF20A040u));
     for (int y = 34; y < 46; ++y)  // a grey ramp
         for (int x = 0; x < w; ++x) set(x, y, 0xFF000000u | (x * 4) * 0x010101u);
-    for (int y = 52; y < 70; ++y)  // colour
+    for (int y = 48; y < 64; ++y)  // colour
         for (int x = 20; x < 41; ++x) set(x, y, 0xFF000000u | ((x * 12) << 16) | ((y * 3) << 8) | 0x40);
     std::vector<InkedPart> parts = inkedParts(band.data(), w, h, 16);
     bool kinds[4] = {false, false, false, false};  // one ink, a few, grey, colour
@@ -98,12 +162,14 @@ TEST_F(PostScriptImage, TheInkedPartsOfABandPaintItsPixels) {
     ASSERT_TRUE(kinds[0] && kinds[1] && kinds[2] && kinds[3]) << "the band should hold every kind of part";
 
     // As a PostScript driver's page is set up: device pixels from the top-left, y down.
-    const int pageW = 80, pageH = 90, atX = 5, atY = 7;
+    const int pageW = 80, pageH = 100, atX = 5, atY = 7;
     std::string program = "<< /PageSize [" + std::to_string(pageW) + " " + std::to_string(pageH) +
                           "] >> setpagedevice\n0 " + std::to_string(pageH) + " translate 1 -1 scale\n";
     ImageScratch scratch;
     for (const InkedPart& p : parts) appendInkedPart(program, band.data(), w, p, atX, atY, scratch);
     program += "showpage\n";
+    ASSERT_NE(program.find("CCITTFaxDecode filter >> imagemask"), std::string::npos) << "no mask went as G4";
+    ASSERT_NE(program.find("RunLengthDecode filter >> imagemask"), std::string::npos) << "no mask went run-length";
     ASSERT_TRUE(ghostscript(program, "ppmraw", "page.ppm"));
     Bytes ppm = folio::test::readAll(dir / "page.ppm");
     // P6, width, height, 255, each after white space or a comment line, then the pixels.
