@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "viewer/postscript_image.h"
 #include "viewer/print_plan.h"
 
 namespace folio::viewer {
@@ -40,10 +41,44 @@ struct DibHeader {
 // The sender's thread needs no deep stack: it never calls into MuPDF.
 constexpr SIZE_T kSenderStack = 1u << 20;
 
+// Bands in flight: one being drawn, one being found, encoded and sent. A third measured
+// slower (50 pages of the manual: 0.48 s against 0.39 s): the drawing thread then seldom
+// helps, and the two threads' memory traffic slows MuPDF more than the help gains.
+constexpr int kBands = 2;
+
+constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
+
 }  // namespace
 
+struct PrintSender::Slot {
+    enum class State { Free, Drawing, Drawn, Preparing, Prepared };
+    State state = State::Free;
+    long long seq = 0;  // the order the bands were drawn in
+    int x = 0, y = 0, width = 0, height = 0;
+    std::vector<std::uint32_t> pixels;
+    std::vector<InkedPart> parts;
+    std::string postscript;
+    ImageScratch scratch;
+
+    // The band white again: its inked parts, or all of it when they were not found.
+    void whiten(bool all) {
+        if (all) {
+            std::fill(pixels.begin(), pixels.end(), kWhite);
+        } else {
+            for (const InkedPart& part : parts)
+                for (int r = 0; r < part.height; ++r) {
+                    std::uint32_t* row = pixels.data() + static_cast<std::size_t>(part.top + r) * width + part.left;
+                    std::fill(row, row + part.width, kWhite);
+                }
+        }
+        parts.clear();
+    }
+};
+
 PrintSender::PrintSender(HDC printer, const std::atomic<bool>* stop)
-    : dc_(printer), stop_(stop), postscript_(takesPostScript(printer)) {}
+    : dc_(printer), stop_(stop), postscript_(takesPostScript(printer)) {
+    for (int i = 0; i < kBands; ++i) slots_.push_back(std::make_unique<Slot>());
+}
 
 PrintSender::~PrintSender() { finish(); }
 
@@ -83,46 +118,82 @@ bool PrintSender::finish() {
     return !failed_;
 }
 
+void PrintSender::prepare(Slot& slot, std::unique_lock<std::mutex>& lock) {
+    slot.state = Slot::State::Preparing;
+    lock.unlock();
+    slot.parts = inkedParts(slot.pixels.data(), slot.width, slot.height);
+    if (postscript_) {
+        slot.postscript.clear();
+        for (const InkedPart& part : slot.parts)
+            appendInkedPart(slot.postscript, slot.pixels.data(), slot.width, part, slot.x, slot.y, slot.scratch);
+    }
+    lock.lock();
+    slot.state = Slot::State::Prepared;
+    changed_.notify_all();
+}
+
 std::uint32_t* PrintSender::takeBand(std::size_t count) {
-    int slot = -1;
+    Slot* taken = nullptr;
     {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] {
-            if (failed_ || *stop_) return true;
-            slot = !busy_[0] ? 0 : (!busy_[1] ? 1 : -1);
-            return slot >= 0;
-        });
-        if (failed_ || *stop_) return nullptr;
-        busy_[slot] = true;
+        for (;;) {
+            if (failed_ || *stop_) return nullptr;
+            for (auto& slot : slots_)
+                if (slot->state == Slot::State::Free) {
+                    taken = slot.get();
+                    break;
+                }
+            if (taken) break;
+            // None is free: rather than wait, this thread finds and encodes the ink of the
+            // newest drawn band (the sender takes them oldest first).
+            Slot* newest = nullptr;
+            for (auto& slot : slots_)
+                if (slot->state == Slot::State::Drawn && (!newest || slot->seq > newest->seq)) newest = slot.get();
+            if (newest) prepare(*newest, lock);
+            else changed_.wait(lock);
+        }
+        taken->state = Slot::State::Drawing;
     }
-    taken_ = slot;
-    // The sender whitens a band once sent, off the drawing thread; a band of another size
-    // (the page's size changed) is whitened here.
-    if (bands_[slot].size() != count) bands_[slot].assign(count, 0xFFFFFFFFu);
-    return bands_[slot].data();
+    taken_ = taken;
+    // A band of another size (the page's size changed) is made white here; one of the same
+    // size was left white once sent.
+    if (taken->pixels.size() != count) taken->pixels.assign(count, kWhite);
+    return taken->pixels.data();
 }
 
 void PrintSender::sendBand(int x, int y, int width, int height) {
-    const int slot = taken_;
-    queue([=, this] {
-        std::vector<std::uint32_t>& band = bands_[slot];
-        bool ok = true;
-        if (failed_ || *stop_) std::fill(band.begin(), band.end(), 0xFFFFFFFFu);
-        else ok = sendInk(x, y, width, height, band.data());
+    Slot* slot = taken_;
+    {
         std::lock_guard lock(mutex_);
-        busy_[slot] = false;
+        slot->x = x;
+        slot->y = y;
+        slot->width = width;
+        slot->height = height;
+        slot->seq = drawn_++;
+        slot->state = Slot::State::Drawn;
+    }
+    queue([this, slot] {
+        std::unique_lock lock(mutex_);
+        if (slot->state == Slot::State::Drawn && !failed_ && !*stop_) prepare(*slot, lock);
+        changed_.wait(lock, [slot] { return slot->state != Slot::State::Preparing; });
+        const bool prepared = slot->state == Slot::State::Prepared;
+        lock.unlock();
+        bool ok = true;
+        if (prepared && !failed_ && !*stop_) ok = sendSlot(*slot);
+        slot->whiten(!prepared);
+        lock.lock();
+        slot->state = Slot::State::Free;
+        changed_.notify_all();
         return ok;
     });
 }
 
 void PrintSender::dropBand() {
-    const int slot = taken_;
-    queue([=, this] {
-        std::fill(bands_[slot].begin(), bands_[slot].end(), 0xFFFFFFFFu);
-        std::lock_guard lock(mutex_);
-        busy_[slot] = false;
-        return true;
-    });
+    Slot* slot = taken_;
+    slot->whiten(true);
+    std::lock_guard lock(mutex_);
+    slot->state = Slot::State::Free;
+    changed_.notify_all();
 }
 
 void PrintSender::startPage() {
@@ -139,6 +210,8 @@ void PrintSender::endPage(std::function<void(HDC)> finish, std::function<void()>
     });
 }
 
+bool PrintSender::sendSlot(Slot& slot) { return postscript_ ? passThrough(slot.postscript) : sendBitmaps(slot); }
+
 bool PrintSender::passThrough(const std::string& postscript) {
     // Each escape carries a 16-bit count before its bytes.
     constexpr std::size_t kChunk = 0x8000;
@@ -153,28 +226,10 @@ bool PrintSender::passThrough(const std::string& postscript) {
     return true;
 }
 
-// Sends the inked parts of a drawn band (width x height at x, y on the paper) to the printer,
-// and whitens them for the band's next use: nothing outside them has ink.
-bool PrintSender::sendInk(int x, int y, int width, int height, std::uint32_t* pixels) {
-    std::vector<InkedPart> parts = inkedParts(pixels, width, height);
-    bool ok;
-    if (postscript_) {
-        postscriptText_.clear();
-        for (const InkedPart& part : parts) appendInkedPart(postscriptText_, pixels, width, part, x, y, scratch_);
-        ok = passThrough(postscriptText_);
-    } else {
-        ok = sendBitmaps(x, y, width, pixels, parts);
-    }
-    for (const InkedPart& part : parts)
-        for (int r = 0; r < part.height; ++r) {
-            std::uint32_t* row = pixels + static_cast<std::size_t>(part.top + r) * width + part.left;
-            std::fill(row, row + part.width, 0xFFFFFFFFu);
-        }
-    return ok;
-}
-
-bool PrintSender::sendBitmaps(int x, int y, int width, const std::uint32_t* pixels, const std::vector<InkedPart>& parts) {
-    for (const InkedPart& part : parts) {
+bool PrintSender::sendBitmaps(const Slot& slot) {
+    const int x = slot.x, y = slot.y, width = slot.width;
+    const std::uint32_t* pixels = slot.pixels.data();
+    for (const InkedPart& part : slot.parts) {
         const std::uint32_t* rows = pixels + static_cast<std::size_t>(part.top) * width;
         if (part.oneInk()) {
             // One bit a pixel: 0 the paper, 1 the ink.

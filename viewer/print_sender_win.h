@@ -1,11 +1,15 @@
 #pragma once
 // The printer's side of a print job, on a thread of its own: everything that goes through
 // the printer's device context (pages begun and ended, the drawn bands' ink, the watermark)
-// runs there in order, while the job's thread draws the next band with MuPDF. Two bands
-// are in flight at most: one being drawn, one being sent.
+// runs there in order, while the job's thread draws the next band with MuPDF.
 //
-// A band's inked parts (print_plan.h) go to a PostScript printer as PostScript of our own
-// (postscript_image.h), to any other as bitmaps of one bit, 8-bit grey or 32 bits a pixel.
+// A drawn band's inked parts (print_plan.h) go to a PostScript printer as PostScript of our
+// own (postscript_image.h), to any other as bitmaps of one bit, 8-bit grey or 32 bits a
+// pixel. Finding and encoding them costs about what drawing costs; the sender does it, and
+// the job's thread too whenever it would otherwise wait for a free band (it takes the
+// newest drawn band, the sender the oldest), so that both threads stay busy. Two bands are
+// in flight at most; what goes through the device context still goes from the sender's
+// thread alone, in order.
 #include <windows.h>
 
 #include <atomic>
@@ -13,11 +17,11 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
-#include "viewer/postscript_image.h"
 #include "viewer/worker_thread_win.h"
 
 namespace folio::viewer {
@@ -48,10 +52,14 @@ public:
     bool failed() const { return failed_; }
 
 private:
+    struct Slot;
     void run();
     void queue(std::function<bool()> step);
-    bool sendInk(int x, int y, int width, int height, std::uint32_t* pixels);
-    bool sendBitmaps(int x, int y, int width, const std::uint32_t* pixels, const std::vector<InkedPart>& parts);
+    // Finds and encodes the ink of a drawn band; called with `lock` held, which it lets go
+    // meanwhile.
+    void prepare(Slot& slot, std::unique_lock<std::mutex>& lock);
+    bool sendSlot(Slot& slot);
+    bool sendBitmaps(const Slot& slot);
     bool passThrough(const std::string& postscript);
 
     HDC dc_;
@@ -62,13 +70,11 @@ private:
     std::deque<std::function<bool()>> steps_;
     bool closed_ = false;
     std::atomic<bool> failed_{false};
-    std::vector<std::uint32_t> bands_[2];
-    bool busy_[2] = {false, false};
-    int taken_ = -1;  // the band takeBand() gave last
+    std::vector<std::unique_ptr<Slot>> slots_;
+    Slot* taken_ = nullptr;  // the band takeBand() gave last
+    long long drawn_ = 0;    // bands drawn so far
     // The sender thread's own working memory.
-    std::vector<std::uint8_t> bits_;  // one strip as 8-bit grey or 1-bit ink
-    std::string postscriptText_;
-    ImageScratch scratch_;
+    std::vector<std::uint8_t> bits_;  // one part as 8-bit grey or 1-bit ink
     std::vector<char> escape_;
     WorkerThread thread_;
 };

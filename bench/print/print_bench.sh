@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Printing 50 pages at the printer's resolution (300 dpi: the PDF printer's default) next to
 # MuPDF drawing the same 50 pages at that resolution, in the same Wine prefix, against the
-# tests' own CUPS PDF printer (scripts/print-server.sh; needs root).
+# tests' own CUPS PDF printer (scripts/print-server.sh; needs root). MuPDF draws with its
+# default anti-aliasing, and also without, as printing draws (about a fifth faster).
 #
 #   bench/print/print_bench.sh [BUILD_DIR] [PAGES] [RUNS] [plain|manual]
 #
@@ -35,13 +36,15 @@ wineserver -p
 trap '"$root/scripts/print-server.sh" stop "$work/server" >/dev/null 2>&1 || true; wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
 wine "$exe" draw "Z:$work/bench.pdf" FolioPDF "$pages" >/dev/null 2>&1 || true  # warm: fonts, caches
-draws=() prints=() bitmaps=()
+draws=() crisps=() prints=() bitmaps=()
 # The PDF printer converts each job after it has it: wait for that before the next timing.
 settle() { for _ in $(seq 300); do [ -z "$(lpstat -o 2>/dev/null)" ] && return; sleep 0.2; done; }
 seconds() { sed -n 's/.*seconds=\([0-9.]*\).*/\1/p' <<<"$1"; }
 for _ in $(seq "$runs"); do
   line=$(wine "$exe" draw "Z:$work/bench.pdf" FolioPDF "$pages" 2>/dev/null | tr -d '\r'); echo "$line"
   draws+=("$(seconds "$line")")
+  line=$(wine "$exe" crisp "Z:$work/bench.pdf" FolioPDF "$pages" 2>/dev/null | tr -d '\r'); echo "$line"
+  crisps+=("$(seconds "$line")")
   line=$(wine "$exe" print "Z:$work/bench.pdf" FolioPDF "$pages" 2>/dev/null | tr -d '\r'); echo "$line"
   prints+=("$(seconds "$line")")
   settle
@@ -52,6 +55,7 @@ for _ in $(seq "$runs"); do
 done
 median() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 ratio() { awk -v p="$1" -v d="$2" 'BEGIN {printf "%.2f", p / d}'; }
-d=$(median "${draws[@]}") p=$(median "${prints[@]}") b=$(median "${bitmaps[@]}")
+d=$(median "${draws[@]}") c=$(median "${crisps[@]}") p=$(median "${prints[@]}") b=$(median "${bitmaps[@]}")
 echo "median ($doc): MuPDF draw ${d}s, print ${p}s (ratio $(ratio "$p" "$d")), as bitmaps ${b}s (ratio $(ratio "$b" "$d"))"
+echo "  against MuPDF drawing without anti-aliasing, as printing draws: ${c}s (print $(ratio "$p" "$c"), bitmaps $(ratio "$b" "$c"))"
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"

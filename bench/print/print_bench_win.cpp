@@ -2,6 +2,7 @@
 //
 //   print_bench draw  PDF PRINTER PAGES   MuPDF alone: each page read and drawn whole at the
 //                                         printer's resolution, fitted as printing fits it
+//   print_bench crisp PDF PRINTER PAGES   the same without anti-aliasing, as printing draws
 //   print_bench print PDF PRINTER PAGES   the viewer's print job to PRINTER, to EndDoc
 //
 // Pages beyond the document's count repeat it from its first page. Prints one line: the
@@ -49,9 +50,10 @@ int pageCount(fz_context* ctx, fz_document* doc) {
     return n;
 }
 
-bool drawWhole(HDC printer, const std::string& path, int pages) {
+bool drawWhole(HDC printer, const std::string& path, int pages, bool antiAliased) {
     ContextOwner context(fz_new_context(nullptr, nullptr, PrintJob::kStoreBytes));
     fz_context* ctx = context.get();
+    if (!antiAliased) fz_set_aa_level(ctx, 0);
     DocumentOwner doc = openFile(ctx, path);
     int count = doc ? pageCount(ctx, doc.get()) : 0;
     if (count <= 0) return false;
@@ -106,7 +108,7 @@ bool print(HDC printer, const std::string& path, int pages, std::size_t* largest
 
 int wmain(int argc, wchar_t** argv) {
     if (argc != 5) {
-        std::fprintf(stderr, "usage: print_bench draw|print PDF PRINTER PAGES\n");
+        std::fprintf(stderr, "usage: print_bench draw|crisp|print PDF PRINTER PAGES\n");
         return 2;
     }
     std::wstring mode = argv[1];
@@ -120,9 +122,10 @@ int wmain(int argc, wchar_t** argv) {
     int dpi = GetDeviceCaps(printer, LOGPIXELSX);
     double start = bench::now();
     std::size_t band = 0;
-    bool ok = mode == L"draw" ? drawWhole(printer, path, pages) : print(printer, path, pages, &band);
+    const bool drawing = mode == L"draw" || mode == L"crisp";
+    bool ok = drawing ? drawWhole(printer, path, pages, mode == L"draw") : print(printer, path, pages, &band);
     double seconds = bench::now() - start;
-    if (mode == L"draw") DeleteDC(printer);  // the print job deletes its own
+    if (drawing) DeleteDC(printer);  // the print job deletes its own
     PROCESS_MEMORY_COUNTERS pmc{};
     pmc.cb = sizeof pmc;
     GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof pmc);
