@@ -4,6 +4,7 @@ extern "C" {
 #include <mupdf/fitz.h>
 }
 
+#include <cmath>
 #include <mutex>
 
 namespace folio::viewer {
@@ -92,8 +93,52 @@ void recordText(fz_context* ctx, const fz_text* text, Pass pass) {
     fz_catch(ctx) fz_rethrow(ctx);
 }
 
-// Makes a list device record text with the missing Latin glyphs filled in.
-void fillInLatinGlyphs(fz_device* device) {
+// Calls `pass` with each line of horizontal text as a text of its own (the whole text when it
+// is one line, or not horizontal). A page drawn in bands, as printing draws it, costs MuPDF
+// every glyph of a text object for each band the object reaches, drawn or not: a page set
+// as one text object (as many are) cost its whole text in every band, a third of printing's
+// drawing. Recorded a line at a time, each band skips the lines outside it. Only text that
+// is painted is split: a clip is one object, whose parts would clip each other.
+template <typename Pass>
+void forEachLine(fz_context* ctx, const fz_text* text, Pass pass) {
+    bool lines = false;
+    for (const fz_text_span* span = text->head; span; span = span->next) {
+        if (span->wmode != 0 || span->trm.b != 0 || span->trm.c != 0) return pass(text);
+        const float height = fz_matrix_expansion(span->trm);
+        for (int i = 1; i < span->len && !lines; ++i) lines = std::abs(span->items[i].y - span->items[0].y) > height;
+        if (span != text->head && span->len > 0 && text->head->len > 0)
+            lines = lines || std::abs(span->items[0].y - text->head->items[0].y) > height;
+    }
+    if (!lines) return pass(text);
+    fz_text* line = nullptr;
+    fz_var(line);
+    fz_try(ctx) {
+        float lineY = 0;
+        for (const fz_text_span* span = text->head; span; span = span->next) {
+            const float height = fz_matrix_expansion(span->trm);
+            for (int i = 0; i < span->len; ++i) {
+                const fz_text_item& item = span->items[i];
+                if (line && std::abs(item.y - lineY) > height) {
+                    pass(line);
+                    fz_drop_text(ctx, line);
+                    line = nullptr;
+                }
+                if (!line) {
+                    line = fz_new_text(ctx);
+                    lineY = item.y;
+                }
+                showGlyph(ctx, line, span, span->font, item, item.gid);
+            }
+        }
+        if (line) pass(line);
+    }
+    fz_always(ctx) fz_drop_text(ctx, line);
+    fz_catch(ctx) fz_rethrow(ctx);
+}
+
+// Makes a list device record text with the missing Latin glyphs filled in, and with
+// `byLine` painted text a line at a time.
+void fillInLatinGlyphs(fz_device* device, bool byLine) {
     static std::once_flag once;
     std::call_once(once, [&] {
         listText = {device->fill_text, device->stroke_text, device->clip_text, device->clip_stroke_text, device->ignore_text};
@@ -106,6 +151,20 @@ void fillInLatinGlyphs(fz_device* device) {
                              fz_colorspace* cs, const float* color, float alpha, fz_color_params params) {
         recordText(ctx, text, [&](const fz_text* t) { listText.stroke(ctx, dev, t, stroke, ctm, cs, color, alpha, params); });
     };
+    if (byLine) {
+        device->fill_text = [](fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm, fz_colorspace* cs,
+                               const float* color, float alpha, fz_color_params params) {
+            recordText(ctx, text, [&](const fz_text* t) {
+                forEachLine(ctx, t, [&](const fz_text* l) { listText.fill(ctx, dev, l, ctm, cs, color, alpha, params); });
+            });
+        };
+        device->stroke_text = [](fz_context* ctx, fz_device* dev, const fz_text* text, const fz_stroke_state* stroke,
+                                 fz_matrix ctm, fz_colorspace* cs, const float* color, float alpha, fz_color_params params) {
+            recordText(ctx, text, [&](const fz_text* t) {
+                forEachLine(ctx, t, [&](const fz_text* l) { listText.stroke(ctx, dev, l, stroke, ctm, cs, color, alpha, params); });
+            });
+        };
+    }
     device->clip_text = [](fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm, fz_rect scissor) {
         recordText(ctx, text, [&](const fz_text* t) { listText.clip(ctx, dev, t, ctm, scissor); });
     };
@@ -122,7 +181,8 @@ void fillInLatinGlyphs(fz_device* device) {
 
 // Reads one page into a display list (its drawing instructions, independent of scale) and
 // its bounds. False when the page cannot be read; `list` is set either way (maybe null).
-bool readPage(fz_context* ctx, fz_document* doc, int index, fz_display_list** list, fz_rect* bounds, fz_cookie* cookie) {
+bool readPage(fz_context* ctx, fz_document* doc, int index, fz_display_list** list, fz_rect* bounds, fz_cookie* cookie,
+              bool byLine) {
     fz_page* page = nullptr;
     fz_device* device = nullptr;
     fz_display_list* made = nullptr;
@@ -136,7 +196,7 @@ bool readPage(fz_context* ctx, fz_document* doc, int index, fz_display_list** li
         *bounds = fz_bound_page(ctx, page);
         made = fz_new_display_list(ctx, *bounds);
         device = fz_new_list_device(ctx, made);
-        fillInLatinGlyphs(device);
+        fillInLatinGlyphs(device, byLine);
         fz_run_page(ctx, page, device, fz_identity, cookie);
         fz_close_device(ctx, device);
         ok = true;

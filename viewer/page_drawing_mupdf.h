@@ -14,8 +14,10 @@ extern "C" {
 namespace folio::viewer {
 
 // Reads page `index` into a display list and its bounds. False when the page cannot be read;
-// `list` is set either way (maybe null; the caller drops it).
-bool readPage(fz_context* ctx, fz_document* doc, int index, fz_display_list** list, fz_rect* bounds, fz_cookie* cookie);
+// `list` is set either way (maybe null; the caller drops it). `byLine`: text is recorded a
+// line at a time, for a page drawn in many bands (printing).
+bool readPage(fz_context* ctx, fz_document* doc, int index, fz_display_list** list, fz_rect* bounds, fz_cookie* cookie,
+              bool byLine = false);
 
 // Draws the part `rect` (page pixels) of a page's display list into `pixels` (opaque white,
 // rect's size, 32-bit BGRA rows), at the request's scale and turn, at night with light and

@@ -133,7 +133,7 @@ void PrintJob::printPage(fz_context* ctx, fz_document* doc, int index, Watermark
 
     fz_display_list* raw = nullptr;
     fz_rect bounds{};
-    bool readable = readPage(ctx, doc, index, &raw, &bounds, &cookie);
+    bool readable = readPage(ctx, doc, index, &raw, &bounds, &cookie, true);
     DisplayListOwner list(raw, {ctx});
     if (cancelled_) return;
     sender.startPage();
