@@ -5,8 +5,8 @@
 // MuPDF draws a band, the band before it goes to the printer (print_sender_win.h). The page's
 // text is recorded a line at a time (readPage's byLine): each band skips the lines outside it.
 //
-// Memory: two bands of at most kBandBytes (8 MiB) of pixels (one drawn, one sent) and their
-// ink as the printer takes it, the display list of the page being printed, and MuPDF's
+// Memory: three bands of at most kBandBytes (8 MiB) of pixels (one drawn, two sent) and
+// their ink as the printer takes it, the display list of the page being printed, and MuPDF's
 // store of the job's own context, capped at kStoreBytes; nothing grows with the page's size,
 // the printer's resolution or the number of pages.
 #include <windows.h>

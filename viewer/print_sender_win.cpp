@@ -41,10 +41,10 @@ struct DibHeader {
 // The sender's thread needs no deep stack: it never calls into MuPDF.
 constexpr SIZE_T kSenderStack = 1u << 20;
 
-// Bands in flight: one being drawn, one being found, encoded and sent. A third measured
-// slower (50 pages of the manual: 0.48 s against 0.39 s): the drawing thread then seldom
-// helps, and the two threads' memory traffic slows MuPDF more than the help gains.
-constexpr int kBands = 2;
+// Bands in flight: one being drawn, two being found, encoded and sent. With two the drawing
+// thread waited or helped more than it needed (50 pages of the manual: 0.33 s against 0.29 s
+// with three); a fourth gained nothing.
+constexpr int kBands = 3;
 
 constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
 

@@ -7,8 +7,8 @@
 // own (postscript_image.h), to any other as bitmaps of one bit, 8-bit grey or 32 bits a
 // pixel. Finding and encoding them costs about what drawing costs; the sender does it, and
 // the job's thread too whenever it would otherwise wait for a free band (it takes the
-// newest drawn band, the sender the oldest), so that both threads stay busy. Two bands are
-// in flight at most; what goes through the device context still goes from the sender's
+// newest drawn band, the sender the oldest), so that both threads stay busy. Three bands
+// are in flight at most; what goes through the device context still goes from the sender's
 // thread alone, in order.
 #include <windows.h>
 
