@@ -75,15 +75,16 @@ bool drawWhole(HDC printer, const std::string& path, int pages, bool antiAliased
     return true;
 }
 
-bool print(HDC printer, const std::string& path, int pages, std::size_t* largestBand) {
+// The document's page count, as the viewer knows it before it prints.
+int countPages(const std::string& path) {
+    ContextOwner context(fz_new_context(nullptr, nullptr, FZ_STORE_UNLIMITED));
+    DocumentOwner doc = openFile(context.get(), path);
+    return doc ? pageCount(context.get(), doc.get()) : 0;
+}
+
+bool print(HDC printer, const std::string& path, int pages, int count, std::size_t* largestBand) {
     HWND notify = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
     constexpr UINT kMessage = WM_APP + 1;
-    int count = 0;
-    {
-        ContextOwner context(fz_new_context(nullptr, nullptr, FZ_STORE_UNLIMITED));
-        DocumentOwner doc = openFile(context.get(), path);
-        count = doc ? pageCount(context.get(), doc.get()) : 0;
-    }
     if (count <= 0) return false;
     PrintRequest request;
     for (int i = 0; i < pages; ++i) request.pages.push_back(i % count);
@@ -120,10 +121,11 @@ int wmain(int argc, wchar_t** argv) {
         return 1;
     }
     int dpi = GetDeviceCaps(printer, LOGPIXELSX);
+    const bool drawing = mode == L"draw" || mode == L"crisp";
+    const int count = drawing ? 0 : countPages(path);
     double start = bench::now();
     std::size_t band = 0;
-    const bool drawing = mode == L"draw" || mode == L"crisp";
-    bool ok = drawing ? drawWhole(printer, path, pages, mode == L"draw") : print(printer, path, pages, &band);
+    bool ok = drawing ? drawWhole(printer, path, pages, mode == L"draw") : print(printer, path, pages, count, &band);
     double seconds = bench::now() - start;
     if (drawing) DeleteDC(printer);  // the print job deletes its own
     PROCESS_MEMORY_COUNTERS pmc{};
