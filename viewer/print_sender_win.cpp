@@ -121,14 +121,23 @@ bool PrintSender::finish() {
 void PrintSender::prepare(Slot& slot, std::unique_lock<std::mutex>& lock) {
     slot.state = Slot::State::Preparing;
     lock.unlock();
-    slot.parts = inkedParts(slot.pixels.data(), slot.width, slot.height);
-    if (postscript_) {
-        slot.postscript.clear();
-        for (const InkedPart& part : slot.parts)
-            appendInkedPart(slot.postscript, slot.pixels.data(), slot.width, part, slot.x, slot.y, slot.scratch);
+    bool done = false;
+    try {
+        slot.parts = inkedParts(slot.pixels.data(), slot.width, slot.height);
+        if (postscript_) {
+            slot.postscript.clear();
+            for (const InkedPart& part : slot.parts)
+                appendInkedPart(slot.postscript, slot.pixels.data(), slot.width, part, slot.x, slot.y, slot.scratch);
+        }
+        done = true;
+    } catch (...) {
+        // (out of memory) The job fails; the band goes back unsent, made all white, and no
+        // thread waits for it.
+        slot.parts.clear();
+        failed_ = true;
     }
     lock.lock();
-    slot.state = Slot::State::Prepared;
+    slot.state = done ? Slot::State::Prepared : Slot::State::Drawn;
     changed_.notify_all();
 }
 
