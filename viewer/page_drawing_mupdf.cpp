@@ -101,13 +101,15 @@ void recordText(fz_context* ctx, const fz_text* text, Pass pass) {
 // is painted is split: a clip is one object, whose parts would clip each other.
 template <typename Pass>
 void forEachLine(fz_context* ctx, const fz_text* text, Pass pass) {
+    const fz_text_item* first = nullptr;
     bool lines = false;
     for (const fz_text_span* span = text->head; span; span = span->next) {
         if (span->wmode != 0 || span->trm.b != 0 || span->trm.c != 0) return pass(text);
         const float height = fz_matrix_expansion(span->trm);
-        for (int i = 1; i < span->len && !lines; ++i) lines = std::abs(span->items[i].y - span->items[0].y) > height;
-        if (span != text->head && span->len > 0 && text->head->len > 0)
-            lines = lines || std::abs(span->items[0].y - text->head->items[0].y) > height;
+        for (int i = 0; i < span->len; ++i) {
+            if (!first) first = &span->items[i];
+            lines = lines || std::abs(span->items[i].y - first->y) > height;
+        }
     }
     if (!lines) return pass(text);
     fz_text* line = nullptr;
@@ -143,14 +145,6 @@ void fillInLatinGlyphs(fz_device* device, bool byLine) {
     std::call_once(once, [&] {
         listText = {device->fill_text, device->stroke_text, device->clip_text, device->clip_stroke_text, device->ignore_text};
     });
-    device->fill_text = [](fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm, fz_colorspace* cs,
-                           const float* color, float alpha, fz_color_params params) {
-        recordText(ctx, text, [&](const fz_text* t) { listText.fill(ctx, dev, t, ctm, cs, color, alpha, params); });
-    };
-    device->stroke_text = [](fz_context* ctx, fz_device* dev, const fz_text* text, const fz_stroke_state* stroke, fz_matrix ctm,
-                             fz_colorspace* cs, const float* color, float alpha, fz_color_params params) {
-        recordText(ctx, text, [&](const fz_text* t) { listText.stroke(ctx, dev, t, stroke, ctm, cs, color, alpha, params); });
-    };
     if (byLine) {
         device->fill_text = [](fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm, fz_colorspace* cs,
                                const float* color, float alpha, fz_color_params params) {
@@ -163,6 +157,15 @@ void fillInLatinGlyphs(fz_device* device, bool byLine) {
             recordText(ctx, text, [&](const fz_text* t) {
                 forEachLine(ctx, t, [&](const fz_text* l) { listText.stroke(ctx, dev, l, stroke, ctm, cs, color, alpha, params); });
             });
+        };
+    } else {
+        device->fill_text = [](fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm, fz_colorspace* cs,
+                               const float* color, float alpha, fz_color_params params) {
+            recordText(ctx, text, [&](const fz_text* t) { listText.fill(ctx, dev, t, ctm, cs, color, alpha, params); });
+        };
+        device->stroke_text = [](fz_context* ctx, fz_device* dev, const fz_text* text, const fz_stroke_state* stroke,
+                                 fz_matrix ctm, fz_colorspace* cs, const float* color, float alpha, fz_color_params params) {
+            recordText(ctx, text, [&](const fz_text* t) { listText.stroke(ctx, dev, t, stroke, ctm, cs, color, alpha, params); });
         };
     }
     device->clip_text = [](fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm, fz_rect scissor) {
