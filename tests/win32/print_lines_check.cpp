@@ -14,6 +14,7 @@ extern "C" {
 }
 
 #include "viewer/page_drawing_mupdf.h"
+#include "viewer/print_plan.h"
 
 using namespace folio::viewer;
 
@@ -37,18 +38,18 @@ int paintedTexts(fz_context* ctx, fz_display_list* list) {
     return n;
 }
 
-// The page drawn at 300 dpi in bands of `rows`, as printing draws it (no anti-aliasing).
+// The page drawn at 300 dpi in bands of `rows`, placed and banded as printing does it (no
+// anti-aliasing), on paper of the page's own size.
 std::vector<std::uint32_t> drawInBands(fz_context* ctx, fz_display_list* list, fz_rect bounds, int rows, int* w, int* h) {
-    const float scale = 300.0f / 72;
-    *w = static_cast<int>((bounds.x1 - bounds.x0) * scale);
-    *h = static_cast<int>((bounds.y1 - bounds.y0) * scale);
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(*w) * *h, 0xFFFFFFFFu);
-    for (int top = 0; top < *h; top += rows) {
-        const int n = std::min(rows, *h - top);
-        fz_matrix ctm = fz_concat(fz_translate(-bounds.x0, -bounds.y0), fz_scale(scale, scale));
-        ctm = fz_concat(ctm, fz_translate(0, static_cast<float>(-top)));
-        if (!drawWithMatrix(ctx, list, ctm, *w, n, pixels.data() + static_cast<std::size_t>(top) * *w, nullptr)) return {};
-    }
+    const double pageW = bounds.x1 - bounds.x0, pageH = bounds.y1 - bounds.y0;
+    const PagePlacement p = placePage(pageW, pageH, static_cast<int>(pageW * 300 / 72), static_cast<int>(pageH * 300 / 72), 300, 300);
+    *w = p.width;
+    *h = p.height;
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(p.width) * p.height, 0xFFFFFFFFu);
+    for (const Band& b : bandsFor(p.width, p.height, static_cast<std::size_t>(p.width) * 4 * rows))
+        if (!drawWithMatrix(ctx, list, matrixOf(bandTransform(p, bounds.x0, bounds.y0, b.top)), p.width, b.height,
+                            pixels.data() + static_cast<std::size_t>(b.top) * p.width, nullptr))
+            return {};
     return pixels;
 }
 
